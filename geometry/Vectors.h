@@ -12,6 +12,15 @@ struct TParameterPair {
   double u = 0, v = 0;
 };
 
+// A bitmap pixel: x to the right, y downwards.
+struct TPixelPoint {
+  int x = 0, y = 0;
+};
+
+struct TRectangle {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
 // c may be a or b: both are read completely before c is written.
 void CrossProduct(const TVector& a, const TVector& b, TVector& c);
 double Distance(const TVector& a, const TVector& b);
