@@ -1,0 +1,44 @@
+// A 32-bit off-screen bitmap with direct access to its scan lines. A pixel
+// word is 0x00RRGGBB; the image keeps 0xFF in the top byte, which reading
+// back masks off.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <memory>
+
+#include "Canvas.h"
+
+using TPixelWord = std::uint32_t;
+
+inline constexpr TPixelWord PixelWordMask = 0x00FFFFFF;
+
+// The canvas colour of a pixel word.
+inline QColor ColourOfPixel(TPixelWord word) { return QColor::fromRgb(word | 0xFF000000u); }
+
+class TBitmap {
+ public:
+  TBitmap(int width = 0, int height = 0);
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  int Width() const { return Image_.width(); }
+  int Height() const { return Image_.height(); }
+  // Resizing keeps the pixels of the common part; new pixels are black.
+  void SetWidth(int width) { SetSize(width, Height()); }
+  void SetHeight(int height) { SetSize(Width(), height); }
+  void SetSize(int width, int height);
+
+  // Writable pixel words of row y; writing them needs no mask, since the
+  // format ignores the top byte.
+  TPixelWord* ScanLine(int y);
+  TPixelWord Pixel(int x, int y) const;
+
+  TCanvas& Canvas() { return *Canvas_; }
+  // The image with all canvas drawing finished.
+  const QImage& Image();
+
+ private:
+  QImage Image_;
+  std::unique_ptr<TCanvas> Canvas_;
+};

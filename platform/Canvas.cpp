@@ -1,0 +1,124 @@
+#include "Canvas.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintDevice>
+#include <algorithm>
+#include <cstdlib>
+
+#include "Bitmap32.h"
+
+namespace {
+
+QRect QtRect(const TRectangle& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+
+QPainter::CompositionMode CompositionOf(TPenMode mode) {
+  switch (mode) {
+    case TPenMode::Xor:
+      return QPainter::RasterOp_SourceXorDestination;
+    case TPenMode::NotXor:
+      return QPainter::RasterOp_NotSourceXorDestination;
+    case TPenMode::Copy:
+      break;
+  }
+  return QPainter::CompositionMode_SourceOver;
+}
+
+}  // namespace
+
+TCanvas::TCanvas(QPaintDevice* device) : Device(device) {}
+
+TCanvas::~TCanvas() { Release(); }
+
+QPainter& TCanvas::Painter() {
+  if (!OpenPainter) {
+    OpenPainter = std::make_unique<QPainter>(Device);
+    OpenPainter->setRenderHint(QPainter::Antialiasing, false);
+  }
+  return *OpenPainter;
+}
+
+void TCanvas::Release() {
+  if (OpenPainter) OpenPainter->end();
+  OpenPainter.reset();
+}
+
+void TCanvas::ApplyPen(QPainter& painter) const {
+  QPen pen(Pen.Color, Pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setCompositionMode(CompositionOf(Pen.Mode));
+}
+
+QFont TCanvas::QtFont() const {
+  QFont font(QString::fromStdString(Font.Name));
+  // A line cell is about a fifth taller than the characters in it.
+  const int pixels = Font.Height < 0 ? -Font.Height : Font.Height * 5 / 6;
+  font.setPixelSize(pixels > 0 ? pixels : 1);
+  font.setBold(Font.Bold);
+  font.setItalic(Font.Italic);
+  return font;
+}
+
+void TCanvas::MoveTo(int x, int y) { Position = {x, y}; }
+
+void TCanvas::LineTo(int x, int y) {
+  QPainter& painter = Painter();
+  ApplyPen(painter);
+  const QPoint from(Position.x, Position.y), to(x, y);
+  if (from != to) {
+    // Stop one step short of the end, which belongs to the next line.
+    const QPointF step = QPointF(to - from) / std::max(std::abs(x - Position.x), std::abs(y - Position.y));
+    painter.drawLine(QPointF(from), QPointF(to) - step);
+  }
+  Position = {x, y};
+}
+
+void TCanvas::FillRect(const TRectangle& rect) {
+  if (Brush.Style == TBrushStyle::Clear) return;
+  QPainter& painter = Painter();
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.fillRect(QtRect(rect), Brush.Color);
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  QPainter& painter = Painter();
+  ApplyPen(painter);
+  painter.setBrush(Brush.Style == TBrushStyle::Solid ? QBrush(Brush.Color) : QBrush(Qt::NoBrush));
+  painter.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+  QPainter& painter = Painter();
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setFont(QtFont());
+  const QString qtext = QString::fromStdString(text);
+  const QFontMetrics metrics(painter.font(), Device);
+  const QRect box(x, y, metrics.horizontalAdvance(qtext), metrics.height());
+  if (Brush.Style == TBrushStyle::Solid) painter.fillRect(box, Brush.Color);
+  painter.setPen(Font.Color);
+  painter.drawText(QPoint(x, y + metrics.ascent()), qtext);
+}
+
+int TCanvas::TextWidth(const std::string& text) {
+  return QFontMetrics(QtFont(), Device).horizontalAdvance(QString::fromStdString(text));
+}
+
+void TCanvas::Draw(int x, int y, TBitmap& bitmap) {
+  const QImage& image = bitmap.Image();
+  QPainter& painter = Painter();
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.drawImage(QPoint(x, y), image);
+}
+
+void TCanvas::StretchDraw(const TRectangle& rect, TBitmap& bitmap) {
+  const QImage& image = bitmap.Image();
+  QPainter& painter = Painter();
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.drawImage(QtRect(rect), image);
+}
+
+QColor TCanvas::Pixel(int x, int y) {
+  auto* image = dynamic_cast<QImage*>(Device);
+  if (!image || !image->valid(x, y)) return Qt::black;
+  return QColor::fromRgb(image->pixel(x, y));
+}

@@ -1,0 +1,92 @@
+// A small drawing surface with the pen, brush and font state of a classic
+// canvas, over any Qt paint device: an off-screen image or a printer.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <memory>
+#include <string>
+
+#include "Vectors.h"
+
+class QPaintDevice;
+class TBitmap;
+
+// How a pen combines with what is already drawn.
+enum class TPenMode { Copy, Xor, NotXor };
+enum class TBrushStyle { Solid, Clear };
+
+struct TPen {
+  QColor Color = Qt::black;
+  int Width = 1;
+  TPenMode Mode = TPenMode::Copy;
+};
+
+struct TBrush {
+  QColor Color = Qt::white;
+  TBrushStyle Style = TBrushStyle::Solid;
+};
+
+struct TFont {
+  std::string Name = "Arial";
+  // Negative: the character height in pixels; positive: the height of the
+  // whole line cell in pixels.
+  int Height = -13;
+  bool Bold = false;
+  bool Italic = false;
+  QColor Color = Qt::black;
+};
+
+// The canvas opens its painter on the first drawing call and keeps it open,
+// so on a printer the whole job runs through one painter; Release() ends it
+// (on a printer that ends the document).
+class TCanvas {
+ public:
+  explicit TCanvas(QPaintDevice* device);
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+
+  // Straight line from the current position to (x, y), which becomes the
+  // current position; the end pixel itself is not drawn.
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);
+  TPixelPoint PenPos() const { return Position; }
+
+  // Fills Left..Right-1 by Top..Bottom-1 with the brush (nothing when the
+  // brush is clear).
+  void FillRect(const TRectangle& rect);
+  // The ellipse inscribed in the rectangle, filled with the brush and
+  // outlined with the pen.
+  void Ellipse(int x1, int y1, int x2, int y2);
+
+  // Writes text with its top-left corner at (x, y), on the brush colour
+  // unless the brush is clear.
+  void TextOut(int x, int y, const std::string& text);
+  int TextWidth(const std::string& text);
+
+  void Draw(int x, int y, TBitmap& bitmap);
+  void StretchDraw(const TRectangle& rect, TBitmap& bitmap);
+
+  // The colour at one pixel; only an image can be read, other devices give
+  // black.
+  QColor Pixel(int x, int y);
+
+  // The open painter, for what the canvas itself does not offer (clipping
+  // regions of a printer, for example).
+  QPainter& Painter();
+  void Release();
+
+ private:
+  void ApplyPen(QPainter& painter) const;
+  QFont QtFont() const;
+
+  QPaintDevice* Device;
+  std::unique_ptr<QPainter> OpenPainter;
+  TPixelPoint Position;
+};

@@ -1,0 +1,177 @@
+// A software renderer for one parametric surface: samples the surface on a
+// parameter grid, shades each vertex for both sides of the surface,
+// rasterises the grid with a per-pixel depth buffer into a 32-bit bitmap, and
+// keeps per-pixel parameters and shades for picking, recolouring and
+// depth-tested overlays.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Bitmap32.h"
+#include "Canvas.h"
+#include "Vectors.h"
+
+// Evaluates the surface at (u, v) into P; may throw an exception derived
+// from std::runtime_error whose what() is the message to report.
+using TEvaluatePoint = std::function<void(TVector& P, double u, double v)>;
+
+// A table indexed [x][y] (column x, row y) stored in one block, row after
+// row, so that walking a scan line touches neighbouring elements.
+template <class T>
+class TPixelTable {
+ public:
+  int Columns() const { return Columns_; }
+  int Rows() const { return Rows_; }
+  T& At(int x, int y) { return Cells[static_cast<std::size_t>(y) * Columns_ + x]; }
+  const T& At(int x, int y) const { return Cells[static_cast<std::size_t>(y) * Columns_ + x]; }
+  T* Row(int y) { return &Cells[static_cast<std::size_t>(y) * Columns_]; }
+  // Contents are not kept; new elements are value-initialised.
+  void SetSize(int columns, int rows) {
+    Columns_ = columns;
+    Rows_ = rows;
+    Cells.assign(static_cast<std::size_t>(columns) * rows, T{});
+  }
+  bool Empty() const { return Cells.empty(); }
+
+ private:
+  int Columns_ = 0, Rows_ = 0;
+  std::vector<T> Cells;
+};
+
+struct DepthSample {
+  double U = 0;           // parameters of the surface point shown here
+  double V = 0;
+  double RecipDepth = 0;  // Zoom / depth of that point; 0 = nothing drawn
+};
+
+using DataBuffer = TPixelTable<DepthSample>;
+// Bit 15: side shown (0 obverse, 1 reverse); bits 0..14: shade index.
+using byteMap = TPixelTable<std::uint16_t>;
+
+// Projected point: pixel coordinates (not rounded) and RecipDepth.
+struct TScreenPoint {
+  double x = 0, y = 0, q = 0;
+};
+
+struct SurfaceVertex {
+  std::uint16_t Shade = 0;  // index 0..511 into a side palette
+  float Dist2 = 0;          // squared distance to the last measured centre
+  double U = 0, V = 0;
+  TVector Position;
+  TScreenPoint Screen;
+  // Unit normal; x = 2.0 marks a vertex where no normal could be found.
+  TVector Normal;
+};
+
+// Rows along u (index i), each of vertices along v (index j).
+using PointDataDeposit = std::vector<std::vector<SurfaceVertex>>;
+
+// The vertex order decides which side of the triangle faces the eye.
+struct Triangle {
+  SurfaceVertex first, second, third;
+};
+
+struct TColourBytes {
+  int r = 0, g = 0, b = 0;
+};
+
+// Bits of the shift state given to DragView.
+inline constexpr std::uint8_t ShiftKeyBit = 1;
+inline constexpr std::uint8_t CtrlKeyBit = 4;
+
+class TRenderSurface {
+ public:
+  explicit TRenderSurface(const TRectangle& ViewRect);
+
+  // Drawing a surface
+  void RenderSurface(const TRectangle& ViewRect, const TParameterPair& DomainMin,
+                     TEvaluatePoint EvaluatePoint, const TParameterPair& DomainMax, int CellsU,
+                     int CellsV, std::uint8_t ColourMode, bool NewCamera, bool NewBox,
+                     std::string& ErrorText);
+  void MeasureBox();
+  void SampleGrid();
+  void ComputeVertex(SurfaceVertex& vertex);
+
+  // Camera, view transform and picking
+  void PlaceEye();
+  void FitZoom();
+  TScreenPoint Project(const TVector& P) const;
+  // XY holds whole pixel positions.
+  void ProjectToPixel(const TVector& P, double& q, double XY[2]) const;
+  void PixelRay(TVector& R, const TPixelPoint& Pixel) const;
+  bool TrackballVector(const TPixelPoint& Pixel, TVector& T) const;
+  void DragView(const TPixelPoint& From, const TPixelPoint& To, std::uint8_t Shift,
+                std::string& ErrorText);
+  bool PickPoint(const TPixelPoint& Pixel, TParameterPair& UV, TVector& P);
+  void MeasureDistances(const TVector& Centre);
+  void ParameterWindow(TParameterPair& Low, TParameterPair& High, double Radius) const;
+
+  // Mesh rasterisation
+  void RasteriseMesh(bool KeepMaps, std::string& ErrorText);
+  void FillTriangleFull(Triangle T);
+  void FillTriangleFast(Triangle T);
+  static int FacingSide(const TVector& Eye, const TVector& P1, const TVector& P2,
+                        const TVector& P3, TVector& N);
+  void ClearShadeMap();
+  void ClearDepth();
+
+  // Shading and palettes
+  void PlaceLight();
+  int FullShade(const SurfaceVertex& vertex) const;
+  int FastShade(const SurfaceVertex& vertex) const;
+  static TColourBytes PaletteColour(int side, const SurfaceVertex& vertex);
+  void ApplyPalette(int Side);
+
+  // Depth-tested overlays
+  void DrawSegment3D(TCanvas& Canvas, const TVector& P, const TVector& Q, int Step,
+                     const QColor& Colour);
+  bool ClipSegmentToView(const TRectangle& ViewRect, TVector& P, TVector& Q) const;
+
+  // Rendering at another size
+  void RenderToSize(const TRectangle& Rect, std::string& ErrorText);
+
+  // View and pictures
+  TRectangle ViewRect;
+  TBitmap Bitmap;
+  DataBuffer DepthBuffer;
+  byteMap ShadeMap;
+  int ClipRight = 0, ClipBottom = 0;
+
+  // Parameter domain and grid
+  TParameterPair DomainMin, DomainMax, DomainWidth, GridStep;
+  int CellsU = 0, CellsV = 0;
+  PointDataDeposit Vertices;
+  double NormalStep = 0;
+  TEvaluatePoint EvaluatePoint;
+
+  // Bounding box
+  TVector BoxMin, BoxMax, BoxSize, BoxCentre;
+  double BoxDiagonal = 0;
+
+  // Camera
+  TVector Eye, AxisX, AxisY, AxisZ, EyeCoord;
+  double Zoom = 0, AbsZoom = 0, Zoom2 = 0;
+  TPixelPoint ScreenCentre;
+  double OrbitRadius = 0, OrbitRadius2 = 0;
+  double TrackballRadius2 = 0;
+
+  // Light
+  TVector LightPos, LightDir;
+
+  // Other settings and flags
+  std::uint8_t ColourMode = 0;
+  double DepthTolerance = 0;
+  bool Rendered = false;
+  bool MapsValid = false;
+
+  // Draws the offsets of the retries for singular vertices. SampleGrid seeds
+  // it from the clock unless RandomSeed is set, which makes renders
+  // reproducible.
+  std::mt19937 Random;
+  std::optional<std::uint32_t> RandomSeed;
+};
