@@ -1,0 +1,72 @@
+// A formula of a few real variables and parameters, compiled to x87 code
+// that computes its value and, in a second code, its value together with a
+// directional derivative.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class ExecutableBlock;
+
+// A formula text that could not be turned into a number; what() is the
+// compiler's message.
+class FormulaError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TOCFunctDDDoubleSafe {
+ public:
+  TOCFunctDDDoubleSafe();
+  ~TOCFunctDDDoubleSafe();
+  TOCFunctDDDoubleSafe(const TOCFunctDDDoubleSafe&) = delete;
+  TOCFunctDDDoubleSafe& operator=(const TOCFunctDDDoubleSafe&) = delete;
+
+  // Message is empty on success, otherwise one of the compiler's messages;
+  // formula faults never raise.
+  void Compile(const std::string& Formula, const std::string& VariableNames,
+               std::string& Message, const std::string& ParameterNames);
+  // Sets parameters 1..n when 1 <= n <= the parameter count; ignores the
+  // call otherwise.
+  void SetParameters(std::span<const double> Values);
+  void BuildDerivativeCode();
+  // Values: the variables in the order of the variable names. A result
+  // beyond the range of double comes back infinite; the caller decides
+  // whether that is a fault.
+  double Evaluate(std::span<const double> Values);
+  // Values: the variables, then one direction component per variable.
+  void EvaluateWithDerivative(std::span<const double> Values, double& Value, double& Derivative);
+  const std::string& NamesUsed() const;
+  const std::string& ValueCodeText() const;  // emitted bytes, for tests and diagnostics
+  const std::string& DerivativeCodeText() const;
+
+ private:
+  enum class State { Empty, Compiled, Ready, Failed };
+
+  void Discard();
+  void RequireState(State Least, const char* Operation) const;
+
+  State CurrentState = State::Empty;
+  std::string SourceText;
+  // Data block the code addresses through its base register: the constant
+  // cells, then the constants table, then the derivative slots.
+  std::vector<double> Data;
+  std::size_t TableLength = 0;
+  std::size_t SlotCount = 0;
+  std::string ValueCode;
+  std::string DerivativeCode;
+  int VariableCount = 0;
+  int ParameterCount = 0;
+  std::string PostfixText;
+  std::string NamesUsedText;
+  std::unique_ptr<ExecutableBlock> ValueBlock;
+  std::unique_ptr<ExecutableBlock> DerivativeBlock;
+};
+
+// The number a constant formula text stands for. Throws FormulaError with
+// the compiler's message, or FloatingPointFault when the value is not a
+// finite double.
+void EvaluateText(const std::string& Text, double& Value);
