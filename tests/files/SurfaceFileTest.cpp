@@ -1,14 +1,14 @@
 #include "SurfaceFile.h"
 
+#include "FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
@@ -192,21 +192,16 @@ TEST(SurfaceFile, AFailedWriteLeavesTheOldFileIntact) {
 
   QStringList longer = FileLines("0", "23", DefaultTexts);
   longer[3] = QString(4096, 'u');
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  // Nothing may be printed while the limit holds: the output may be a file.
   bool failed = false;
-  try {
-    WriteTextFile(name, longer);
-  } catch (const SurfaceFileError&) {
-    failed = true;
+  {
+    TFileSizeLimit limit(1024);
+    ASSERT_TRUE(limit.Active);
+    try {
+      WriteTextFile(name, longer);
+    } catch (const SurfaceFileError&) {
+      failed = true;
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(failed);
 
   EXPECT_EQ(ReadBytes(name), old);
