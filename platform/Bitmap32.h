@@ -13,8 +13,12 @@ using TPixelWord = std::uint32_t;
 
 inline constexpr TPixelWord PixelWordMask = 0x00FFFFFF;
 
+// The word to store in a scan line for a pixel word: the image format wants
+// its top byte set.
+inline TPixelWord ImageWord(TPixelWord word) { return word | 0xFF000000u; }
+
 // The canvas colour of a pixel word.
-inline QColor ColourOfPixel(TPixelWord word) { return QColor::fromRgb(word | 0xFF000000u); }
+inline TColour ColourOfPixel(TPixelWord word) { return QColor::fromRgb(word | 0xFF000000u); }
 
 class TBitmap {
  public:
@@ -29,8 +33,7 @@ class TBitmap {
   void SetHeight(int height) { SetSize(Width(), height); }
   void SetSize(int width, int height);
 
-  // Writable pixel words of row y; writing them needs no mask, since the
-  // format ignores the top byte.
+  // Writable words of row y; store ImageWord(pixel word) in them.
   TPixelWord* ScanLine(int y);
   TPixelWord Pixel(int x, int y) const;
 

@@ -117,7 +117,7 @@ void TCanvas::StretchDraw(const TRectangle& rect, TBitmap& bitmap) {
   painter.drawImage(QtRect(rect), image);
 }
 
-QColor TCanvas::Pixel(int x, int y) {
+TColour TCanvas::Pixel(int x, int y) {
   auto* image = dynamic_cast<QImage*>(Device);
   if (!image || !image->valid(x, y)) return Qt::black;
   return QColor::fromRgb(image->pixel(x, y));

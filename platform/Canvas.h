@@ -13,18 +13,21 @@
 class QPaintDevice;
 class TBitmap;
 
+// The colour of a pen, brush or font.
+using TColour = QColor;
+
 // How a pen combines with what is already drawn.
 enum class TPenMode { Copy, Xor, NotXor };
 enum class TBrushStyle { Solid, Clear };
 
 struct TPen {
-  QColor Color = Qt::black;
+  TColour Color = Qt::black;
   int Width = 1;
   TPenMode Mode = TPenMode::Copy;
 };
 
 struct TBrush {
-  QColor Color = Qt::white;
+  TColour Color = Qt::white;
   TBrushStyle Style = TBrushStyle::Solid;
 };
 
@@ -35,7 +38,7 @@ struct TFont {
   int Height = -13;
   bool Bold = false;
   bool Italic = false;
-  QColor Color = Qt::black;
+  TColour Color = Qt::black;
 };
 
 // The canvas opens its painter on the first drawing call and keeps it open,
@@ -75,7 +78,7 @@ class TCanvas {
 
   // The colour at one pixel; only an image can be read, other devices give
   // black.
-  QColor Pixel(int x, int y);
+  TColour Pixel(int x, int y);
 
   // The open painter, for what the canvas itself does not offer (clipping
   // regions of a printer, for example).

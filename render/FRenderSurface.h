@@ -107,6 +107,8 @@ class TRenderSurface {
   bool TrackballVector(const TPixelPoint& Pixel, TVector& T) const;
   void DragView(const TPixelPoint& From, const TPixelPoint& To, std::uint8_t Shift,
                 std::string& ErrorText);
+  // Evaluates the surface at the picked parameters; an evaluation error
+  // reaches the caller.
   bool PickPoint(const TPixelPoint& Pixel, TParameterPair& UV, TVector& P);
   void MeasureDistances(const TVector& Centre);
   void ParameterWindow(TParameterPair& Low, TParameterPair& High, double Radius) const;
@@ -129,7 +131,7 @@ class TRenderSurface {
 
   // Depth-tested overlays
   void DrawSegment3D(TCanvas& Canvas, const TVector& P, const TVector& Q, int Step,
-                     const QColor& Colour);
+                     const TColour& Colour);
   bool ClipSegmentToView(const TRectangle& ViewRect, TVector& P, TVector& Q) const;
 
   // Rendering at another size
@@ -174,4 +176,11 @@ class TRenderSurface {
   // reproducible.
   std::mt19937 Random;
   std::optional<std::uint32_t> RandomSeed;
+
+ private:
+  template <bool Full>
+  void FillTriangle(const Triangle& T);
+  // The depth buffer's RecipDepth at a real position, stepped linearly from
+  // the nearest sample towards its right and lower neighbours.
+  double DepthAt(double x, double y) const;
 };

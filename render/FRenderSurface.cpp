@@ -1,0 +1,186 @@
+// Creation, drawing a new surface, sampling the grid, and rendering the
+// kept grid at another size.
+#include "FRenderSurface.h"
+
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <numbers>
+
+#include "FloatingPointFaults.h"
+#include "RenderFaults.h"
+#include "picker/GammaRamps.h"
+
+namespace {
+
+constexpr int BoxSamples = 16;             // intervals per direction of the box grid
+constexpr double NormalFound = 1e-7;       // least |Xu x Xv| that counts as a normal
+constexpr int NormalRetries = 5;
+constexpr double NoNormal = 2.0;           // Normal.x of a vertex without a normal
+constexpr double Unbounded = 1e30;
+
+TVector Difference(const TVector& a, const TVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+TVector Scaled(const TVector& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+
+}  // namespace
+
+TRenderSurface::TRenderSurface(const TRectangle& ViewRect)
+    : ViewRect(ViewRect), Bitmap(ViewRect.Right + 2, ViewRect.Bottom + 2) {
+  Bitmap.Canvas().Brush = {ColourOfPixel(0xFFFFFF), TBrushStyle::Solid};
+  ShadeMap.SetSize(ViewRect.Right + 2, ViewRect.Bottom + 2);
+}
+
+void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterPair& DomainMin,
+                                   TEvaluatePoint EvaluatePoint, const TParameterPair& DomainMax,
+                                   int CellsU, int CellsV, std::uint8_t ColourMode,
+                                   bool NewCamera, bool NewBox, std::string& ErrorText) {
+  ErrorText.clear();
+  this->DomainMin = DomainMin;
+  this->DomainMax = DomainMax;
+  this->CellsU = CellsU;
+  this->CellsV = CellsV;
+  this->EvaluatePoint = std::move(EvaluatePoint);
+  this->ColourMode = ColourMode;
+  DepthTolerance = 2 / std::numbers::pi * std::atan((double(CellsU) * CellsU + double(CellsV) * CellsV) / 4);
+  this->ViewRect = ViewRect;
+
+  const int columns = ViewRect.Right + 2, rows = ViewRect.Bottom + 2;
+  // The map is only ever grown; it must cover every row as well as every column.
+  if (ShadeMap.Columns() < columns || ShadeMap.Rows() < rows) ShadeMap.SetSize(columns, rows);
+  if (Bitmap.Height() < rows) Bitmap.SetHeight(rows);
+  if (Bitmap.Width() < columns) Bitmap.SetWidth(columns);
+  if (DepthBuffer.Columns() != columns || DepthBuffer.Rows() != rows) DepthBuffer.SetSize(columns, rows);
+  Vertices.resize(CellsU + 1);
+  for (auto& row : Vertices) row.resize(CellsV + 1);
+
+  DomainWidth = {DomainMax.u - DomainMin.u, DomainMax.v - DomainMin.v};
+  GridStep = {DomainWidth.u / CellsU, DomainWidth.v / CellsV};
+  Rendered = false;
+  MapsValid = false;
+  // The parameter distance that one pixel of the view diagonal stands for.
+  NormalStep = std::hypot(DomainWidth.u, DomainWidth.v) / std::hypot(ViewRect.Right, ViewRect.Bottom);
+
+  ErrorText = ReportFaults([&] {
+    ClearFloatingPointFaults();
+    if (NewBox) MeasureBox();
+    if (NewCamera) {
+      PlaceEye();
+      FitZoom();
+      PlaceLight();
+    }
+    // A fault in the box or camera would spread through every vertex.
+    ThrowOnFloatingPointFault();
+    SampleGrid();
+    ThrowOnFloatingPointFault();
+    Bitmap.Canvas().Brush.Color = ColourOfPixel(SidePalettes[ColourMode][0]);
+    std::string rasterError;
+    RasteriseMesh(true, rasterError);
+    if (!rasterError.empty()) throw std::runtime_error(rasterError);
+  });
+  Rendered = ErrorText.empty();
+}
+
+void TRenderSurface::MeasureBox() {
+  const double su = DomainWidth.u / BoxSamples, sv = DomainWidth.v / BoxSamples;
+  BoxMin = {Unbounded, Unbounded, Unbounded};
+  BoxMax = {-Unbounded, -Unbounded, -Unbounded};
+  for (int i = 0; i <= BoxSamples; ++i) {
+    for (int j = 0; j <= BoxSamples; ++j) {
+      TVector P;
+      EvaluatePoint(P, DomainMin.u + i * su, DomainMin.v + j * sv);
+      BoxMin = {std::min(BoxMin.x, P.x), std::min(BoxMin.y, P.y), std::min(BoxMin.z, P.z)};
+      BoxMax = {std::max(BoxMax.x, P.x), std::max(BoxMax.y, P.y), std::max(BoxMax.z, P.z)};
+    }
+  }
+  BoxSize = Difference(BoxMax, BoxMin);
+  BoxCentre = Scaled({BoxMax.x + BoxMin.x, BoxMax.y + BoxMin.y, BoxMax.z + BoxMin.z}, 0.5);
+  BoxDiagonal = Norm(BoxSize);
+  TrackballRadius2 = 0.175 * BoxDiagonal * BoxDiagonal;
+}
+
+void TRenderSurface::SampleGrid() {
+  Random.seed(RandomSeed ? *RandomSeed
+                         : static_cast<std::uint32_t>(
+                               std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (int i = 0; i <= CellsU; ++i) {
+    for (int j = 0; j <= CellsV; ++j) {
+      SurfaceVertex& vertex = Vertices[i][j];
+      vertex.U = DomainMin.u + i * GridStep.u;
+      vertex.V = DomainMin.v + j * GridStep.v;
+      ComputeVertex(vertex);
+    }
+  }
+}
+
+namespace {
+
+// Xu x Xv from central differences of step h around (u, v).
+TVector DifferenceNormal(const TEvaluatePoint& EvaluatePoint, double u, double v, double h) {
+  TVector A, B, C, D;
+  EvaluatePoint(A, u - h, v);
+  EvaluatePoint(B, u + h, v);
+  EvaluatePoint(C, u, v - h);
+  EvaluatePoint(D, u, v + h);
+  const TVector Xu = Scaled(Difference(B, A), 1 / h);
+  const TVector Xv = Scaled(Difference(D, C), 1 / h);
+  TVector N;
+  CrossProduct(Xu, Xv, N);
+  return N;
+}
+
+}  // namespace
+
+void TRenderSurface::ComputeVertex(SurfaceVertex& vertex) {
+  const double h = NormalStep;
+  EvaluatePoint(vertex.Position, vertex.U, vertex.V);
+  vertex.Screen = Project(vertex.Position);
+  TVector N = DifferenceNormal(EvaluatePoint, vertex.U, vertex.V, h);
+  bool found = Norm(N) > NormalFound;
+  // At a singular point look for a normal close by instead.
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int attempt = 0; !found && attempt < NormalRetries; ++attempt) {
+    const double r1 = unit(Random);
+    const double r2 = unit(Random);
+    try {
+      N = DifferenceNormal(EvaluatePoint, vertex.U + 2 * h * r1, vertex.V + 2 * h * r2, h);
+    } catch (const std::exception&) {
+      break;
+    }
+    found = Norm(N) > NormalFound;
+  }
+  if (found) {
+    vertex.Normal = Scaled(N, 1 / Norm(N));
+  } else {
+    vertex.Normal = {NoNormal, N.y, N.z};
+  }
+  vertex.Shade = static_cast<std::uint16_t>(FullShade(vertex));
+}
+
+void TRenderSurface::RenderToSize(const TRectangle& Rect, std::string& ErrorText) {
+  ErrorText.clear();
+  if (!Rendered || (Rect.Right == ViewRect.Right && Rect.Bottom == ViewRect.Bottom)) return;
+  Rendered = false;
+  ViewRect = Rect;
+  const int columns = Rect.Right + 2, rows = Rect.Bottom + 2;
+  Bitmap.SetSize(columns, rows);
+  ShadeMap.SetSize(columns, rows);
+
+  ErrorText = ReportFaults([&] {
+    ClearFloatingPointFaults();
+    FitZoom();
+    // The depth buffer never shrinks.
+    if (DepthBuffer.Columns() < columns) {
+      DepthBuffer.SetSize(columns, rows);
+    } else if (DepthBuffer.Rows() < rows) {
+      DepthBuffer.SetSize(DepthBuffer.Columns(), rows);
+    }
+    for (auto& row : Vertices)
+      for (auto& vertex : row) vertex.Screen = Project(vertex.Position);
+    ThrowOnFloatingPointFault();
+    std::string rasterError;
+    RasteriseMesh(true, rasterError);
+    if (!rasterError.empty()) throw std::runtime_error(rasterError);
+  });
+  Rendered = ErrorText.empty();
+}
