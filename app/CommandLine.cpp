@@ -1,0 +1,215 @@
+#include "CommandLine.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "FBasicSurfForm.h"
+#include "PaintBox.h"
+
+namespace {
+
+const QString ExportOption = "--export";
+const QString ViewOption = "--view";
+const QStringList HelpOptions = {"--help", "-h"};
+
+struct TViewName {
+  const char* Name;
+  std::uint8_t Mode;
+};
+const TViewName ViewNames[] = {
+    {"sphere", TBasicSurfForm::ModeSphere},
+    {"stereo", TBasicSurfForm::ModeStereographic},
+    {"plane", TBasicSurfForm::ModeParameterPlane},
+};
+
+const char* const SurfaceImageName = "surface.png";
+const char* const CurveImageName = "curve.png";
+const char* const NodesTableName = "nodes.csv";
+const char* const NodesTableHeader = "u,v,x,y,z,start";
+// Enough digits for every double to read back exactly.
+constexpr int NodeDigits = 17;
+
+TCommandLine Refuse(const QString& error) {
+  TCommandLine refused;
+  refused.Action = TCommandAction::UsageError;
+  refused.Error = error;
+  return refused;
+}
+
+void PrintLine(FILE* stream, const QString& text) {
+  std::fputs(text.toLocal8Bit().constData(), stream);
+  std::fputc('\n', stream);
+}
+
+QAction* ViewModeItem(TBasicSurfForm& form, std::uint8_t mode) {
+  switch (mode) {
+    case TBasicSurfForm::ModeSphere:
+      return form.DrawOnSphere1;
+    case TBasicSurfForm::ModeParameterPlane:
+      return form.DrawOnParametersPlane1;
+    default:
+      return form.DrawStereographic1;
+  }
+}
+
+QString NodeNumber(double x) { return QString::number(x, 'g', NodeDigits); }
+
+// One line per curve node, in the order the tracer delivered them.
+QByteArray NodesTable(const TBasicSurfForm& form) {
+  QString table = QString(NodesTableHeader) + '\n';
+  for (int i = 1; i <= form.NodeCount(); ++i) {
+    const Node3D& node = form.Nodes[i];
+    table += QStringList{NodeNumber(node.UV.u), NodeNumber(node.UV.v), NodeNumber(node.P.x),
+                         NodeNumber(node.P.y), NodeNumber(node.P.z), QString::number(node.Start)}
+                 .join(',');
+    table += '\n';
+  }
+  return table.toLatin1();
+}
+
+bool WriteBytes(const QString& fileName, const QByteArray& bytes) {
+  QFile file(fileName);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Writes the three results; the name of the first that could not be written,
+// or an empty text.
+QString WriteExport(TBasicSurfForm& form, const QDir& dir) {
+  // Rebuild both pictures as a repaint of the window would.
+  form.Drawing3D->Invalidate();
+  form.drawing2D->Invalidate();
+  const QString surfaceImage = dir.filePath(SurfaceImageName);
+  if (!form.Drawing3D->Surface().save(surfaceImage, "PNG")) return surfaceImage;
+  const QString curveImage = dir.filePath(CurveImageName);
+  if (!form.drawing2D->Surface().save(curveImage, "PNG")) return curveImage;
+  const QString nodesTable = dir.filePath(NodesTableName);
+  if (!WriteBytes(nodesTable, NodesTable(form))) return nodesTable;
+  return QString();
+}
+
+}  // namespace
+
+TCommandLine ParseCommandLine(const QStringList& arguments) {
+  TCommandLine commandLine;
+  bool exporting = false, viewGiven = false;
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (HelpOptions.contains(argument)) {
+      commandLine.Action = TCommandAction::Help;
+      return commandLine;
+    }
+    if (argument == ExportOption || argument == ViewOption) {
+      if (i + 1 >= arguments.size()) return Refuse(argument + " needs a value");
+      const QString& value = arguments[++i];
+      if (argument == ExportOption) {
+        if (exporting) return Refuse(ExportOption + " is given twice");
+        exporting = true;
+        commandLine.ExportDir = value;
+        continue;
+      }
+      if (viewGiven) return Refuse(ViewOption + " is given twice");
+      viewGiven = true;
+      const auto known = std::find_if(std::begin(ViewNames), std::end(ViewNames),
+                                      [&](const TViewName& view) { return value == view.Name; });
+      if (known == std::end(ViewNames)) return Refuse("Unknown view '" + value + "'");
+      commandLine.ViewMode = known->Mode;
+      continue;
+    }
+    if (argument.startsWith('-') && argument.size() > 1) return Refuse("Unknown option '" + argument + "'");
+    if (!commandLine.FileName.isEmpty()) return Refuse("Only one file can be given");
+    commandLine.FileName = argument;
+  }
+  if (viewGiven && !exporting) return Refuse(ViewOption + " belongs to " + ExportOption);
+  if (exporting && commandLine.FileName.isEmpty()) return Refuse(ExportOption + " needs a file to draw");
+  if (exporting && commandLine.ExportDir.isEmpty()) return Refuse(ExportOption + " needs a folder");
+  if (exporting) commandLine.Action = TCommandAction::Export;
+  return commandLine;
+}
+
+TCommandLine ParseCommandLine(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QFile::decodeName(argv[i]));
+  return ParseCommandLine(arguments);
+}
+
+QString UsageText() {
+  return QStringLiteral(
+      "Usage:\n"
+      "  orbicut [FILE.oRb]\n"
+      "      Starts Orbicut. With FILE, opens that surface file as File > Open\n"
+      "      does and draws it.\n"
+      "\n"
+      "  orbicut --export DIR FILE.oRb [--view sphere|stereo|plane]\n"
+      "      Opens and draws FILE without a display, and writes into DIR:\n"
+      "        surface.png  the 400 x 400 surface view with the sphere and the curve\n"
+      "        curve.png    the 492 x 492 curve view: on the sphere, on its\n"
+      "                     stereographic projection (stereo, the default) or on\n"
+      "                     the parameter plane\n"
+      "        nodes.csv    the curve nodes in order, one a line, under the header\n"
+      "                     u,v,x,y,z,start (start is 1 where a branch begins)\n"
+      "      The status-line message, if any, goes to standard error.\n"
+      "      Exit status: 0 when the surface was drawn; 1 when the file or the\n"
+      "      definition was refused or drawing failed; 2 for a wrong command line.\n"
+      "\n"
+      "  orbicut --help\n"
+      "      Shows this text.\n");
+}
+
+bool AnswerWithoutWindow(const TCommandLine& commandLine, int& exitStatus) {
+  if (commandLine.Action == TCommandAction::Help) {
+    std::fputs(UsageText().toLocal8Bit().constData(), stdout);
+    exitStatus = 0;
+    return true;
+  }
+  if (commandLine.Action == TCommandAction::UsageError) {
+    PrintLine(stderr, "orbicut: " + commandLine.Error);
+    std::fputs(UsageText().toLocal8Bit().constData(), stderr);
+    exitStatus = ExitUsage;
+    return true;
+  }
+  return false;
+}
+
+void SelectPlatform(const TCommandLine& commandLine) {
+  if (commandLine.Action == TCommandAction::Export) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine) {
+  if (commandLine.FileName.isEmpty()) return;
+  const QString fileName = commandLine.FileName;
+  QTimer::singleShot(0, &form, [&form, fileName] { form.OpenSurfaceFile(fileName); });
+}
+
+int RunExport(const TCommandLine& commandLine) {
+  TBasicSurfForm form;
+  ViewModeItem(form, commandLine.ViewMode)->trigger();
+  try {
+    form.OpenSurfaceFile(commandLine.FileName);
+  } catch (const std::exception& error) {
+    PrintLine(stderr, QString::fromLocal8Bit(error.what()));
+    return ExitRefused;
+  }
+  const QString status = form.InfoBar->currentMessage();
+  if (!status.isEmpty()) PrintLine(stderr, status);
+  if (!form.SurfaceReady) return ExitRefused;
+
+  const QDir dir(commandLine.ExportDir);
+  if (!dir.mkpath(".")) {
+    PrintLine(stderr, "Cannot create folder \"" + commandLine.ExportDir + "\"");
+    return ExitRefused;
+  }
+  const QString unwritten = WriteExport(form, dir);
+  if (!unwritten.isEmpty()) {
+    PrintLine(stderr, "Cannot write file \"" + unwritten + "\"");
+    return ExitRefused;
+  }
+  return ExitDrawn;
+}

@@ -1,0 +1,56 @@
+// The program's command line: start with a surface file, or draw a surface
+// file without a display and write the views and the curve into a folder.
+//
+//   orbicut [FILE.oRb]
+//   orbicut --export DIR FILE.oRb [--view sphere|stereo|plane]
+//   orbicut --help
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class TBasicSurfForm;
+
+enum class TCommandAction { Run, Export, Help, UsageError };
+
+struct TCommandLine {
+  TCommandAction Action = TCommandAction::Run;
+  // The surface file to open; may be empty for Run.
+  QString FileName;
+  // Export only
+  QString ExportDir;
+  std::uint8_t ViewMode = 1;  // the window's stereographic mode
+  // Why the command line was refused (UsageError only).
+  QString Error;
+};
+
+// Exit statuses of the export.
+inline constexpr int ExitDrawn = 0;
+inline constexpr int ExitRefused = 1;
+inline constexpr int ExitUsage = 2;
+
+// The arguments after the program's name.
+TCommandLine ParseCommandLine(const QStringList& arguments);
+TCommandLine ParseCommandLine(int argc, char** argv);
+
+QString UsageText();
+
+// Prints the help (status 0) or the usage error (status 2) and returns true
+// when the command line asks for nothing else.
+bool AnswerWithoutWindow(const TCommandLine& commandLine, int& exitStatus);
+
+// The export runs on Qt's offscreen platform; call before the application
+// object exists.
+void SelectPlatform(const TCommandLine& commandLine);
+
+// Opens the command line's file, if any, once the event loop runs, as
+// File > Open does after its dialog; failures reach the general error
+// handler like those of the menu command.
+void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine);
+
+// Creates the main window, opens and draws the file and writes surface.png,
+// curve.png and nodes.csv into the export folder. Needs the application
+// object. Returns the exit status.
+int RunExport(const TCommandLine& commandLine);

@@ -1,0 +1,195 @@
+// The curve view in its three modes (on the sphere, its stereographic
+// projection, the parameter plane), drawn into any rectangle, and the sphere
+// geometry the mouse handlers need.
+#include <QAction>
+#include <algorithm>
+#include <cmath>
+
+#include "Canvas.h"
+#include "FBasicSurfForm.h"
+#include "FRenderSurface.h"
+#include "PaintBox.h"
+#include "VectorArithmetic.h"
+
+using namespace VectorArithmetic;
+
+namespace {
+
+const QColor CurveColour(0xAA, 0x00, 0xFF);
+const QColor SphereOutlineColour(0xFF, 0xDD, 0xAA);
+const QColor FrontColour(0xFF, 0x00, 0xFF);  // fuchsia
+const QColor BackColour(0xC0, 0xC0, 0xC0);   // silver
+
+// Denominators closer to 0 than this put a node at the far pole.
+constexpr double PoleLimit = 1e-6;
+constexpr double FarAway = 65535;
+// Projected points are cut to this before rounding, so that a point near the
+// pole stays an integer far outside any view.
+constexpr double PixelLimit = 1e9;
+
+int RoundToPixel(double x) {
+  return static_cast<int>(std::nearbyint(std::clamp(x, -PixelLimit, PixelLimit)));
+}
+
+bool InRect(const TRectangle& rect, int x, int y) {
+  return x >= rect.Left && x < rect.Right && y >= rect.Top && y < rect.Bottom;
+}
+
+}  // namespace
+
+void TBasicSurfForm::ProjectToPaneInt(const TVector& P, TPixelPoint& pixel) const {
+  const double k = SphereScale / (DotProduct(ViewDir, P) - EyeInFrame.z);
+  pixel.x = RoundToPixel((DotProduct(ViewRight, P) - EyeInFrame.x) * k + ViewCentre.x);
+  pixel.y = RoundToPixel((DotProduct(ViewUp, P) - EyeInFrame.y) * k + ViewCentre.y);
+}
+
+// On a sphere point: true exactly on the cap visible from the eye.
+bool TBasicSurfForm::InFront(const TVector& P) const {
+  return Distance(P, SphereEye) < TangentLength;
+}
+
+// Stereographic projection from the sphere point farthest from the eye onto
+// the plane through the centre normal to the line of sight.
+void TBasicSurfForm::StereoProj(TRealPoint& point, const Node3D& node) {
+  const TVector D = Sub(node.P, Centre);
+  const double a = DotProduct(D, ViewRight);
+  const double b = DotProduct(D, ViewUp);
+  const double c = DotProduct(D, ViewDir);
+  const double den = Radius - c;
+  if (std::abs(den) > PoleLimit) {
+    point = {StereoScale * a / den + StereoCentre.x, StereoScale * b / den + StereoCentre.y};
+  } else {
+    point = {FarAway, FarAway};
+  }
+}
+
+// u grows to the right, v upwards.
+void TBasicSurfForm::ParamProj(TRealPoint& point, const Node3D& node) {
+  point = {PlaneScale * node.UV.u + PlaneOrigin.x, PlaneOrigin.y - PlaneScale * node.UV.v};
+}
+
+void TBasicSurfForm::DrawCurve2D(TCanvas& canvas, const TRectangle& rect) {
+  canvas.Pen.Color = CurveColour;
+  canvas.FillRect(rect);
+  if (NodeCount() < 2) return;
+  if (ViewMode == ModeSphere) {
+    DrawOnSphere(canvas, rect);
+    return;
+  }
+
+  // Scale the flat view to rect for this drawing only.
+  const double f = static_cast<double>(rect.Right - rect.Left) / View2DSize;
+  const double keptStereoScale = StereoScale, keptPlaneScale = PlaneScale;
+  const TRealPoint keptStereoCentre = StereoCentre, keptPlaneOrigin = PlaneOrigin;
+  if (ViewMode == ModeStereographic) {
+    StereoScale *= f;
+    StereoCentre = {StereoCentre.x * f + rect.Left, StereoCentre.y * f + rect.Top};
+  } else if (ViewMode == ModeParameterPlane) {
+    PlaneScale *= f;
+    PlaneOrigin = {PlaneOrigin.x * f + rect.Left, PlaneOrigin.y * f + rect.Top};
+  }
+
+  // A segment is drawn only when its end point lies inside rect.
+  for (int i = 1; i <= NodeCount(); ++i) {
+    TRealPoint point;
+    (this->*Projector)(point, Nodes[i]);
+    const int x = RoundToPixel(point.x), y = RoundToPixel(point.y);
+    if (Nodes[i].Start == 0 && InRect(rect, x, y)) {
+      canvas.LineTo(x, y);
+    } else {
+      canvas.MoveTo(x, y);
+    }
+  }
+
+  StereoScale = keptStereoScale;
+  StereoCentre = keptStereoCentre;
+  PlaneScale = keptPlaneScale;
+  PlaneOrigin = keptPlaneOrigin;
+}
+
+void TBasicSurfForm::DrawOnSphere(TCanvas& canvas, const TRectangle& rect) {
+  if (NodeCount() < 2) return;
+  canvas.Pen.Color = SphereOutlineColour;
+  const int w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
+  const double keptSphereScale = SphereScale;
+  const TRealPoint keptViewCentre = ViewCentre;
+
+  ViewCentre = {static_cast<double>(rect.Left + w / 2), static_cast<double>(rect.Top + h / 2)};
+  const int m = std::min(w, h);
+  SphereScale = SphereScale * m / View2DSize;
+
+  // The outline coincides with the projected silhouette circle.
+  const int b = static_cast<int>(std::nearbyint(m * 15.0 / 16));
+  canvas.Ellipse(rect.Left + (w - b) / 2, rect.Top + (h - b) / 2, rect.Right - (w - b) / 2,
+                 rect.Bottom - (h - b) / 2);
+
+  // The colour of a segment is decided by its end point.
+  TPixelPoint p;
+  ProjectToPaneInt(Nodes[1].P, p);
+  canvas.MoveTo(p.x, p.y);
+  for (int i = 2; i <= NodeCount(); ++i) {
+    ProjectToPaneInt(Nodes[i].P, p);
+    if (Nodes[i].Start == 1) {
+      canvas.MoveTo(p.x, p.y);
+    } else {
+      canvas.Pen.Color = InFront(Nodes[i].P) ? FrontColour : BackColour;
+      canvas.LineTo(p.x, p.y);
+    }
+  }
+
+  SphereScale = keptSphereScale;
+  ViewCentre = keptViewCentre;
+}
+
+void TBasicSurfForm::OnDrawUpon(QAction* item) {
+  item->setChecked(true);
+  if (item == CheckedUponItem) return;
+  CheckedUponItem = item;
+  ViewMode = static_cast<std::uint8_t>(item->data().toInt());
+  switch (ViewMode) {
+    case ModeSphere:
+      Projector = nullptr;
+      break;
+    case ModeStereographic:
+      Projector = &TBasicSurfForm::StereoProj;
+      break;
+    case ModeParameterPlane:
+      Projector = &TBasicSurfForm::ParamProj;
+      break;
+    default:
+      break;
+  }
+  DrawCurve2D(drawing2D->Canvas(), Rect2D);
+}
+
+// The sphere point seen at a pixel of the full-size sphere view, as the unit
+// vector from it to the centre; false when the sight line misses the sphere.
+bool TBasicSurfForm::DefineUnitVector(const TPixelPoint& pixel, TVector& n) const {
+  const double dx = pixel.x - ViewCentre.x, dy = pixel.y - ViewCentre.y;
+  const double k = SphereScale;
+  const double a = dx * dx + dy * dy + SphereScale2;
+  const double disc = EyeDistance2 * SphereScale2 - (EyeDistance2 - Radius2) * a;
+  if (disc < 0) return false;
+  const double s = (EyeDistance * k - std::sqrt(disc)) / a;  // the nearer intersection
+  const TVector sight = Add(Add(Scale(dx, ViewRight), Scale(dy, ViewUp)), Scale(k, ViewDir));
+  const TVector X = Add(SphereEye, Scale(s, sight));
+  const TVector toCentre = Sub(Centre, X);
+  n = Scale(1 / Norm(toCentre), toCentre);
+  return true;
+}
+
+// Centre picked at pixelA of the 3D view; radius the distance from it to the
+// view ray through pixelB.
+bool TBasicSurfForm::ComputeSphCenterAndRadius(const TPixelPoint& pixelA,
+                                               const TPixelPoint& pixelB) {
+  if (!Renderer->PickPoint(pixelA, CentreUV, Centre)) return false;
+  TVector dir;
+  Renderer->PixelRay(dir, pixelB);
+  if (!Normalize(dir)) return false;
+  const TVector A = Sub(Centre, Renderer->Eye);
+  const double along = DotProduct(A, dir);
+  Radius2 = std::abs(SquaredNorm(A) - along * along);
+  Radius = std::sqrt(Radius2);
+  ArcStep = Radius / ArcStepsPerRadius;
+  return true;
+}

@@ -1,0 +1,217 @@
+// The road of "Draw": read the form, render the surface, place the sphere,
+// trace the intersection curve and show it on both views; and the callbacks
+// through which the renderer and the tracer see the surface and the sphere.
+#include <QAction>
+#include <algorithm>
+#include <cmath>
+
+#include "FBasicSurfForm.h"
+#include "FImplicitCurveLine.h"
+#include "FloatingPointFaults.h"
+#include "FRenderSurface.h"
+#include "OCFunctDDDoubleSafe.h"
+#include "PaintBox.h"
+#include "VectorArithmetic.h"
+
+using namespace VectorArithmetic;
+
+namespace {
+
+constexpr double DrawnStereoScale = 147.6;
+const QColor DrawnCaptionColour(0x00, 0x00, 0x80);  // navy
+
+// The sphere must be larger than this part of the box diagonal.
+constexpr double SmallestSphereRatio = 1.0 / 100;
+
+// Radius in pixels of the silhouette circle in the curve view: 15/16 of its
+// half-width.
+constexpr double SilhouettePixels = TBasicSurfForm::View2DMiddle * 15 / 16;
+constexpr double VerticalViewLimit = 1e-8;
+
+// Tracer settings: step = window diagonal / StepsPerDiagonal.
+constexpr double StepsPerDiagonal = 500;
+constexpr int TraceGridCells = 400;
+constexpr int TraceSeedCells = 40;
+constexpr double TraceTolerance = 1e-9;
+constexpr double CentreHitDistance = 1e-14;
+constexpr double CentreHitGradient = 1e10;
+
+constexpr int NodeGrowth = 200;
+
+}  // namespace
+
+// A value beyond the range of double is the compiled code's overflow, raised
+// here as the code itself would.
+void TBasicSurfForm::SurfacePoint(TVector& P, double u, double v) {
+  const double uv[2] = {u, v};
+  P.x = FunctionX->Evaluate(uv);
+  ThrowUnlessFinite(P.x);
+  P.y = FunctionY->Evaluate(uv);
+  ThrowUnlessFinite(P.y);
+  P.z = FunctionZ->Evaluate(uv);
+  ThrowUnlessFinite(P.z);
+}
+
+void TBasicSurfForm::SurfaceDerivatives(TVector& P, TVector& Pu, TVector& Pv, double u, double v) {
+  const double alongU[4] = {u, v, 1, 0};
+  const double alongV[4] = {u, v, 0, 1};
+  double unused = 0;
+  TOCFunctDDDoubleSafe* functions[3] = {FunctionX.get(), FunctionY.get(), FunctionZ.get()};
+  double TVector::*components[3] = {&TVector::x, &TVector::y, &TVector::z};
+  for (int i = 0; i < 3; ++i) {
+    functions[i]->EvaluateWithDerivative(alongU, P.*components[i], Pu.*components[i]);
+    ThrowUnlessFinite(P.*components[i]);
+    functions[i]->EvaluateWithDerivative(alongV, unused, Pv.*components[i]);
+  }
+}
+
+void TBasicSurfForm::OnDrawIt() {
+  const std::uint8_t read = ReadForm();
+  Nodes[0].Start = 0;
+  HorizonRadius = 0;
+  drawing2D->Canvas().FillRect(Rect2D);
+  if (read != 1) return;
+
+  std::string errorText;
+  Renderer->RenderSurface(
+      Rect3D, UVMin, [this](TVector& P, double u, double v) { SurfacePoint(P, u, v); }, UVMax,
+      GridSize, GridSize, 0, true, true, errorText);
+  SurfaceReady = errorText.empty();
+  if (!SurfaceReady) {
+    Inform(QString::fromStdString(errorText));
+    for (QAction* item : {Save1, SaveAs1, Print3D, Print2D}) item->setEnabled(false);
+    return;
+  }
+  Save1->setEnabled(true);
+  SaveAs1->setEnabled(true);
+  SetDrawingParameters();
+  Drawing3D->Canvas().Draw(0, 0, Renderer->Bitmap);
+  SphereEye = Renderer->Eye;
+  SurfacePoint(Centre, CentreUV.u, CentreUV.v);
+  Renderer->MeasureDistances(Centre);
+  ArcStep = Radius / ArcStepsPerRadius;
+  SetDrawButtonColour(DrawnCaptionColour);
+  if (ComputeSphereData()) TraceAndShow();
+  Print3D->setEnabled(true);
+  Print2D->setEnabled(true);
+}
+
+// The u range fills the curve view; u and v share one scale.
+void TBasicSurfForm::SetDrawingParameters() {
+  StereoScale = DrawnStereoScale;
+  StereoCentre = {View2DMiddle, View2DMiddle};
+  PlaneScale = View2DSize / (UVMax.u - UVMin.u);
+  PlaneOrigin = {-UVMin.u * PlaneScale, UVMax.v * PlaneScale};
+}
+
+// The silhouette circle seen from the renderer's eye, and the camera of the
+// sphere view looking from SphereEye at the centre. False, with nothing
+// changed, for a sphere too small for the surface or one holding either eye.
+bool TBasicSurfForm::ComputeSphereData() {
+  const TVector& E = Renderer->Eye;
+  const TVector& C = Centre;
+  const double R = Radius;
+  if (!(Renderer->BoxDiagonal * SmallestSphereRatio < R)) return false;
+
+  const double d2 = SquaredDistance(C, E);
+  const TVector W = Sub(C, SphereEye);
+  const double eyeDistance = Norm(W);
+  if (!(std::sqrt(d2) > R && eyeDistance > R)) return false;
+
+  // Horizon: the circle along which the cone of sight lines from E touches
+  // the sphere.
+  const double d = std::sqrt(d2);
+  Radius2 = R * R;
+  const double t = std::sqrt(std::abs(d2 - Radius2));
+  HorizonRadius = t * R / d;
+  HorizonCentre = Add(Scale(1 - Radius2 / d2, C), Scale(Radius2 / d2, E));
+
+  EyeDistance = eyeDistance;
+  EyeDistance2 = EyeDistance * EyeDistance;
+  TangentLength = std::sqrt(std::abs(EyeDistance2 - Radius2));
+  ViewDir = Scale(1 / EyeDistance, W);
+
+  const double h = std::hypot(ViewDir.x, ViewDir.y);
+  if (h > VerticalViewLimit) {
+    ViewRight = {ViewDir.y / h, -ViewDir.x / h, 0};
+    ViewUp = {-ViewRight.y * ViewDir.z, ViewRight.x * ViewDir.z, -h};  // ViewDir x ViewRight
+  } else {
+    ViewRight = {1, 0, 0};
+    ViewUp = {0, -1, 0};
+  }
+  EyeInFrame = {DotProduct(SphereEye, ViewRight), DotProduct(SphereEye, ViewUp),
+                DotProduct(SphereEye, ViewDir)};
+  ViewCentre = {View2DMiddle, View2DMiddle};
+  SphereScale = std::sqrt(EyeDistance2 - Radius2) * SilhouettePixels / R;
+  SphereScale2 = SphereScale * SphereScale;
+  return true;
+}
+
+// Traces the curve in the parameter window of the grid vertices inside the
+// sphere and redraws both views. A window with no vertex inside comes back
+// inverted; then there is no curve.
+void TBasicSurfForm::TraceAndShow() {
+  Nodes[0].Start = 0;
+  Renderer->ParameterWindow(TraceLow, TraceHigh, Radius);
+  if (TraceLow.u < TraceHigh.u && TraceLow.v < TraceHigh.v) {
+    const double step =
+        std::hypot(TraceHigh.u - TraceLow.u, TraceHigh.v - TraceLow.v) / StepsPerDiagonal;
+    ImplicitCurveLine.TraceCurve(
+        TraceLow, TraceHigh, 0, step, TraceGridCells, TraceSeedCells, TraceTolerance,
+        [this](const TParameterPair& uv, int start) { AddNode(uv, start); },
+        [this](TParameterPair& grad, double& value, const TParameterPair& uv) {
+          OutOfSphereGrad(grad, value, uv);
+        },
+        [this](double& value, const TParameterPair& uv) { OutOfSphere(value, uv); },
+        [this](const TParameterPair& uvA, const TParameterPair& uvB) {
+          return SuggestFactor(uvA, uvB);
+        });
+  }
+  TCanvas& canvas3D = Drawing3D->Canvas();
+  canvas3D.Draw(0, 0, Renderer->Bitmap);
+  DrawSphere(canvas3D);
+  DrawCurve3D(canvas3D);
+  DrawCurve2D(drawing2D->Canvas(), Rect2D);
+}
+
+// The point is evaluated before the count grows, so a failing evaluation
+// leaves the curve as it was.
+void TBasicSurfForm::AddNode(const TParameterPair& uv, int start) {
+  TVector P;
+  SurfacePoint(P, uv.u, uv.v);
+  const int count = Nodes[0].Start + 1;
+  Nodes[0].Start = count;
+  if (count > static_cast<int>(Nodes.size()) - 1) Nodes.resize(count + NodeGrowth);
+  Nodes[count] = {uv, P, start};
+}
+
+void TBasicSurfForm::OutOfSphere(double& value, const TParameterPair& uv) {
+  TVector P;
+  SurfacePoint(P, uv.u, uv.v);
+  value = Distance(P, Centre) - Radius;
+}
+
+void TBasicSurfForm::OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv) {
+  TVector P, Pu, Pv;
+  SurfaceDerivatives(P, Pu, Pv, uv.u, uv.v);
+  const TVector D = Sub(P, Centre);
+  const double dist = Norm(D);
+  value = dist - Radius;
+  if (dist < CentreHitDistance) {
+    grad = {CentreHitGradient, CentreHitGradient};
+  } else {
+    grad = {DotProduct(D, Pu) / dist, DotProduct(D, Pv) / dist};
+  }
+}
+
+// Keeps the angle a step spans at the centre near ArcStep / Radius.
+double TBasicSurfForm::SuggestFactor(const TParameterPair& uvA, const TParameterPair& uvB) {
+  TVector A, B;
+  SurfacePoint(A, uvA.u, uvA.v);
+  SurfacePoint(B, uvB.u, uvB.v);
+  A = Sub(A, Centre);
+  B = Sub(B, Centre);
+  const double c = DotProduct(A, B) / Radius2;
+  const double s = std::sqrt(std::abs(1 - c * c));
+  return s > 0 ? std::min(ArcStep / s, 1.0) : 1.0;
+}

@@ -1,0 +1,201 @@
+// The main window: the surface definition as field texts and as numbers, the
+// three compiled coordinate formulas, the renderer of the 3D view, the traced
+// intersection curve and the curve view with its three projections.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Vectors.h"
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+class TCanvas;
+class TGammaRamps;
+class TOCFunctDDDoubleSafe;
+class TPaintBox;
+class TRenderSurface;
+
+// One point of the traced curve.
+struct Node3D {
+  TParameterPair UV;
+  TVector P;
+  std::int32_t Start = 0;  // 1 opens a new branch, 0 continues the one before
+};
+
+// Element 0 is not a node: its Start field holds the node count n, and the
+// nodes are elements 1..n.
+using Node3DArray = std::vector<Node3D>;
+
+// A point of the curve view in real pixel coordinates.
+struct TRealPoint {
+  double x = 0, y = 0;
+};
+
+// The surface definition line for line as a surface file stores it,
+// indexed -2..23: signature, kind, count, then the texts of the fields with
+// Tags 1..23.
+class TEditFStrings {
+ public:
+  static constexpr int First = -2;
+  static constexpr int Last = 23;
+  QString& operator[](int index) { return Lines[index - First]; }
+  const QString& operator[](int index) const { return Lines[index - First]; }
+
+ private:
+  std::array<QString, Last - First + 1> Lines;
+};
+
+class TBasicSurfForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Field Tags
+  static constexpr int FieldCount = 23;
+  static constexpr int TagUMin = 4, TagUMax = 5, TagVMin = 6, TagVMax = 7, TagGrid = 8;
+  static constexpr int TagCentreU = 21, TagCentreV = 22, TagRadius = 23;
+  // Tag of the minimum field of parameter i (0..3 for p, q, r, s); its value
+  // and maximum fields follow.
+  static constexpr int ParamMinTag(int i) { return 9 + 3 * i; }
+
+  // Sizes of the two views, the centre of the curve view, and how many arc
+  // steps of the tracer make up the sphere's radius.
+  static constexpr int View3DSize = 400, View2DSize = 492;
+  static constexpr double View2DMiddle = View2DSize / 2;
+  static constexpr double ArcStepsPerRadius = 30;
+
+  // Curve view modes, the Tags of the Preferences radio items.
+  static constexpr std::uint8_t ModeSphere = 0, ModeStereographic = 1, ModeParameterPlane = 2;
+
+  explicit TBasicSurfForm(QWidget* parent = nullptr);
+  ~TBasicSurfForm() override;
+
+  // Start-up and the message sink
+  void OnCreateBasicForm();
+  void OnDestroyForm();
+  void Inform(const QString& text);
+  QLineEdit* EditWithTag(int tag) const { return EditFields[tag]; }
+
+  // Reading the form: 1 when read and compiled, 2 after a reported failure.
+  std::uint8_t ReadForm();
+
+  // Draw pipeline and the tracer's view of surface and sphere
+  void OnDrawIt();
+  void SurfacePoint(TVector& P, double u, double v);
+  void SurfaceDerivatives(TVector& P, TVector& Pu, TVector& Pv, double u, double v);
+  void SetDrawingParameters();
+  bool ComputeSphereData();
+  void TraceAndShow();
+  void AddNode(const TParameterPair& uv, int start);
+  void OutOfSphere(double& value, const TParameterPair& uv);
+  void OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv);
+  double SuggestFactor(const TParameterPair& uvA, const TParameterPair& uvB);
+  int NodeCount() const { return Nodes[0].Start; }
+
+  // Curve views and sphere geometry
+  void DrawCurve2D(TCanvas& canvas, const TRectangle& rect);
+  void DrawOnSphere(TCanvas& canvas, const TRectangle& rect);
+  void ProjectToPaneInt(const TVector& P, TPixelPoint& pixel) const;
+  bool InFront(const TVector& P) const;
+  void StereoProj(TRealPoint& point, const Node3D& node);
+  void ParamProj(TRealPoint& point, const Node3D& node);
+  void OnDrawUpon(QAction* item);
+  bool DefineUnitVector(const TPixelPoint& pixel, TVector& n) const;
+  bool ComputeSphCenterAndRadius(const TPixelPoint& pixelA, const TPixelPoint& pixelB);
+
+  // Overlays of the 3D view and repainting
+  void DrawSphere(TCanvas& canvas);
+  void DrawCurve3D(TCanvas& canvas);
+  void PaintBox3D();
+  void PaintBox2D();
+
+  // Controls
+  QFrame* Panel2D;
+  TPaintBox* Drawing3D;
+  QFrame *pCursor, *qCursor, *rCursor, *sCursor;
+  QFrame* Panel3D;
+  TPaintBox* drawing2D;
+  QFrame *InputPanel, *LimitsPanel, *ParamsPanel, *Panel1;
+  QLineEdit *f1Edit, *f2Edit, *f3Edit;
+  QLineEdit *uMinEdit, *uMaxEdit, *vMinEdit, *vMaxEdit, *gridEdit;
+  QLineEdit *pMinEdit, *pEdit, *pMaxEdit, *qMinEdit, *qEdit, *qMaxEdit;
+  QLineEdit *rMinEdit, *rEdit, *rMaxEdit, *sMinEdit, *sEdit, *sMaxEdit;
+  QLineEdit *centerUEdit, *centerVEdit, *radiusEdit;
+  QLabel* wLabel;
+  QPushButton* DrawButton;
+  QStatusBar* InfoBar;
+
+  // Menu items
+  QAction *AboutOrbicut, *Open1, *Save1, *SaveAs1, *Print2D, *Print3D, *Quit1;
+  QAction *Cut1, *Copy1, *Paste1;
+  QAction *ColorPalettes, *DrawOnSphere1, *DrawStereographic1, *DrawOnParametersPlane1;
+
+  // Surface definition
+  TEditFStrings EditFStrings;
+  std::unique_ptr<TOCFunctDDDoubleSafe> FunctionX, FunctionY, FunctionZ;
+  Node3DArray Nodes;
+  // The colour ramps of both sides, which the colour picker edits.
+  std::unique_ptr<TGammaRamps> Ramps;
+
+  // Numeric state
+  TParameterPair UVMin, UVMax;
+  std::int32_t GridSize = 0;
+  std::array<double, 4> ParamValue{};
+  std::array<double, 8> ParamRange{};  // pMin, pMax, qMin, qMax, rMin, rMax, sMin, sMax
+  TParameterPair CentreUV;
+  TVector Centre;
+  double Radius = 0, Radius2 = 0;
+  double ArcStep = 0;
+  TParameterPair TraceLow, TraceHigh;
+  TParameterPair PickedUV;
+  TVector PickedP;
+  TPixelPoint DownPt, LastPt, CurrentPt;
+
+  // Camera of the sphere view
+  TVector SphereEye, HorizonCentre;
+  double HorizonRadius = 0, TangentLength = 0;
+  TVector ViewDir, ViewRight, ViewUp;
+  double EyeDistance = 0, EyeDistance2 = 0, SphereScale = 0, SphereScale2 = 0;
+  TVector EyeInFrame;
+  TRealPoint ViewCentre;
+  double StereoScale = 0;
+  TRealPoint StereoCentre;
+  double PlaneScale = 0;
+  TRealPoint PlaneOrigin;
+  std::array<std::int32_t, 4> CursorGrab{};
+
+  // View and interaction state
+  std::unique_ptr<TRenderSurface> Renderer;
+  TRectangle Rect3D, Rect2D;
+  std::uint8_t ViewMode = ModeStereographic;
+  // Maps a node to the curve view; empty on the sphere.
+  using TProjector = void (TBasicSurfForm::*)(TRealPoint&, const Node3D&);
+  TProjector Projector = nullptr;
+  bool SurfaceReady = false;
+  bool RightDrag = false, LeftDrag = false;
+  std::array<bool, 4> CursorDrag{}, CursorMoved{};
+  bool DataSaved = false, PrintingNow = false;
+  QString CurrentFileName;
+
+ private:
+  void CreateControls();
+  void CreateMenus();
+  void OnCloseQuery();
+  QLineEdit* CreateEdit(QWidget* parent, int tag, int left, int top, int width, const QString& text);
+  void ReadField(int tag);
+  double ReadNumber(int tag, const QString& defaultText);
+  void PlaceCursors(const std::array<bool, 4>& used);
+  void SetDrawButtonColour(const QColor& colour);
+
+  std::array<QLineEdit*, FieldCount + 1> EditFields{};
+  std::array<QFrame*, 4> ParamCursors{};
+  QAction* CheckedUponItem = nullptr;
+};

@@ -1,0 +1,58 @@
+// The sphere's silhouette circle and the curve over the rendered surface, as
+// depth-tested 3D segments, so that the parts the surface hides stay hidden.
+#include <cmath>
+#include <numbers>
+
+#include "Canvas.h"
+#include "FBasicSurfForm.h"
+#include "FRenderSurface.h"
+#include "PaintBox.h"
+#include "VectorArithmetic.h"
+
+using namespace VectorArithmetic;
+
+namespace {
+
+constexpr int CircleSegments = 60;
+constexpr int SphereStep = 5, CurveStep = 4;
+const QColor SphereColour(0xFF, 0xAA, 0x22);
+const QColor CurveColour(0xFF, 0xFF, 0xFF);
+constexpr double VerticalLimit = 1e-6;
+
+}  // namespace
+
+// The circle lies in the plane normal to the direction from the renderer's
+// current eye to its centre.
+void TBasicSurfForm::DrawSphere(TCanvas& canvas) {
+  const TVector& H = HorizonCentre;
+  const double rho = HorizonRadius;
+  TVector D = Sub(H, Renderer->Eye);
+  Normalize(D);
+
+  TVector a{1, 0, 0}, b{0, 1, 0};
+  const double h = std::hypot(D.x, D.y);
+  if (h > VerticalLimit) {
+    a = {D.y / h, -D.x / h, 0};
+    b = {-a.y * D.z, a.x * D.z, -h};
+  }
+
+  TVector Q = Add(H, Scale(rho, a));
+  for (int k = 1; k <= CircleSegments; ++k) {
+    const TVector P = Q;
+    const double theta = k * 2 * std::numbers::pi / CircleSegments;
+    Q = Add(H, Scale(rho, Add(Scale(std::cos(theta), a), Scale(std::sin(theta), b))));
+    Renderer->DrawSegment3D(canvas, P, Q, SphereStep, SphereColour);
+  }
+  Drawing3D->Canvas().Pen.Mode = TPenMode::Copy;
+}
+
+// A node that opens a branch is not joined to the node before it.
+void TBasicSurfForm::DrawCurve3D(TCanvas& canvas) {
+  Drawing3D->Canvas().Pen.Color = CurveColour;
+  if (NodeCount() < 2) return;
+  for (int i = 2; i <= NodeCount(); ++i) {
+    if (Nodes[i].Start == 0) {
+      Renderer->DrawSegment3D(canvas, Nodes[i - 1].P, Nodes[i].P, CurveStep, CurveColour);
+    }
+  }
+}

@@ -1,0 +1,156 @@
+// Reading the form: the field texts become the numeric surface definition and
+// three compiled formulas, checked in a fixed order; the first fault stops the
+// reading and is the one message the user sees.
+#include <QFrame>
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "Beep.h"
+#include "FBasicSurfForm.h"
+#include "OCFunctDDDoubleSafe.h"
+#include "ResStrings.h"
+
+namespace {
+
+constexpr int MinGridSize = 20, MaxGridSize = 127;
+constexpr int CursorTrackStart = 4;
+const char* const VariableNames = "uv";
+const char* const ParameterNames = "pqrs";
+const char* const UsedParameterLetters = "PQRS";
+
+const char* const ParamValueMessages[4] = {ResStrings::sPValue, ResStrings::sQValue,
+                                           ResStrings::sRValue, ResStrings::sSValue};
+
+class ReadFormFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Removes leading and trailing blanks and control characters.
+QString TrimText(const QString& text) {
+  qsizetype first = 0, last = text.size();
+  while (first < last && text[first].unicode() <= ' ') ++first;
+  while (last > first && text[last - 1].unicode() <= ' ') --last;
+  return text.mid(first, last - first);
+}
+
+double EvaluateNumber(const QString& text) {
+  double value = 0;
+  EvaluateText(text.toStdString(), value);
+  return value;
+}
+
+// A signed decimal integer, or the integer-conversion failure naming the text.
+int IntegerOfText(const QString& text) {
+  bool ok = false;
+  const int value = text.toInt(&ok, 10);
+  if (!ok) throw ReadFormFailure(QString("'%1' is not a valid integer value").arg(text).toStdString());
+  return value;
+}
+
+QString DefaultFromNumber(double x) { return QString::fromStdString(FixedText(4, x)); }
+
+}  // namespace
+
+void TBasicSurfForm::ReadField(int tag) { EditFStrings[tag] = TrimText(EditFields[tag]->text()); }
+
+// Reads field tag; an empty text becomes defaultText in EditFStrings only.
+double TBasicSurfForm::ReadNumber(int tag, const QString& defaultText) {
+  ReadField(tag);
+  if (EditFStrings[tag].isEmpty()) EditFStrings[tag] = defaultText;
+  return EvaluateNumber(EditFStrings[tag]);
+}
+
+std::uint8_t TBasicSurfForm::ReadForm() {
+  std::uint8_t result = 1;
+  std::array<bool, 4> used{};
+  try {
+    // Parameter rectangle
+    ReadField(TagUMin);
+    UVMin.u = EvaluateNumber(EditFStrings[TagUMin]);
+    ReadField(TagUMax);
+    UVMax.u = EvaluateNumber(EditFStrings[TagUMax]);
+    if (!(UVMin.u < UVMax.u)) throw ReadFormFailure(ResStrings::sUMinMax);
+    ReadField(TagVMin);
+    UVMin.v = EvaluateNumber(EditFStrings[TagVMin]);
+    ReadField(TagVMax);
+    UVMax.v = EvaluateNumber(EditFStrings[TagVMax]);
+    if (!(UVMin.v < UVMax.v)) throw ReadFormFailure(ResStrings::sVMinMax);
+
+    ReadField(TagGrid);
+    GridSize = std::clamp(IntegerOfText(EditFStrings[TagGrid]), MinGridSize, MaxGridSize);
+
+    // Formulas, and which parameters they use
+    TOCFunctDDDoubleSafe* functions[3] = {FunctionX.get(), FunctionY.get(), FunctionZ.get()};
+    for (int k = 1; k <= 3; ++k) {
+      ReadField(k);
+      std::string message;
+      functions[k - 1]->Compile(EditFStrings[k].toStdString(), VariableNames, message,
+                                ParameterNames);
+      if (!message.empty()) throw ReadFormFailure(message);
+      const std::string namesUsed = functions[k - 1]->NamesUsed();
+      for (int i = 0; i < 4; ++i) {
+        if (namesUsed.find(UsedParameterLetters[i]) != std::string::npos) used[i] = true;
+      }
+    }
+
+    // Parameters: minimum, value, maximum; only used ones are checked
+    for (int i = 0; i < 4; ++i) {
+      const int tag = ParamMinTag(i);
+      double& min = ParamRange[2 * i];
+      double& max = ParamRange[2 * i + 1];
+      double& value = ParamValue[i];
+      min = ReadNumber(tag, "-2");
+      value = ReadNumber(tag + 1, DefaultFromNumber(min + 2));
+      if (used[i] && min > value) throw ReadFormFailure(ParamValueMessages[i]);
+      max = ReadNumber(tag + 2, DefaultFromNumber(value + 2));
+      if (used[i] && value > max) throw ReadFormFailure(ParamValueMessages[i]);
+    }
+
+    // Sphere
+    CentreUV.u = ReadNumber(TagCentreU, "0");
+    CentreUV.v = ReadNumber(TagCentreV, "0");
+    Radius = std::abs(ReadNumber(TagRadius, "0.5"));
+
+    for (TOCFunctDDDoubleSafe* function : functions) {
+      function->SetParameters(ParamValue);
+      function->BuildDerivativeCode();
+    }
+  } catch (const std::exception& failure) {
+    Inform(QString::fromStdString(failure.what()));
+    Beep();
+    result = 2;
+  }
+  if (result == 1) PlaceCursors(used);
+
+  DataSaved = RightDrag = LeftDrag = false;
+  CursorDrag.fill(false);
+  CursorMoved.fill(false);
+  SurfaceReady = false;
+  return result;
+}
+
+// Shows the cursors of the used parameters at their values on the track; a
+// parameter whose range is a single value sits at the start of the track.
+void TBasicSurfForm::PlaceCursors(const std::array<bool, 4>& used) {
+  const int trackLength[4] = {Rect3D.Right, Rect3D.Bottom, Rect3D.Right, Rect3D.Bottom};
+  for (int i = 0; i < 4; ++i) {
+    QFrame* cursor = ParamCursors[i];
+    cursor->setVisible(used[i]);
+    if (!used[i]) continue;
+    const double min = ParamRange[2 * i], max = ParamRange[2 * i + 1];
+    const double span = max - min;
+    const int position =
+        span > 0 ? static_cast<int>(std::nearbyint((ParamValue[i] - min) * trackLength[i] / span +
+                                                   CursorTrackStart))
+                 : CursorTrackStart;
+    const bool horizontal = (i % 2 == 0);  // p and r run along the top and bottom edges
+    if (horizontal) {
+      cursor->move(position, cursor->y());
+    } else {
+      cursor->move(cursor->x(), position);
+    }
+  }
+}

@@ -1,0 +1,79 @@
+// The File menu's Open, Save and Save As of the main window: the window's
+// side of the surface file, whose reading and writing live in SurfaceFile.
+#include <QAction>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include "DialogSeams.h"
+#include "FBasicSurfForm.h"
+#include "ResStrings.h"
+#include "SurfaceFile.h"
+
+void TBasicSurfForm::ConnectFileCommands() {
+  connect(Open1, &QAction::triggered, this, [this] { OnOpen(); });
+  connect(Save1, &QAction::triggered, this, [this] { OnSave(); });
+  connect(SaveAs1, &QAction::triggered, this, [this] { OnSaveAs(); });
+}
+
+void TBasicSurfForm::FillStringList(QStringList& list) const {
+  list.clear();
+  for (int index = TEditFStrings::First; index <= TEditFStrings::Last; ++index) list.append(EditFStrings[index]);
+}
+
+void TBasicSurfForm::FillEditFields(int kind) {
+  if (kind != 0) return;
+  for (int tag = 1; tag <= FieldCount; ++tag) EditWithTag(tag)->setText(EditFStrings[tag]);
+}
+
+void TBasicSurfForm::OnOpen() {
+  if (PrintingNow) return;
+  const TFileDialogRequest request{"Open", ResStrings::sBrowseToOpen, SurfaceExtension, SurfaceFileFilters};
+  const std::optional<QString> fileName = ChooseOpenFileName(this, request);
+  if (fileName) OpenSurfaceFile(*fileName);
+}
+
+void TBasicSurfForm::OpenSurfaceFile(const QString& fileName) {
+  if (!HasSurfaceExtension(fileName)) {
+    Inform(ResStrings::sBadFileExtension);
+    return;
+  }
+  // The whole file is checked before anything is taken from it, so a
+  // refused or broken file leaves the definition and the file name as they
+  // were.
+  const std::optional<TSurfaceFileTexts> file = ParseSurfaceLines(ReadTextFile(fileName));
+  if (!file) {
+    Inform(ResStrings::sBadFileType);
+    return;
+  }
+  for (int text = 1; text <= file->Texts.size(); ++text) EditFStrings[text] = file->Texts[text - 1];
+  CurrentFileName = QFileInfo(fileName).absoluteFilePath();
+  FillEditFields(file->Kind);
+  OnDrawIt();
+  DataSaved = true;
+}
+
+void TBasicSurfForm::OnSave() {
+  if (PrintingNow || DataSaved) return;
+  if (CurrentFileName.isEmpty()) {
+    OnSaveAs();
+    return;
+  }
+  WriteSurfaceFile();
+}
+
+void TBasicSurfForm::OnSaveAs() {
+  if (PrintingNow) return;
+  const TFileDialogRequest request{"Save", QString(), SurfaceExtension, SurfaceFileFilters};
+  const std::optional<QString> fileName = ChooseSaveFileName(this, request);
+  if (!fileName) return;
+  CurrentFileName = QFileInfo(*fileName).absoluteFilePath();
+  WriteSurfaceFile();
+  setWindowTitle(SavedFileCaption(CurrentFileName));
+}
+
+void TBasicSurfForm::WriteSurfaceFile() {
+  QStringList lines;
+  FillStringList(lines);
+  WriteTextFile(CurrentFileName, lines);
+  DataSaved = true;
+}
