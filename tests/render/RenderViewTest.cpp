@@ -1,0 +1,263 @@
+// Dragging the view, picking, rendering at another size, and failures.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "FloatingPointFaults.h"
+#include "RenderTestSurfaces.h"
+
+namespace {
+
+constexpr std::uint8_t Rotate = 0, Zoom = ShiftKeyBit, Pan = CtrlKeyBit;
+
+class RenderView : public ::testing::Test {
+ protected:
+  TPaletteScope Palettes;
+  TRenderSurface Renderer{ScreenView};
+  TSphereSurface Sphere{{0, 0, 0}, 1};
+  void SetUp() override { TPaletteScope::FillTestPalettes(); }
+  void RenderSphere() { ASSERT_EQ(Render(Renderer, Sphere.Min(), Sphere.Max(), Sphere.Evaluate()), ""); }
+  std::string Drag(TPixelPoint from, TPixelPoint to, std::uint8_t shift) {
+    std::string error;
+    Renderer.DragView(from, to, shift, error);
+    return error;
+  }
+};
+
+TEST_F(RenderView, NeverDrawnRendererShowsNothingAndIgnoresTheView) {
+  EXPECT_EQ(Renderer.Bitmap.Width(), 402);
+  EXPECT_EQ(Renderer.Bitmap.Height(), 402);
+  EXPECT_EQ(Renderer.ShadeMap.Columns(), 402);
+  EXPECT_EQ(Renderer.ShadeMap.Rows(), 402);
+  TParameterPair uv{7, 7};
+  TVector P{7, 7, 7};
+  EXPECT_FALSE(Renderer.PickPoint({200, 200}, uv, P));
+  EXPECT_EQ(uv.u, 7);
+  EXPECT_EQ(Drag({100, 100}, {150, 120}, Pan), "");
+  EXPECT_EQ(Renderer.ScreenCentre.x, 0);
+  std::string error = "stale";
+  Renderer.RenderToSize({0, 0, 1026, 1026}, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(Renderer.Bitmap.Width(), 402);
+}
+
+TEST_F(RenderView, PanMovesEveryPixelByExactlyTheMouseStep) {
+  RenderSphere();
+  // A drag turns the shades into eye-only shades; a pan by nothing gives the
+  // picture to compare with.
+  std::string error;
+  EXPECT_EQ(Drag({100, 100}, {100, 100}, Pan), "");
+  Renderer.RasteriseMesh(true, error);
+  const QImage before = Renderer.Bitmap.Image().copy();
+  const DataBuffer depthBefore = Renderer.DepthBuffer;
+  EXPECT_EQ(Drag({100, 100}, {110, 95}, Pan), "");
+  Renderer.RasteriseMesh(true, error);
+  ASSERT_EQ(error, "");
+  int moved = 0, mismatches = 0;
+  for (int y = 5; y < 400; ++y) {
+    for (int x = 0; x < 390; ++x) {
+      const DepthSample& was = depthBefore.At(x, y);
+      const DepthSample& now = Renderer.DepthBuffer.At(x + 10, y - 5);
+      mismatches += before.pixel(x, y) != Renderer.Bitmap.Image().pixel(x + 10, y - 5);
+      // The stepped arithmetic starts from other whole pixels: equal up to rounding.
+      EXPECT_NEAR(now.RecipDepth, was.RecipDepth, 1e-12 * was.RecipDepth);
+      if (was.RecipDepth > 0) {
+        EXPECT_NEAR(now.U, was.U, 1e-12);
+        EXPECT_NEAR(now.V, was.V, 1e-12);
+      }
+      moved += was.RecipDepth > 0;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(moved, 10000);
+}
+
+TEST_F(RenderView, ZoomStepsAndTheirLimits) {
+  RenderSphere();
+  const double fitted = Renderer.Zoom;
+  EXPECT_EQ(Drag({200, 200}, {200, 150}, Zoom), "");
+  EXPECT_NEAR(Renderer.Zoom, fitted * 1.1, 1e-9 * fitted);
+  struct Case {
+    double zoom;
+    int toY;  // from y = 200
+    double expected;
+  };
+  const Case cases[] = {
+      {1.0, 250, 1.0},          // at the lower limit a shrinking step is refused
+      {1.2, 300, 1.2 * 0.8},    // the step that crosses the limit is applied whole
+      {1.0, 150, 1.1},          // enlarging from the limit is allowed
+      {10000, 150, 10000},      // at the upper limit an enlarging step is refused
+      {9999, 150, 9999 * 1.1},
+      {10000, 250, 9000},
+  };
+  for (const Case& c : cases) {
+    Renderer.Zoom = c.zoom;
+    Renderer.AbsZoom = c.zoom;
+    Renderer.Zoom2 = c.zoom * c.zoom;
+    Drag({200, 200}, {200, c.toY}, Zoom);
+    EXPECT_NEAR(Renderer.Zoom, c.expected, 1e-9 * c.expected) << c.zoom << " to y " << c.toY;
+  }
+}
+
+TEST_F(RenderView, CtrlWithShiftPans) {
+  RenderSphere();
+  const double zoom = Renderer.Zoom;
+  Drag({200, 200}, {230, 170}, Pan | Zoom);
+  EXPECT_EQ(Renderer.ScreenCentre.x, 230);
+  EXPECT_EQ(Renderer.ScreenCentre.y, 170);
+  EXPECT_EQ(Renderer.Zoom, zoom);
+}
+
+TEST_F(RenderView, RotationTurnsTheTrackballPointWithTheMouse) {
+  RenderSphere();
+  const TVector eye = Renderer.Eye, axisZ = Renderer.AxisZ;
+  Drag({200, 200}, {200, 200}, Rotate);
+  EXPECT_NEAR(Distance(Renderer.AxisZ, axisZ), 0, 1e-12);
+  EXPECT_NEAR(Distance(Renderer.Eye, eye), 0, 1e-12);
+
+  const TPixelPoint from = {180, 210}, to = {230, 190};
+  TVector grabbed;
+  Renderer.TrackballVector(from, grabbed);
+  EXPECT_EQ(Drag(from, to, Rotate), "");
+  TVector underMouse;
+  Renderer.TrackballVector(to, underMouse);
+  EXPECT_NEAR(Distance(underMouse, grabbed), 0, 1e-9);
+  // The eye stays on its orbit and the frame stays orthonormal.
+  EXPECT_NEAR(Distance(Renderer.Eye, Renderer.BoxCentre), Renderer.OrbitRadius, 1e-9);
+  TVector zx;
+  CrossProduct(Renderer.AxisZ, Renderer.AxisX, zx);
+  EXPECT_NEAR(Distance(zx, Renderer.AxisY), 0, 1e-12);
+  EXPECT_NEAR(Norm(Renderer.AxisX), 1, 1e-12);
+}
+
+TEST_F(RenderView, PickingFindsTheSurfaceOnlyOnAFullPicture) {
+  ASSERT_EQ(Render(Renderer, {-1, -1}, {1, 1}, FlatPlane), "");
+  TParameterPair uv;
+  TVector P;
+  ASSERT_TRUE(Renderer.PickPoint({200, 200}, uv, P));
+  EXPECT_EQ(P.x, uv.u);
+  EXPECT_EQ(P.y, uv.v);
+  const TPixelPoint misses[] = {{0, 0}, {400, 200}, {200, 400}, {-1, 200}};
+  for (const TPixelPoint& pixel : misses) EXPECT_FALSE(Renderer.PickPoint(pixel, uv, P)) << pixel.x << "," << pixel.y;
+
+  // During a drag the maps belong to an older picture.
+  Drag({200, 200}, {210, 205}, Rotate);
+  EXPECT_FALSE(Renderer.PickPoint({200, 200}, uv, P));
+  std::string error;
+  Renderer.RasteriseMesh(true, error);
+  EXPECT_TRUE(Renderer.PickPoint({200, 200}, uv, P));
+}
+
+TEST_F(RenderView, PickedParametersStayInsideTheDomain) {
+  ASSERT_EQ(Render(Renderer, {-1, -1}, {1, 1}, FlatPlane), "");
+  DepthSample& sample = Renderer.DepthBuffer.At(200, 200);
+  struct Case {
+    double u, v, expectedU, expectedV;
+  };
+  const Case cases[] = {{-1.5, 0.25, -1 + 1e-10, 0.25}, {0.5, 1.25, 0.5, 1 - 1e-10}, {3, -3, 1 - 1e-10, -1 + 1e-10}};
+  for (const Case& c : cases) {
+    sample.U = c.u;
+    sample.V = c.v;
+    TParameterPair uv;
+    TVector P;
+    ASSERT_TRUE(Renderer.PickPoint({200, 200}, uv, P));
+    EXPECT_EQ(uv.u, c.expectedU);
+    EXPECT_EQ(uv.v, c.expectedV);
+  }
+}
+
+TEST_F(RenderView, ParameterWindowAroundTheSphere) {
+  ASSERT_EQ(Render(Renderer, {-1, -1}, {1, 1}, FlatPlane, 20), "");
+  Renderer.MeasureDistances({0.5, 0.5, 0});
+  TParameterPair low, high;
+  Renderer.ParameterWindow(low, high, 0.25);
+  // Vertices 0.3 .. 0.7 lie strictly inside; one grid step (0.1) added, cut to the domain.
+  EXPECT_NEAR(low.u, 0.2, 1e-12);
+  EXPECT_NEAR(low.v, 0.2, 1e-12);
+  EXPECT_NEAR(high.u, 0.8, 1e-12);
+  Renderer.MeasureDistances({0.9, -0.9, 0});
+  Renderer.ParameterWindow(low, high, 0.3);
+  EXPECT_NEAR(high.u, 1, 1e-12);
+  EXPECT_NEAR(low.v, -1, 1e-12);
+  Renderer.MeasureDistances({5, 5, 5});
+  Renderer.ParameterWindow(low, high, 1);
+  EXPECT_EQ(low.u, 1e10 - 0.1);
+  EXPECT_EQ(high.v, -1e10 + 0.1);
+}
+
+TEST_F(RenderView, RenderToSizeRedrawsTheKeptGridWithoutEvaluating) {
+  int evaluations = 0;
+  auto counting = [&, evaluate = Sphere.Evaluate()](TVector& P, double u, double v) {
+    ++evaluations;
+    evaluate(P, u, v);
+  };
+  ASSERT_EQ(Render(Renderer, Sphere.Min(), Sphere.Max(), counting), "");
+  evaluations = 0;
+  std::string error;
+  Renderer.RenderToSize({0, 0, 1026, 1026}, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(evaluations, 0);
+  EXPECT_EQ(Renderer.Bitmap.Width(), 1028);
+  EXPECT_EQ(Renderer.Bitmap.Height(), 1028);
+  EXPECT_EQ(Renderer.ScreenCentre.x, 513);
+  EXPECT_GT(Renderer.DepthBuffer.At(513, 513).RecipDepth, 0);
+  EXPECT_NE(Renderer.Bitmap.Pixel(513, 513), TestBackground);
+
+  Renderer.RenderToSize(ScreenView, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(Renderer.Bitmap.Width(), 402);
+  EXPECT_EQ(Renderer.DepthBuffer.Columns(), 1028);
+  TParameterPair uv;
+  TVector P;
+  EXPECT_TRUE(Renderer.PickPoint({200, 200}, uv, P));
+}
+
+TEST_F(RenderView, EvaluationFailureEndsTheRenderWithItsMessage) {
+  // Fails just beyond the upper u limit, which only the normals reach.
+  auto failing = [](TVector& P, double u, double v) {
+    if (u > 1) throw std::runtime_error("Cannot evaluate here");
+    P = {u, v, u * v};
+  };
+  EXPECT_EQ(Render(Renderer, {-1, -1}, {1, 1}, failing), "Cannot evaluate here");
+  EXPECT_FALSE(Renderer.Rendered);
+  TParameterPair uv;
+  TVector P;
+  EXPECT_FALSE(Renderer.PickPoint({200, 200}, uv, P));
+  const TVector eye = Renderer.Eye;
+  const TPixelPoint centre = Renderer.ScreenCentre;
+  EXPECT_EQ(Drag({200, 200}, {250, 180}, Rotate), "");
+  EXPECT_EQ(Drag({200, 200}, {250, 180}, Pan), "");
+  EXPECT_EQ(Distance(Renderer.Eye, eye), 0);
+  EXPECT_EQ(Renderer.ScreenCentre.x, centre.x);
+}
+
+TEST_F(RenderView, ConstantSurfaceIsAnArithmeticFault) {
+  auto constant = [](TVector& P, double, double) { P = {1, 2, 3}; };
+  const std::string error = Render(Renderer, {0, 0}, {1, 1}, constant);
+  EXPECT_TRUE(error == InvalidOperationText || error == DivisionByZeroText || error == OverflowText) << error;
+  EXPECT_FALSE(Renderer.Rendered);
+}
+
+TEST_F(RenderView, SingularPoleLineStillDraws) {
+  RenderSphere();
+  // The pole rows have Xu = 0; the retries find normals beside them.
+  for (const auto& row : Renderer.Vertices) {
+    const SurfaceVertex& pole = row.back();
+    EXPECT_LT(pole.Normal.x, 1.5);
+    EXPECT_NEAR(Norm(pole.Normal), 1, 1e-12);
+  }
+  // The same seed gives the same picture.
+  TRenderSurface again{ScreenView};
+  ASSERT_EQ(Render(again, Sphere.Min(), Sphere.Max(), Sphere.Evaluate()), "");
+  EXPECT_EQ(again.Bitmap.Image(), Renderer.Bitmap.Image());
+}
+
+TEST_F(RenderView, SmallestGridDrawsTwoTriangles) {
+  ASSERT_EQ(Render(Renderer, {-1, -1}, {1, 1}, FlatPlane, 1), "");
+  EXPECT_EQ(Renderer.Vertices.size(), 2u);
+  EXPECT_EQ(Renderer.Vertices[0].size(), 2u);
+  EXPECT_GT(Renderer.DepthBuffer.At(200, 200).RecipDepth, 0);
+  EXPECT_NEAR(Renderer.DepthTolerance, 2 / Pi * std::atan(0.5), 1e-15);
+}
+
+}  // namespace
