@@ -1,0 +1,126 @@
+// Costs of the renderer on the program's start-up surface, at the default
+// grid and at a fine one. The peer is the bare evaluation of the points a
+// render samples, measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "FRenderSurface.h"
+
+namespace {
+
+constexpr TRectangle ScreenView = {0, 0, 400, 400};
+constexpr TRectangle PrinterView = {0, 0, 1026, 1026};
+constexpr TParameterPair DomainMin = {-1, -1}, DomainMax = {1, 1};
+
+// x = v(16u^5 - 20u^3 + 5u), y = v(128u^8 - 256u^6 + 160u^4 - 32u^2), z = v.
+void StartSurface(TVector& P, double u, double v) {
+  const double u2 = u * u;
+  P = {v * (((16 * u2 - 20) * u2 + 5) * u), v * ((((128 * u2 - 256) * u2 + 160) * u2 - 32) * u2), v};
+}
+
+TRenderSurface& RenderedAt(int cells) {
+  static TRenderSurface renderer(ScreenView);
+  std::string error;
+  renderer.RandomSeed = 1;
+  renderer.RenderSurface(ScreenView, DomainMin, StartSurface, DomainMax, cells, cells, 0, true, true, error);
+  if (!error.empty()) throw std::runtime_error(error);
+  return renderer;
+}
+
+void CheckError(benchmark::State& state, const std::string& error) {
+  if (!error.empty()) state.SkipWithError(error.c_str());
+}
+
+// Peer: one point and four normal neighbours per vertex, plus the box samples.
+void BM_EvaluateSamples(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
+  const double step = 2.0 / cells, h = 2.0 / 400;
+  for (auto _ : state) {
+    TVector P;
+    for (int i = 0; i <= 16; ++i)
+      for (int j = 0; j <= 16; ++j) StartSurface(P, -1 + i / 8.0, -1 + j / 8.0), benchmark::DoNotOptimize(P);
+    for (int i = 0; i <= cells; ++i) {
+      for (int j = 0; j <= cells; ++j) {
+        const double u = -1 + i * step, v = -1 + j * step;
+        StartSurface(P, u, v), benchmark::DoNotOptimize(P);
+        StartSurface(P, u - h, v), benchmark::DoNotOptimize(P);
+        StartSurface(P, u + h, v), benchmark::DoNotOptimize(P);
+        StartSurface(P, u, v - h), benchmark::DoNotOptimize(P);
+        StartSurface(P, u, v + h), benchmark::DoNotOptimize(P);
+      }
+    }
+  }
+}
+
+void BM_RenderSurface(benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
+  TRenderSurface renderer(ScreenView);
+  renderer.RandomSeed = 1;
+  std::string error;
+  for (auto _ : state)
+    renderer.RenderSurface(ScreenView, DomainMin, StartSurface, DomainMax, cells, cells, 0, true, true, error);
+  CheckError(state, error);
+}
+
+void BM_SampleGrid(benchmark::State& state) {
+  TRenderSurface& renderer = RenderedAt(static_cast<int>(state.range(0)));
+  for (auto _ : state) renderer.SampleGrid();
+}
+
+// One rotation step of the mouse with its fast redraw; the steps go back and
+// forth so the view stays put.
+void BM_DragViewRotate(benchmark::State& state) {
+  TRenderSurface& renderer = RenderedAt(static_cast<int>(state.range(0)));
+  std::string error;
+  bool back = false;
+  for (auto _ : state) {
+    const TPixelPoint a = {200, 200}, b = {206, 203};
+    renderer.DragView(back ? b : a, back ? a : b, 0, error);
+    back = !back;
+  }
+  CheckError(state, error);
+}
+
+void BM_RasteriseMeshFull(benchmark::State& state) {
+  TRenderSurface& renderer = RenderedAt(static_cast<int>(state.range(0)));
+  std::string error;
+  for (auto _ : state) renderer.RasteriseMesh(true, error);
+  CheckError(state, error);
+}
+
+void BM_RasteriseMeshFast(benchmark::State& state) {
+  TRenderSurface& renderer = RenderedAt(static_cast<int>(state.range(0)));
+  std::string error;
+  for (auto _ : state) renderer.RasteriseMesh(false, error);
+  CheckError(state, error);
+}
+
+void BM_ApplyPalette(benchmark::State& state) {
+  TRenderSurface& renderer = RenderedAt(static_cast<int>(state.range(0)));
+  for (auto _ : state) renderer.ApplyPalette(0);
+}
+
+// To printer size; the return to the screen size is not timed.
+void BM_RenderToSize(benchmark::State& state) {
+  TRenderSurface& renderer = RenderedAt(static_cast<int>(state.range(0)));
+  std::string error;
+  for (auto _ : state) {
+    renderer.RenderToSize(PrinterView, error);
+    state.PauseTiming();
+    renderer.RenderToSize(ScreenView, error);
+    state.ResumeTiming();
+  }
+  CheckError(state, error);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EvaluateSamples)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderSurface)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SampleGrid)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragViewRotate)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RasteriseMeshFull)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RasteriseMeshFast)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApplyPalette)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderToSize)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
