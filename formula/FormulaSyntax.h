@@ -1,0 +1,31 @@
+// Token text to postfix text: syntax check, integer powers, postfix order.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace formula {
+
+// Success or SyntaxDefect.
+int CheckSyntax(std::string_view Tokens);
+
+// Rewrites every power with an integer constant exponent into squarings and
+// products (and a reciprocal for a negative exponent). Needs a text that
+// passed CheckSyntax. Fails only when the rewritten text would grow beyond
+// all reason (chained powers double it at every link); then it returns
+// nothing.
+std::optional<std::string> ExpandIntegerPowers(std::string_view Tokens, const std::vector<double>& Table,
+                                               int VariableCount, int ParameterCount);
+
+// Postfix order of a text that passed CheckSyntax; every remaining power
+// a^b becomes exp(b*ln a). Works without recursion, so any nesting depth is
+// fine.
+std::string ToPostfix(std::string_view Tokens);
+
+// Number of values on the evaluation stack at its highest while the
+// postfix text runs.
+int MaxPostfixDepth(std::string_view Postfix);
+
+}  // namespace formula

@@ -1,0 +1,201 @@
+#include "OCFunctDDDoubleSafe.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "ExecutableBlock.h"
+#include "FloatingPointFaults.h"
+#include "FormulaCode.h"
+#include "FormulaLanguage.h"
+#include "FormulaSyntax.h"
+#include "FormulaText.h"
+
+using namespace formula;
+
+namespace {
+
+// A compile creates the constants table with this many entries beyond the
+// parameters.
+constexpr std::size_t InitialConstantRoom = 8;
+
+std::string UpperCased(std::string Text) {
+  for (char& c : Text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return Text;
+}
+
+bool IsAllowedName(char c) { return AllowedNames.find(c) != std::string_view::npos; }
+
+// Variables and parameters must be letters "P" to "Z", no parameter may be
+// a variable, and every name needs a reference number of one byte.
+int CheckNames(const std::string& VariableNames, const std::string& ParameterNames, std::string& Variables,
+               std::string& Parameters) {
+  Variables = VariableNames.empty() ? std::string(AllowedNames) : UpperCased(VariableNames);
+  for (char c : Variables)
+    if (!IsAllowedName(c)) return VariableOutOfRange;
+  Parameters = UpperCased(ParameterNames);
+  for (char c : Parameters)
+    if (!IsAllowedName(c) || Variables.find(c) != std::string::npos) return ParameterNamedAsVariable;
+  if (Variables.size() > MaxReference) return VariableOutOfRange;
+  if (Variables.size() + Parameters.size() > MaxReference) return ParameterNamedAsVariable;
+  return Success;
+}
+
+// Spill area of the generated code. Each thread runs its formulas on its own
+// area, so no formula depends on how much of the thread's stack is left; the
+// code makes no calls, so one area per thread is never in use twice.
+std::uint64_t* SpillAreaTop(std::size_t SlotCount) {
+  constexpr std::size_t MinimumWords = 64;
+  // Spilled values never outnumber the slots; one more word for the return
+  // address.
+  const std::size_t words = std::max(MinimumWords, SlotCount + 2);
+  thread_local std::vector<std::uint64_t> area;
+  if (area.size() < words) area.resize(words);
+  return area.data() + area.size();
+}
+
+// Calls generated code under its contract and returns ST(0).
+long double RunCode(const void* Entry, const double* Values, std::size_t HighIndex, const double* Data,
+                    std::size_t SlotCount) {
+  std::uint64_t* const top = SpillAreaTop(SlotCount);
+  long double result;
+  std::uint64_t* stackAfter;
+  asm volatile(
+      "mov %%rsp, %%r12\n\t"
+      "mov %[top], %%rsp\n\t"
+      "call *%[entry]\n\t"
+      "mov %%rsp, %[after]\n\t"
+      "mov %%r12, %%rsp"
+      : "=t"(result), [after] "=&r"(stackAfter), "+a"(Values), "+d"(HighIndex), "+c"(Data)
+      : [entry] "r"(Entry), [top] "r"(top)
+      : "r12", "cc", "memory");
+  if (stackAfter != top) throw std::logic_error("Generated formula code left the stack unbalanced");
+  return result;
+}
+
+std::size_t HighIndex(std::span<const double> Values) { return Values.empty() ? 0 : Values.size() - 1; }
+
+}  // namespace
+
+TOCFunctDDDoubleSafe::TOCFunctDDDoubleSafe() = default;
+TOCFunctDDDoubleSafe::~TOCFunctDDDoubleSafe() = default;
+
+void TOCFunctDDDoubleSafe::Discard() {
+  ValueBlock.reset();
+  DerivativeBlock.reset();
+  ValueCode.clear();
+  DerivativeCode.clear();
+  PostfixText.clear();
+  VariableCount = 0;
+  ParameterCount = 0;
+  CurrentState = State::Failed;
+}
+
+void TOCFunctDDDoubleSafe::Compile(const std::string& Formula, const std::string& VariableNames,
+                                   std::string& Message, const std::string& ParameterNames) {
+  Discard();
+  SourceText = Formula;
+  NamesUsedText.clear();
+  Message.clear();
+
+  const int code = [&] {
+    std::string variables, parameters;
+    if (const int names = CheckNames(VariableNames, ParameterNames, variables, parameters); names != Success)
+      return names;
+    const int nv = static_cast<int>(variables.size());
+    const int np = static_cast<int>(parameters.size());
+    const std::string allNames = variables + parameters;
+
+    std::vector<double> table(np + InitialConstantRoom, 0.0);
+    LexContext context{allNames, nv, np, &table, np, &NamesUsedText};
+    std::string normalised, tokens;
+    if (const int result = NormaliseFormula(Formula, normalised); result != Success) return result;
+    if (const int result = LexFormula(normalised, context, tokens); result != Success) return result;
+    if (const int result = CheckSyntax(tokens); result != Success) return result;
+    const std::optional<std::string> expanded = ExpandIntegerPowers(tokens, table, nv, np);
+    if (!expanded) return static_cast<int>(TooManyConstants);
+    PostfixText = ToPostfix(*expanded);
+
+    // The derivative slots are sized before any code is emitted.
+    TableLength = table.size();
+    SlotCount = MaxPostfixDepth(PostfixText) + 1;
+    Data.assign(std::begin(CellValues), std::end(CellValues));
+    Data.insert(Data.end(), table.begin(), table.end());
+    Data.resize(Data.size() + SlotCount, 0.0);
+
+    ValueCode = GenerateValueCode(PostfixText, nv, DataLayout{TableLength});
+    ValueBlock = std::make_unique<ExecutableBlock>(
+        std::span(reinterpret_cast<const std::uint8_t*>(ValueCode.data()), ValueCode.size()));
+    VariableCount = nv;
+    ParameterCount = np;
+    return static_cast<int>(Success);
+  }();
+
+  if (code != Success) {
+    Discard();
+    Message = MessageText(code);
+    return;
+  }
+  CurrentState = State::Compiled;
+}
+
+void TOCFunctDDDoubleSafe::SetParameters(std::span<const double> Values) {
+  const std::size_t n = Values.size();
+  if (n < 1 || n > static_cast<std::size_t>(ParameterCount)) return;
+  // Written in place: the code reads the table through the data block.
+  for (std::size_t i = 0; i < n; ++i) Data[DataLayout::TableStart + 1 + i] = Values[i];
+}
+
+void TOCFunctDDDoubleSafe::RequireState(State Least, const char* Operation) const {
+  const bool compiled = CurrentState == State::Compiled || CurrentState == State::Ready;
+  const bool allowed = Least == State::Ready ? CurrentState == State::Ready : compiled;
+  if (!allowed) throw std::logic_error(Operation);
+}
+
+void TOCFunctDDDoubleSafe::BuildDerivativeCode() {
+  RequireState(State::Compiled, "BuildDerivativeCode needs a successful Compile");
+  DerivativeBlock.reset();
+  DerivativeCode = GenerateDerivativeCode(PostfixText, VariableCount, DataLayout{TableLength});
+  DerivativeBlock = std::make_unique<ExecutableBlock>(
+      std::span(reinterpret_cast<const std::uint8_t*>(DerivativeCode.data()), DerivativeCode.size()));
+  CurrentState = State::Ready;
+}
+
+double TOCFunctDDDoubleSafe::Evaluate(std::span<const double> Values) {
+  RequireState(State::Compiled, "Evaluate needs a successful Compile");
+  if (Values.size() < static_cast<std::size_t>(VariableCount))
+    throw std::invalid_argument("Evaluate needs a value for every variable");
+  return static_cast<double>(RunCode(ValueBlock->Entry(), Values.data(), HighIndex(Values), Data.data(), SlotCount));
+}
+
+void TOCFunctDDDoubleSafe::EvaluateWithDerivative(std::span<const double> Values, double& Value, double& Derivative) {
+  RequireState(State::Ready, "EvaluateWithDerivative needs BuildDerivativeCode after the last Compile");
+  if (Values.size() < 2 * static_cast<std::size_t>(VariableCount))
+    throw std::invalid_argument("EvaluateWithDerivative needs a value and a direction for every variable");
+  Value = static_cast<double>(
+      RunCode(DerivativeBlock->Entry(), Values.data(), HighIndex(Values), Data.data(), SlotCount));
+  // Slot 1 holds the derivative of the final result.
+  Derivative = Data[DataLayout{TableLength}.SlotStart() + 1];
+}
+
+const std::string& TOCFunctDDDoubleSafe::NamesUsed() const { return NamesUsedText; }
+const std::string& TOCFunctDDDoubleSafe::ValueCodeText() const { return ValueCode; }
+const std::string& TOCFunctDDDoubleSafe::DerivativeCodeText() const { return DerivativeCode; }
+
+void EvaluateText(const std::string& Text, double& Value) {
+  Value = 0.0;
+  TOCFunctDDDoubleSafe function;
+  std::string message;
+  function.Compile(Text, "", message, "");
+  if (!message.empty()) throw FormulaError(message);
+  // A number has no variables to read: a letter that names one is as
+  // miswritten as any other stray letter.
+  if (!function.NamesUsed().empty()) throw FormulaError(MessageText(MiswrittenName));
+  const std::array<double, AllowedNames.size()> noVariables{};
+  ClearFloatingPointFaults();
+  const double value = function.Evaluate(noVariables);
+  ThrowOnFloatingPointFault();
+  ThrowUnlessFinite(value);
+  Value = value;
+}
