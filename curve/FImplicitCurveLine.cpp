@@ -102,9 +102,7 @@ void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
       TParameterPair P;
       if (!SeedInCell(a, b, P)) continue;
       const TCell cell = CellOf(P);
-      if (cell.l >= 0 && cell.l < nGrid && cell.m >= 0 && cell.m < nGrid &&
-          Visited(cell) == 0)
-        TraceBranch(P, cell);
+      if (IsNewSeedCell(cell)) TraceBranch(P, cell);
     }
   }
 }
@@ -327,7 +325,10 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P, TParameterPair T,
     bool stepped = true;
     for (int retry = 0; stepped && !(InsideMargin(Q) >= 0) && retry < OutsideRetries;
          ++retry) {
+      // The step length, not only D, is halved: the predictor takes its
+      // length from the step length and D merely orients it.
       D = D / 2;
+      StepLength = Length(D);
       stepped = PredictStep(R, D, Q);
     }
     if (!stepped || !(InsideMargin(Q) >= 0)) break;
@@ -361,29 +362,40 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P, TParameterPair T,
   return true;
 }
 
-// Marks the cells of a straight walk from From to To (From included) and
-// tells whether any walked cell past From was marked already.
+// Marks the cells of a straight walk from From to To, From included, one
+// cell at a time along the axis with the larger index difference, and tells
+// whether any walked cell but From was marked already.
 bool TImplicitCurveLine::MarkSegment(TCell From, TCell To) {
   Visited(From) = 1;
   if (From == To) return false;
   const int dl = To.l - From.l;
   const int dm = To.m - From.m;
   const bool alongL = std::abs(dl) >= std::abs(dm);
-  const int major = alongL ? dl : dm;
-  const int minor = alongL ? dm : dl;
-  const int steps = std::abs(major);
-  const int direction = major > 0 ? 1 : -1;
+  const int steps = std::abs(alongL ? dl : dm);
+  const int direction = (alongL ? dl : dm) > 0 ? 1 : -1;
+  const int across = alongL ? dm : dl;
   bool metMarked = false;
   for (int d = 1; d <= steps; ++d) {
-    const int across = static_cast<int>(
-        std::nearbyint(static_cast<double>(d * minor) / steps));
-    const TCell c = alongL ? TCell{From.l + d * direction, From.m + across}
-                           : TCell{From.l + across, From.m + d * direction};
+    const int offset =
+        static_cast<int>(std::nearbyint(static_cast<double>(d * across) / steps));
+    const TCell c = alongL ? TCell{From.l + d * direction, From.m + offset}
+                           : TCell{From.l + offset, From.m + d * direction};
     std::uint8_t& mark = Visited(c);
     metMarked = metMarked || mark != 0;
     mark = 1;
   }
   return metMarked;
+}
+
+// The walk of MarkSegment marks one cell per step along its major axis, so a
+// traced piece may pass through cells beside the marked ones; a seed next to
+// a marked cell therefore lies on a branch already traced.
+bool TImplicitCurveLine::IsNewSeedCell(TCell c) const {
+  if (c.l < 0 || c.l >= nGrid || c.m < 0 || c.m >= nGrid) return false;
+  for (int l = std::max(c.l - 1, 0); l <= std::min(c.l + 1, nGrid); ++l)
+    for (int m = std::max(c.m - 1, 0); m <= std::min(c.m + 1, nGrid); ++m)
+      if (VisitedMap[l][m] != 0) return false;
+  return true;
 }
 
 // How far X lies inside the rectangle: negative outside.

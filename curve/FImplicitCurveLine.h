@@ -66,6 +66,7 @@ class TImplicitCurveLine {
   void TraceBranch(const TParameterPair& P, TCell Seed);
   bool TracePass(const TParameterPair& P, TParameterPair T, TCell Seed);
   bool MarkSegment(TCell From, TCell To);
+  bool IsNewSeedCell(TCell c) const;
 
   double InsideMargin(const TParameterPair& X) const;
   TCell CellOf(const TParameterPair& X) const;
