@@ -89,16 +89,20 @@ void TBasicSurfForm::DrawCurve2D(TCanvas& canvas, const TRectangle& rect) {
     PlaneOrigin = {PlaneOrigin.x * f + rect.Left, PlaneOrigin.y * f + rect.Top};
   }
 
-  // A segment is drawn only when its end point lies inside rect.
+  // A segment is drawn only between two points inside rect: a node that
+  // leaves the view, or sits at the far pole, breaks the line.
+  bool previousInside = false;
   for (int i = 1; i <= NodeCount(); ++i) {
     TRealPoint point;
     (this->*Projector)(point, Nodes[i]);
     const int x = RoundToPixel(point.x), y = RoundToPixel(point.y);
-    if (Nodes[i].Start == 0 && InRect(rect, x, y)) {
+    const bool inside = InRect(rect, x, y);
+    if (Nodes[i].Start == 0 && inside && previousInside) {
       canvas.LineTo(x, y);
     } else {
       canvas.MoveTo(x, y);
     }
+    previousInside = inside;
   }
 
   StereoScale = keptStereoScale;

@@ -1,0 +1,270 @@
+// "Draw" from the form to both views: the traced curve checked against the
+// surface and the sphere, the sphere-view camera, the tracer callbacks, node
+// storage, and the cases in which no curve can be drawn.
+#include <QAction>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "FRenderSurface.h"
+#include "FormFixture.h"
+
+namespace {
+
+const QRgb CurvePixel = qRgb(0xAA, 0x00, 0xFF);
+const QRgb Curve3DPixel = qRgb(0xFF, 0xFF, 0xFF);
+const QRgb SpherePixel = qRgb(0xFF, 0xAA, 0x22);
+
+TVector Minus(const TVector& a, const TVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+TVector Plus(const TVector& a, const TVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+TVector Times(double k, const TVector& a) { return {k * a.x, k * a.y, k * a.z}; }
+
+class DrawPipelineTest : public FormFixture {
+ protected:
+  // The plane z = 0 over [-1, 1]^2, cut by a sphere about the surface point
+  // at (cu, cv).
+  void DrawPlane(const QString& radius, const QString& cu = "0", const QString& cv = "0",
+                 const QString& grid = "40") {
+    SetFormulas("u", "v", "0");
+    Type(TBasicSurfForm::TagCentreU, cu);
+    Type(TBasicSurfForm::TagCentreV, cv);
+    Type(TBasicSurfForm::TagRadius, radius);
+    Type(TBasicSurfForm::TagGrid, grid);
+    ClickDraw();
+  }
+};
+
+TEST_F(DrawPipelineTest, DefaultDrawPutsEveryNodeOnTheSurfaceAndOnTheSphere) {
+  const int beeps = BeepCount();
+  ClickDraw();
+  ASSERT_TRUE(Form->SurfaceReady);
+  EXPECT_EQ(BeepCount(), beeps);
+  EXPECT_EQ(StatusText(), "");
+
+  TVector centre;
+  Form->SurfacePoint(centre, 0, 0);
+  EXPECT_DOUBLE_EQ(Form->Centre.x, centre.x);
+  const double R = 0.1;
+  ASSERT_DOUBLE_EQ(Form->Radius, R);
+
+  const int count = Form->NodeCount();
+  ASSERT_GT(count, 100);
+  EXPECT_EQ(Form->Nodes[1].Start, 1);
+  for (int i = 1; i <= count; ++i) {
+    const Node3D& node = Form->Nodes[i];
+    TVector P;
+    Form->SurfacePoint(P, node.UV.u, node.UV.v);
+    ASSERT_EQ(P.x, node.P.x) << i;
+    ASSERT_EQ(P.y, node.P.y) << i;
+    ASSERT_EQ(P.z, node.P.z) << i;
+    ASSERT_LT(std::abs(Distance(node.P, centre) - R), 1e-6 * R) << i;
+    ASSERT_TRUE(node.Start == 0 || node.Start == 1);
+  }
+
+  EXPECT_TRUE(Form->Save1->isEnabled());
+  EXPECT_TRUE(Form->SaveAs1->isEnabled());
+  EXPECT_TRUE(Form->Print2D->isEnabled());
+  EXPECT_TRUE(Form->Print3D->isEnabled());
+  EXPECT_EQ(Form->DrawButton->palette().color(QPalette::ButtonText), QColor(0, 0, 0x80));
+
+  // Both views show the curve; the surface view also the sphere's circle.
+  EXPECT_GT(CountColour(Form->drawing2D->Surface(), CurvePixel), 100);
+  EXPECT_GT(CountColour(Form->Drawing3D->Surface(), Curve3DPixel), 20);
+  EXPECT_GT(CountColour(Form->Drawing3D->Surface(), SpherePixel), 20);
+}
+
+TEST_F(DrawPipelineTest, SilhouetteCircleFillsTheSphereView) {
+  ClickDraw();
+  ASSERT_TRUE(Form->SurfaceReady);
+  const TVector E = Form->Renderer->Eye;
+  const TVector C = Form->Centre;
+  const double R = Form->Radius;
+
+  // The circle where the cone of sight lines from E touches the sphere.
+  const double d = Distance(C, E);
+  const TVector axis = Times(1 / d, Minus(E, C));
+  const TVector middle = Plus(C, Times(R * R / d, axis));
+  const double rho = R * std::sqrt(d * d - R * R) / d;
+  EXPECT_NEAR(Distance(middle, Form->HorizonCentre), 0, 1e-12);
+  EXPECT_NEAR(Form->HorizonRadius, rho, 1e-12);
+
+  TVector w1{-axis.y, axis.x, 0};
+  Normalize(w1);
+  TVector w2;
+  CrossProduct(axis, w1, w2);
+  for (int k = 0; k < 36; ++k) {
+    const double t = k * 2 * std::numbers::pi / 36;
+    const TVector X = Plus(middle, Plus(Times(rho * std::cos(t), w1), Times(rho * std::sin(t), w2)));
+    ASSERT_NEAR(Distance(X, C), R, 1e-12);
+    TPixelPoint pixel;
+    Form->ProjectToPaneInt(X, pixel);
+    EXPECT_NEAR(std::hypot(pixel.x - 246, pixel.y - 246), 230.625, 0.71) << k;
+  }
+}
+
+TEST_F(DrawPipelineTest, PlaneCutBySphereIsACircleInTheParameterPlaneView) {
+  DrawPlane("0.5");
+  Form->DrawOnParametersPlane1->trigger();
+  ASSERT_EQ(Form->ViewMode, TBasicSurfForm::ModeParameterPlane);
+  ASSERT_GT(Form->NodeCount(), 50);
+
+  // 492 pixels for the u range of 2: the circle of radius 0.5 has 123 pixels.
+  std::vector<double> angles;
+  for (int i = 1; i <= Form->NodeCount(); ++i) {
+    TRealPoint point;
+    Form->ParamProj(point, Form->Nodes[i]);
+    ASSERT_NEAR(std::hypot(point.x - 246, point.y - 246), 123, 1e-5) << i;
+    angles.push_back(std::atan2(Form->Nodes[i].UV.v, Form->Nodes[i].UV.u));
+  }
+  std::sort(angles.begin(), angles.end());
+  double widestGap = angles.front() + 2 * std::numbers::pi - angles.back();
+  for (std::size_t i = 1; i < angles.size(); ++i) widestGap = std::max(widestGap, angles[i] - angles[i - 1]);
+  EXPECT_LT(widestGap, 0.1);  // the whole circle is traced
+
+  const QImage& view = Form->drawing2D->Surface();
+  int onCircle = 0;
+  for (int y = 0; y < view.height(); ++y) {
+    for (int x = 0; x < view.width(); ++x) {
+      if ((view.pixel(x, y) | 0xFF000000u) != CurvePixel) continue;
+      ASSERT_NEAR(std::hypot(x - 246, y - 246), 123, 1.5) << x << "," << y;
+      ++onCircle;
+    }
+  }
+  EXPECT_GT(onCircle, 500);
+}
+
+TEST_F(DrawPipelineTest, TracerCallbacksMeasureAgainstTheSphere) {
+  DrawPlane("0.5");
+  ASSERT_TRUE(Form->SurfaceReady);
+  TParameterPair grad;
+  double value = 0;
+  Form->OutOfSphereGrad(grad, value, {0, 0});
+  EXPECT_EQ(grad.u, 1e10);
+  EXPECT_EQ(grad.v, 1e10);
+  EXPECT_DOUBLE_EQ(value, -0.5);
+
+  Form->OutOfSphereGrad(grad, value, {0.6, 0.8});
+  EXPECT_DOUBLE_EQ(value, 0.5);
+  EXPECT_NEAR(grad.u, 0.6, 1e-12);
+  EXPECT_NEAR(grad.v, 0.8, 1e-12);
+  Form->OutOfSphere(value, {0.3, 0.4});
+  EXPECT_NEAR(value, 0, 1e-15);
+
+  const struct {
+    TParameterPair a, b;
+    double factor;
+  } cases[] = {
+      {{0.5, 0}, {0.5, 0}, 1},            // the same point
+      {{0.5, 0}, {-0.5, 0}, 1},           // diametrically opposite
+      {{0.5, 0}, {0, 0.5}, 0.5 / 30},     // a right angle: ArcStep
+      {{0.5, 0}, {0.3, 0.4}, 0.5 / 30 / 0.8},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(Form->SuggestFactor(c.a, c.b), c.factor, 1e-12);
+}
+
+TEST_F(DrawPipelineTest, NodeArrayGrowsBy200PastItsEnd) {
+  DrawPlane("0.5");
+  ASSERT_LT(Form->NodeCount(), 999);
+  const struct {
+    int nodes;
+    std::size_t size;
+  } steps[] = {{999, 1000}, {1000, 1200}, {1199, 1200}, {1200, 1400}, {1401, 1600}};
+  Form->Nodes[0].Start = 0;
+  int added = 0;
+  for (const auto& step : steps) {
+    for (; added < step.nodes; ++added) Form->AddNode({0.001 * added, 0.5}, added == 0);
+    EXPECT_EQ(Form->NodeCount(), step.nodes);
+    EXPECT_EQ(Form->Nodes.size(), step.size);
+  }
+  EXPECT_DOUBLE_EQ(Form->Nodes[1401].UV.u, 1.4);
+  EXPECT_EQ(Form->Nodes[1401].P.x, Form->Nodes[1401].UV.u);
+  EXPECT_EQ(Form->Nodes[1].Start, 1);
+  EXPECT_EQ(Form->Nodes[2].Start, 0);
+}
+
+TEST_F(DrawPipelineTest, SpheresThatCannotCutShowTheSurfaceOnly) {
+  const struct {
+    const char* what;
+    const char* radius;
+    const char* cu;
+    const char* cv;
+    const char* grid;
+    bool sphereView;
+  } cases[] = {
+      {"too small for the surface", "0.02", "0", "0", "40", false},
+      {"between grid vertices", "0.03", "0.05", "0.05", "20", true},
+      {"around the eye", "100", "0", "0", "40", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int beeps = BeepCount();
+    DrawPlane(c.radius, c.cu, c.cv, c.grid);
+    EXPECT_TRUE(Form->SurfaceReady);
+    EXPECT_EQ(Form->NodeCount(), 0);
+    EXPECT_EQ(BeepCount(), beeps);
+    EXPECT_TRUE(Form->Print3D->isEnabled());
+    EXPECT_EQ(Form->ComputeSphereData(), c.sphereView);
+    EXPECT_EQ(CountColour(Form->drawing2D->Surface(), CurvePixel), 0);
+    EXPECT_EQ(CountColour(Form->Drawing3D->Surface(), Curve3DPixel), 0);
+  }
+}
+
+TEST_F(DrawPipelineTest, RenderFailureIsReportedAndClearsTheViews) {
+  ClickDraw();
+  ASSERT_TRUE(Form->SurfaceReady);
+  Type(1, "u*10^200*10^200");
+  const int beeps = BeepCount();
+  ClickDraw();
+  EXPECT_FALSE(Form->SurfaceReady);
+  EXPECT_EQ(StatusText(), "Floating point overflow");
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  for (QAction* item : {Form->Save1, Form->SaveAs1, Form->Print2D, Form->Print3D}) {
+    EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+  }
+  EXPECT_EQ(Form->NodeCount(), 0);
+
+  Form->Drawing3D->Invalidate();
+  const QImage& view = Form->Drawing3D->Surface();
+  EXPECT_EQ(CountColour(view, qRgb(255, 255, 255)), view.width() * view.height());
+}
+
+TEST_F(DrawPipelineTest, ReadingFailureClearsTheCurveViewAndKeepsThePicture) {
+  ClickDraw();
+  const QImage picture = Form->Drawing3D->Surface().copy();
+  Type(TBasicSurfForm::TagUMax, "-5");
+  ClickDraw();
+  EXPECT_EQ(StatusText(), "The minimum of 'u' must be less than its maximum");
+  EXPECT_EQ(Form->NodeCount(), 0);
+  EXPECT_EQ(CountColour(Form->drawing2D->Surface(), CurvePixel), 0);
+  EXPECT_EQ(Form->Drawing3D->Surface(), picture);
+
+  // The next repaint clears it, since no surface is ready.
+  Form->Drawing3D->Invalidate();
+  EXPECT_NE(Form->Drawing3D->Surface(), picture);
+}
+
+TEST_F(DrawPipelineTest, RepaintRebuildsTheSamePictures) {
+  ClickDraw();
+  Form->DrawOnSphere1->trigger();
+  const QImage surface = Form->Drawing3D->Surface().copy();
+  const QImage curve = Form->drawing2D->Surface().copy();
+  Form->drawing2D->Canvas().FillRect(Form->Rect2D);
+  Form->Drawing3D->Canvas().FillRect(Form->Rect3D);
+  Form->Drawing3D->Invalidate();
+  Form->drawing2D->Invalidate();
+  EXPECT_EQ(Form->Drawing3D->Surface(), surface);
+  EXPECT_EQ(Form->drawing2D->Surface(), curve);
+}
+
+TEST_F(DrawPipelineTest, VerticalLineOfSightUsesFixedAxes) {
+  DrawPlane("0.5");
+  Form->SphereEye = {Form->Centre.x, Form->Centre.y, Form->Centre.z - 10};
+  ASSERT_TRUE(Form->ComputeSphereData());
+  EXPECT_EQ(Form->ViewDir.z, 1);
+  EXPECT_EQ(Form->ViewRight.x, 1);
+  EXPECT_EQ(Form->ViewUp.y, -1);
+  EXPECT_DOUBLE_EQ(Form->EyeDistance, 10);
+  EXPECT_DOUBLE_EQ(Form->SphereScale, std::sqrt(100 - 0.25) * 230.625 / 0.5);
+}
+
+}  // namespace
