@@ -66,7 +66,7 @@ double Dot(const TParameterPair& a, const TParameterPair& b) {
   return a.u * b.u + a.v * b.v;
 }
 
-double Length(const TParameterPair& a) { return std::hypot(a.u, a.v); }
+double Length(const TParameterPair& a) { return std::sqrt(Dot(a, a)); }
 
 // Index of the cell of width g starting at a that holds x; -1 below the
 // first cell (and for a value that is not a number), at most n + 1 above.

@@ -1,0 +1,231 @@
+// Cost of one trace: a circle with exact callbacks, and the program's
+// start-up surface cut by spheres of radius 0.1 and 0.5 about its point at
+// (u0, v0) = (0, 0), evaluated by the compiled formulas with callbacks built
+// as the main window builds them. The peer of each case is the bare cost of
+// its callbacks: the same calls at the same arguments, recorded from one
+// trace and replayed in the same run, so trace/replay shows how much of the
+// time is the tracer's own.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FImplicitCurveLine.h"
+#include "OCFunctDDDoubleSafe.h"
+
+namespace {
+
+// The four callbacks of a trace and the rectangle, as the owner hands them in.
+struct TraceCase {
+  TParameterPair A, B;
+  TNodeCallback AddNode;
+  TGradientCallback OutOfSphereGrad;
+  TValueCallback OutOfSphere;
+  TStepFactorCallback SuggestFactor;
+};
+
+void Trace(const TraceCase& c) {
+  const double step = std::hypot(c.B.u - c.A.u, c.B.v - c.A.v) / 500;
+  ImplicitCurveLine.TraceCurve(c.A, c.B, 0, step, 400, 40, 1e-9, c.AddNode, c.OutOfSphereGrad,
+                               c.OutOfSphere, c.SuggestFactor);
+}
+
+TraceCase CircleCase() {
+  TraceCase c;
+  c.A = {-1, -1};
+  c.B = {1, 1};
+  c.OutOfSphere = [](double& F, const TParameterPair& P) { F = std::hypot(P.u, P.v) - 0.5; };
+  c.OutOfSphereGrad = [](TParameterPair& Grad, double& F, const TParameterPair& P) {
+    const double d = std::hypot(P.u, P.v);
+    F = d - 0.5;
+    Grad = d == 0 ? TParameterPair{0, 0} : TParameterPair{P.u / d, P.v / d};
+  };
+  c.AddNode = [](const TParameterPair& P, int Start) {
+    benchmark::DoNotOptimize(P);
+    benchmark::DoNotOptimize(Start);
+  };
+  return c;
+}
+
+// The start-up surface x = v(16u^5 - 20u^3 + 5u), y = v(128u^8 - 256u^6 +
+// 160u^4 - 32u^2), z = v, compiled, with the sphere about its point at (0, 0).
+class SphereCut {
+ public:
+  explicit SphereCut(double radius) : Radius(radius), Radius2(radius * radius), ArcStep(radius / 30) {
+    Compile(FunctionX, "v(16 u^5 - 20 u^3 + 5 u)");
+    Compile(FunctionY, "v(128 u^8- 256 u^6 + 160 u^4 -32 u^2)");
+    Compile(FunctionZ, "v");
+    Centre = SurfacePoint({0, 0});
+    FindWindow();
+  }
+
+  TraceCase Case() {
+    TraceCase c;
+    c.A = Low;
+    c.B = High;
+    c.OutOfSphere = [this](double& F, const TParameterPair& P) { F = Norm(Minus(SurfacePoint(P), Centre)) - Radius; };
+    c.OutOfSphereGrad = [this](TParameterPair& Grad, double& F, const TParameterPair& P) { Gradient(Grad, F, P); };
+    c.SuggestFactor = [this](const TParameterPair& X, const TParameterPair& R) { return SuggestFactor(X, R); };
+    c.AddNode = [this](const TParameterPair& P, int Start) {
+      const TVector X = SurfacePoint(P);
+      benchmark::DoNotOptimize(X);
+      benchmark::DoNotOptimize(Start);
+    };
+    return c;
+  }
+
+ private:
+  static void Compile(TOCFunctDDDoubleSafe& function, const std::string& formula) {
+    std::string message;
+    function.Compile(formula, "uv", message, "pqrs");
+    if (!message.empty()) throw std::runtime_error(message);
+    function.BuildDerivativeCode();
+  }
+
+  static TVector Minus(const TVector& a, const TVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+  TVector SurfacePoint(const TParameterPair& P) {
+    const double uv[2] = {P.u, P.v};
+    return {FunctionX.Evaluate(uv), FunctionY.Evaluate(uv), FunctionZ.Evaluate(uv)};
+  }
+
+  // P and its derivatives along u and along v.
+  void SurfaceDerivatives(const TParameterPair& P, TVector& X, TVector& Xu, TVector& Xv) {
+    const double alongU[4] = {P.u, P.v, 1, 0}, alongV[4] = {P.u, P.v, 0, 1};
+    double unused;
+    FunctionX.EvaluateWithDerivative(alongU, X.x, Xu.x);
+    FunctionX.EvaluateWithDerivative(alongV, unused, Xv.x);
+    FunctionY.EvaluateWithDerivative(alongU, X.y, Xu.y);
+    FunctionY.EvaluateWithDerivative(alongV, unused, Xv.y);
+    FunctionZ.EvaluateWithDerivative(alongU, X.z, Xu.z);
+    FunctionZ.EvaluateWithDerivative(alongV, unused, Xv.z);
+  }
+
+  void Gradient(TParameterPair& Grad, double& F, const TParameterPair& P) {
+    TVector X, Xu, Xv;
+    SurfaceDerivatives(P, X, Xu, Xv);
+    const TVector D = Minus(X, Centre);
+    const double dist = Norm(D);
+    F = dist - Radius;
+    Grad = dist < 1e-14 ? TParameterPair{1e10, 1e10}
+                        : TParameterPair{DotProduct(D, Xu) / dist, DotProduct(D, Xv) / dist};
+  }
+
+  double SuggestFactor(const TParameterPair& X, const TParameterPair& R) {
+    const double c = DotProduct(Minus(SurfacePoint(X), Centre), Minus(SurfacePoint(R), Centre)) / Radius2;
+    const double s = std::sqrt(std::fabs(1 - c * c));
+    return s > 0 ? std::min(ArcStep / s, 1.0) : 1.0;
+  }
+
+  // The box of the vertices of the 40 x 40 start-up grid strictly inside the
+  // sphere, widened by one grid step and kept within the parameter square.
+  void FindWindow() {
+    constexpr int cells = 40;
+    constexpr double step = 2.0 / cells;
+    Low = {1e10, 1e10};
+    High = {-1e10, -1e10};
+    for (int i = 0; i <= cells; ++i) {
+      for (int j = 0; j <= cells; ++j) {
+        const TParameterPair P{-1 + i * step, -1 + j * step};
+        if (SquaredNorm(Minus(SurfacePoint(P), Centre)) >= Radius2) continue;
+        Low = {std::min(Low.u, P.u), std::min(Low.v, P.v)};
+        High = {std::max(High.u, P.u), std::max(High.v, P.v)};
+      }
+    }
+    Low = {std::max(-1.0, Low.u - step), std::max(-1.0, Low.v - step)};
+    High = {std::min(1.0, High.u + step), std::min(1.0, High.v + step)};
+  }
+
+  TOCFunctDDDoubleSafe FunctionX, FunctionY, FunctionZ;
+  double Radius, Radius2, ArcStep;
+  TVector Centre;
+  TParameterPair Low, High;
+};
+
+// Every callback call of one trace, with its arguments.
+struct CallRecord {
+  std::vector<TParameterPair> Values, Gradients, Nodes;
+  std::vector<std::pair<TParameterPair, TParameterPair>> Factors;
+};
+
+CallRecord Record(const TraceCase& c) {
+  CallRecord record;
+  TraceCase recording = c;
+  recording.OutOfSphere = [&](double& F, const TParameterPair& P) {
+    record.Values.push_back(P);
+    c.OutOfSphere(F, P);
+  };
+  recording.OutOfSphereGrad = [&](TParameterPair& Grad, double& F, const TParameterPair& P) {
+    record.Gradients.push_back(P);
+    c.OutOfSphereGrad(Grad, F, P);
+  };
+  recording.AddNode = [&](const TParameterPair& P, int Start) {
+    record.Nodes.push_back(P);
+    c.AddNode(P, Start);
+  };
+  if (c.SuggestFactor) {
+    recording.SuggestFactor = [&](const TParameterPair& X, const TParameterPair& R) {
+      record.Factors.emplace_back(X, R);
+      return c.SuggestFactor(X, R);
+    };
+  }
+  Trace(recording);
+  return record;
+}
+
+void Replay(const TraceCase& c, const CallRecord& record) {
+  for (const TParameterPair& P : record.Values) {
+    double F;
+    c.OutOfSphere(F, P);
+    benchmark::DoNotOptimize(F);
+  }
+  for (const TParameterPair& P : record.Gradients) {
+    TParameterPair Grad;
+    double F;
+    c.OutOfSphereGrad(Grad, F, P);
+    benchmark::DoNotOptimize(Grad);
+  }
+  for (const auto& [X, R] : record.Factors) benchmark::DoNotOptimize(c.SuggestFactor(X, R));
+  for (const TParameterPair& P : record.Nodes) c.AddNode(P, 0);
+}
+
+void ReportCounts(benchmark::State& state, const CallRecord& record) {
+  state.counters["values"] = static_cast<double>(record.Values.size());
+  state.counters["gradients"] = static_cast<double>(record.Gradients.size());
+  state.counters["factors"] = static_cast<double>(record.Factors.size());
+  state.counters["nodes"] = static_cast<double>(record.Nodes.size());
+}
+
+TraceCase MakeCase(int which) {
+  if (which == 0) return CircleCase();
+  static SphereCut small(0.1), large(0.5);
+  return (which == 1 ? small : large).Case();
+}
+
+const char* CaseName(int which) {
+  static const char* const names[] = {"circle r=0.5", "surface, sphere r=0.1", "surface, sphere r=0.5"};
+  return names[which];
+}
+
+void BM_TraceCurve(benchmark::State& state) {
+  const TraceCase c = MakeCase(static_cast<int>(state.range(0)));
+  state.SetLabel(CaseName(static_cast<int>(state.range(0))));
+  for (auto _ : state) Trace(c);
+  ReportCounts(state, Record(c));
+}
+
+void BM_CallbacksOnly(benchmark::State& state) {
+  const TraceCase c = MakeCase(static_cast<int>(state.range(0)));
+  state.SetLabel(CaseName(static_cast<int>(state.range(0))));
+  const CallRecord record = Record(c);
+  for (auto _ : state) Replay(c, record);
+  ReportCounts(state, record);
+}
+
+BENCHMARK(BM_TraceCurve)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CallbacksOnly)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
