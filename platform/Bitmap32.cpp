@@ -16,6 +16,11 @@ TPixelWord* TBitmap::ScanLine(int y) {
   return reinterpret_cast<TPixelWord*>(Image_.scanLine(y));
 }
 
+TPixelRows TBitmap::Rows() {
+  // bits() gives this image its own pixels before anything is written.
+  return {reinterpret_cast<TPixelWord*>(Image_.bits()), Image_.bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(TPixelWord))};
+}
+
 TPixelWord TBitmap::Pixel(int x, int y) const {
   return reinterpret_cast<const TPixelWord*>(Image_.constScanLine(y))[x] & PixelWordMask;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -20,6 +21,14 @@ inline TPixelWord ImageWord(TPixelWord word) { return word | 0xFF000000u; }
 // The canvas colour of a pixel word.
 inline TColour ColourOfPixel(TPixelWord word) { return QColor::fromRgb(word | 0xFF000000u); }
 
+// Direct access to every scan line at once, for loops that write many rows;
+// valid until the bitmap is resized.
+struct TPixelRows {
+  TPixelWord* First = nullptr;
+  std::ptrdiff_t WordsPerLine = 0;
+  TPixelWord* operator[](int y) const { return First + y * WordsPerLine; }
+};
+
 class TBitmap {
  public:
   TBitmap(int width = 0, int height = 0);
@@ -35,6 +44,7 @@ class TBitmap {
 
   // Writable words of row y; store ImageWord(pixel word) in them.
   TPixelWord* ScanLine(int y);
+  TPixelRows Rows();
   TPixelWord Pixel(int x, int y) const;
 
   TCanvas& Canvas() { return *Canvas_; }

@@ -179,7 +179,7 @@ class TRenderSurface {
 
  private:
   template <bool Full>
-  void FillTriangle(const Triangle& T);
+  void FillTriangle(const Triangle& T, const TPixelRows& Pixels);
   // The depth buffer's RecipDepth at a real position, stepped linearly from
   // the nearest sample towards its right and lower neighbours.
   double DepthAt(double x, double y) const;

@@ -73,6 +73,7 @@ void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
     Bitmap.Canvas().FillRect(ViewRect);
     ClipRight = ViewRect.Right - 1;
     ClipBottom = ViewRect.Bottom - 1;
+    const TPixelRows pixels = Bitmap.Rows();
     const auto& G = Vertices;
     // Both triangles of a cell have (second - first) x (third - first) along Xu x Xv.
     for (int i = 1; i <= CellsU; ++i) {
@@ -80,11 +81,11 @@ void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
         const Triangle lower = {G[i][j - 1], G[i][j], G[i - 1][j - 1]};
         const Triangle upper = {G[i - 1][j], G[i - 1][j - 1], G[i][j]};
         if (KeepMaps) {
-          FillTriangleFull(lower);
-          FillTriangleFull(upper);
+          FillTriangle<true>(lower, pixels);
+          FillTriangle<true>(upper, pixels);
         } else {
-          FillTriangleFast(lower);
-          FillTriangleFast(upper);
+          FillTriangle<false>(lower, pixels);
+          FillTriangle<false>(upper, pixels);
         }
       }
     }
@@ -92,12 +93,12 @@ void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
   MapsValid = KeepMaps && ErrorText.empty();
 }
 
-void TRenderSurface::FillTriangleFull(Triangle T) { FillTriangle<true>(T); }
+void TRenderSurface::FillTriangleFull(Triangle T) { FillTriangle<true>(T, Bitmap.Rows()); }
 
-void TRenderSurface::FillTriangleFast(Triangle T) { FillTriangle<false>(T); }
+void TRenderSurface::FillTriangleFast(Triangle T) { FillTriangle<false>(T, Bitmap.Rows()); }
 
 template <bool Full>
-void TRenderSurface::FillTriangle(const Triangle& T) {
+void TRenderSurface::FillTriangle(const Triangle& T, const TPixelRows& Pixels) {
   constexpr int Count = Full ? AllAttributes : FastAttributes;
   using Values = TValues<Count>;
 
@@ -168,7 +169,7 @@ void TRenderSurface::FillTriangle(const Triangle& T) {
     int first, last;
     if (!WholeRange(std::min(xa, xb), std::max(xa, xb), ClipRight, first, last)) return;
     Values values = Along<Count>(rowValues, gx, first - Top.x - 1);
-    TPixelWord* pixels = Bitmap.ScanLine(y);
+    TPixelWord* pixels = Pixels[y];
     DepthSample* depths = DepthBuffer.Row(y);
     std::uint16_t* shades = Full ? ShadeMap.Row(y) : nullptr;
     for (int x = first; x <= last; ++x) {
