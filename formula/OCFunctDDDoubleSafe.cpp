@@ -42,23 +42,23 @@ int CheckNames(const std::string& VariableNames, const std::string& ParameterNam
   return Success;
 }
 
-// Spill area of the generated code. Each thread runs its formulas on its own
-// area, so no formula depends on how much of the thread's stack is left; the
-// code makes no calls, so one area per thread is never in use twice.
-std::uint64_t* SpillAreaTop(std::size_t SlotCount) {
-  constexpr std::size_t MinimumWords = 64;
-  // Spilled values never outnumber the slots; one more word for the return
-  // address.
-  const std::size_t words = std::max(MinimumWords, SlotCount + 2);
+// Words a formula's spill area needs: spilled values never outnumber the
+// derivative slots, and one more word holds the return address.
+std::size_t SpillWords(std::size_t SlotCount) { return SlotCount + 2; }
+
+// Spill area for formulas too deep for the area on the caller's stack. Each
+// thread has its own, so no formula depends on how much of the thread's
+// stack is left; the code makes no calls, so it is never in use twice.
+std::uint64_t* DeepSpillAreaTop(std::size_t Words) {
   thread_local std::vector<std::uint64_t> area;
-  if (area.size() < words) area.resize(words);
+  if (area.size() < Words) area.resize(Words);
   return area.data() + area.size();
 }
 
-// Calls generated code under its contract and returns ST(0).
-long double RunCode(const void* Entry, const double* Values, std::size_t HighIndex, const double* Data,
-                    std::size_t SlotCount) {
-  std::uint64_t* const top = SpillAreaTop(SlotCount);
+// Calls generated code under its contract on the spill area ending at Top
+// and returns ST(0).
+long double RunCodeOn(std::uint64_t* Top, const void* Entry, const double* Values, std::size_t HighIndex,
+                      const double* Data) {
   long double result;
   std::uint64_t* stackAfter;
   asm volatile(
@@ -68,10 +68,22 @@ long double RunCode(const void* Entry, const double* Values, std::size_t HighInd
       "mov %%rsp, %[after]\n\t"
       "mov %%r12, %%rsp"
       : "=t"(result), [after] "=&r"(stackAfter), "+a"(Values), "+d"(HighIndex), "+c"(Data)
-      : [entry] "r"(Entry), [top] "r"(top)
+      : [entry] "r"(Entry), [top] "r"(Top)
       : "r12", "cc", "memory");
-  if (stackAfter != top) throw std::logic_error("Generated formula code left the stack unbalanced");
+  if (stackAfter != Top) throw std::logic_error("Generated formula code left the stack unbalanced");
   return result;
+}
+
+// Runs the code on a spill area in this frame when the formula is shallow
+// enough, which is every formula a person types. This unit is built without
+// a red zone, so the area lies above the stack pointer.
+long double RunCode(const void* Entry, const double* Values, std::size_t HighIndex, const double* Data,
+                    std::size_t SlotCount) {
+  constexpr std::size_t LocalWords = 128;
+  const std::size_t words = SpillWords(SlotCount);
+  if (words > LocalWords) return RunCodeOn(DeepSpillAreaTop(words), Entry, Values, HighIndex, Data);
+  std::uint64_t area[LocalWords];
+  return RunCodeOn(area + LocalWords, Entry, Values, HighIndex, Data);
 }
 
 std::size_t HighIndex(std::span<const double> Values) { return Values.empty() ? 0 : Values.size() - 1; }

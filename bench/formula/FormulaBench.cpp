@@ -1,0 +1,126 @@
+// Nanoseconds per evaluation of compiled formulas, against muParser on the
+// same expressions and against the same formulas as plain C++ built by the
+// compiler (this file is built with -O2).
+#include <benchmark/benchmark.h>
+#include <muParser.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "OCFunctDDDoubleSafe.h"
+
+namespace {
+
+using NativeFunction = double (*)(double, double);
+
+[[gnu::noinline]] double SurfaceX(double u, double v) { return v * (16 * u * u * u * u * u - 20 * u * u * u + 5 * u); }
+
+[[gnu::noinline]] double SurfaceY(double u, double v) {
+  const double u2 = u * u, u4 = u2 * u2;
+  return v * (128 * u4 * u4 - 256 * u4 * u2 + 160 * u4 - 32 * u2);
+}
+
+[[gnu::noinline]] double SurfaceZ(double, double v) { return v; }
+
+[[gnu::noinline]] double Transcendental(double u, double v) {
+  return std::exp(std::sin(u) * std::cos(v)) + std::sinh(u - v) * std::tan(u) + std::atan(u * v) -
+         std::log(2 + std::cos(u));
+}
+
+[[gnu::noinline]] double Spilling(double u, double v) {
+  return u + (v * 2 + (u / 3 + (v - 4 + (u * v + (u + 1 + (v * 3 + (u * u + (v / 2 + (u - v)))))))));
+}
+
+struct Formula {
+  const char* Name;
+  const char* Ours;
+  const char* MuParser;
+  NativeFunction Native;
+};
+
+const std::array<Formula, 5> Basket = {{
+    {"SurfaceX", "v(16 u^5 - 20 u^3 + 5 u)", "v*(16*u^5-20*u^3+5*u)", SurfaceX},
+    {"SurfaceY", "v(128 u^8- 256 u^6 + 160 u^4 -32 u^2)", "v*(128*u^8-256*u^6+160*u^4-32*u^2)", SurfaceY},
+    {"SurfaceZ", "v", "v", SurfaceZ},
+    {"Transcendental", "exp(sin(u)*cos(v))+sinh(u-v)*tan(u)+atan(u*v)-ln(2+cos(u))",
+     "exp(sin(u)*cos(v))+sinh(u-v)*tan(u)+atan(u*v)-ln(2+cos(u))", Transcendental},
+    {"Spilling", "u+(v*2+(u/3+(v-4+(u*v+(u+1+(v*3+(u*u+(v/2+(u-v)))))))))",
+     "u+(v*2+(u/3+(v-4+(u*v+(u+1+(v*3+(u*u+(v/2+(u-v)))))))))", Spilling},
+}};
+
+// Points inside every domain of the basket, cycled so no call sees a
+// constant argument.
+constexpr int PointCount = 64;
+double PointU(int i) { return -0.9 + 1.8 * i / PointCount; }
+double PointV(int i) { return 0.95 - 1.7 * i / PointCount; }
+
+void Ours(benchmark::State& state, const Formula& f) {
+  TOCFunctDDDoubleSafe function;
+  std::string message;
+  function.Compile(f.Ours, "uv", message, "pqrs");
+  if (!message.empty()) state.SkipWithError(message.c_str());
+  std::array<double, 2> values{};
+  int i = 0;
+  for (auto _ : state) {
+    values = {PointU(i), PointV(i)};
+    benchmark::DoNotOptimize(function.Evaluate(values));
+    i = (i + 1) % PointCount;
+  }
+}
+
+void OursWithDerivative(benchmark::State& state, const Formula& f) {
+  TOCFunctDDDoubleSafe function;
+  std::string message;
+  function.Compile(f.Ours, "uv", message, "pqrs");
+  if (!message.empty()) state.SkipWithError(message.c_str());
+  function.BuildDerivativeCode();
+  std::array<double, 4> values{};
+  double value = 0, derivative = 0;
+  int i = 0;
+  for (auto _ : state) {
+    values = {PointU(i), PointV(i), 1, 0};
+    function.EvaluateWithDerivative(values, value, derivative);
+    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(derivative);
+    i = (i + 1) % PointCount;
+  }
+}
+
+void MuParser(benchmark::State& state, const Formula& f) {
+  double u = 0, v = 0;
+  mu::Parser parser;
+  parser.DefineVar("u", &u);
+  parser.DefineVar("v", &v);
+  parser.SetExpr(f.MuParser);
+  parser.Eval();  // parses once; later calls run the bytecode
+  int i = 0;
+  for (auto _ : state) {
+    u = PointU(i);
+    v = PointV(i);
+    benchmark::DoNotOptimize(parser.Eval());
+    i = (i + 1) % PointCount;
+  }
+}
+
+void Native(benchmark::State& state, const Formula& f) {
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f.Native(PointU(i), PointV(i)));
+    i = (i + 1) % PointCount;
+  }
+}
+
+const int Registered = [] {
+  for (const Formula& f : Basket) {
+    const std::string name = f.Name;
+    benchmark::RegisterBenchmark(("Evaluate/" + name).c_str(), Ours, f);
+    benchmark::RegisterBenchmark(("EvaluateWithDerivative/" + name).c_str(), OursWithDerivative, f);
+    benchmark::RegisterBenchmark(("MuParser/" + name).c_str(), MuParser, f);
+    benchmark::RegisterBenchmark(("NativeO2/" + name).c_str(), Native, f);
+  }
+  return 0;
+}();
+
+}  // namespace
