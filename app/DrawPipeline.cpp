@@ -45,11 +45,11 @@ constexpr int NodeGrowth = 200;
 void TBasicSurfForm::SurfacePoint(TVector& P, double u, double v) {
   const double uv[2] = {u, v};
   P.x = FunctionX->Evaluate(uv);
-  ThrowUnlessFinite(P.x);
   P.y = FunctionY->Evaluate(uv);
-  ThrowUnlessFinite(P.y);
   P.z = FunctionZ->Evaluate(uv);
-  ThrowUnlessFinite(P.z);
+  if (!(std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z))) {
+    for (double component : {P.x, P.y, P.z}) ThrowUnlessFinite(component);
+  }
 }
 
 void TBasicSurfForm::SurfaceDerivatives(TVector& P, TVector& Pu, TVector& Pv, double u, double v) {

@@ -1,0 +1,122 @@
+// Cost of "Draw" for the default surface, and of its stages, so that the
+// stages can be read as parts of the whole measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include "FBasicSurfForm.h"
+#include "FImplicitCurveLine.h"
+#include "FRenderSurface.h"
+#include "PaintBox.h"
+
+namespace {
+
+// The window needs an application object; the benchmarks share one.
+TBasicSurfForm& DrawnForm(int grid, double radius) {
+  static QApplication* application = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "app_bench";
+    static char* argv[] = {name, nullptr};
+    return new QApplication(argc, argv);
+  }();
+  (void)application;
+  static TBasicSurfForm form;
+  form.gridEdit->setText(QString::number(grid));
+  form.radiusEdit->setText(QString::number(radius));
+  form.OnDrawIt();
+  return form;
+}
+
+void FullDraw(benchmark::State& state) {
+  TBasicSurfForm& form = DrawnForm(static_cast<int>(state.range(0)), 0.1);
+  for (auto _ : state) form.OnDrawIt();
+  state.counters["nodes"] = form.NodeCount();
+}
+BENCHMARK(FullDraw)->Arg(40)->Arg(127)->Unit(benchmark::kMillisecond);
+
+// Stages of the full draw
+
+void ReadAndCompile(benchmark::State& state) {
+  TBasicSurfForm& form = DrawnForm(static_cast<int>(state.range(0)), 0.1);
+  for (auto _ : state) benchmark::DoNotOptimize(form.ReadForm());
+  form.OnDrawIt();
+}
+BENCHMARK(ReadAndCompile)->Arg(40)->Unit(benchmark::kMillisecond);
+
+void RenderOnly(benchmark::State& state) {
+  TBasicSurfForm& form = DrawnForm(static_cast<int>(state.range(0)), 0.1);
+  std::string errorText;
+  for (auto _ : state) {
+    form.Renderer->RenderSurface(
+        form.Rect3D, form.UVMin, [&form](TVector& P, double u, double v) { form.SurfacePoint(P, u, v); },
+        form.UVMax, form.GridSize, form.GridSize, 0, true, true, errorText);
+  }
+}
+BENCHMARK(RenderOnly)->Arg(40)->Arg(127)->Unit(benchmark::kMillisecond);
+
+void TraceAndShow(benchmark::State& state) {
+  TBasicSurfForm& form = DrawnForm(40, state.range(0) / 10.0);
+  for (auto _ : state) form.TraceAndShow();
+  state.counters["nodes"] = form.NodeCount();
+}
+BENCHMARK(TraceAndShow)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The tracing alone, without drawing the views.
+void TraceOnly(benchmark::State& state) {
+  TBasicSurfForm& form = DrawnForm(40, state.range(0) / 10.0);
+  for (auto _ : state) {
+    form.Nodes[0].Start = 0;
+    ImplicitCurveLine.TraceCurve(
+        form.TraceLow, form.TraceHigh, 0,
+        std::hypot(form.TraceHigh.u - form.TraceLow.u, form.TraceHigh.v - form.TraceLow.v) / 500, 400,
+        40, 1e-9, [&form](const TParameterPair& uv, int start) { form.AddNode(uv, start); },
+        [&form](TParameterPair& g, double& f, const TParameterPair& uv) { form.OutOfSphereGrad(g, f, uv); },
+        [&form](double& f, const TParameterPair& uv) { form.OutOfSphere(f, uv); },
+        [&form](const TParameterPair& a, const TParameterPair& b) { return form.SuggestFactor(a, b); });
+  }
+}
+BENCHMARK(TraceOnly)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// Both views redrawn from the finished picture and the nodes.
+void RedrawViews(benchmark::State& state) {
+  TBasicSurfForm& form = DrawnForm(40, 0.1);
+  for (auto _ : state) {
+    form.PaintBox3D();
+    form.PaintBox2D();
+    benchmark::DoNotOptimize(form.Drawing3D->Surface());
+    benchmark::DoNotOptimize(form.drawing2D->Surface());
+  }
+}
+BENCHMARK(RedrawViews)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// One surface point and one gradient of the sphere function: the units the
+// renderer and the tracer pay for.
+void SurfacePointCall(benchmark::State& state) {
+  TBasicSurfForm& form = DrawnForm(40, 0.1);
+  TVector P;
+  double u = 0.1;
+  for (auto _ : state) {
+    form.SurfacePoint(P, u, 0.2);
+    benchmark::DoNotOptimize(P);
+  }
+}
+BENCHMARK(SurfacePointCall);
+
+void SphereGradientCall(benchmark::State& state) {
+  TBasicSurfForm& form = DrawnForm(40, 0.1);
+  TParameterPair grad;
+  double value = 0;
+  for (auto _ : state) {
+    form.OutOfSphereGrad(grad, value, {0.1, 0.2});
+    benchmark::DoNotOptimize(grad);
+  }
+}
+BENCHMARK(SphereGradientCall);
+
+}  // namespace
