@@ -57,6 +57,7 @@ QLineEdit* FocusedEdit() { return qobject_cast<QLineEdit*>(QApplication::focusWi
 TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   CreateControls();
   CreateMenus();
+  ConnectFileCommands();
   OnCreateBasicForm();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -117,6 +118,15 @@ class TBasicSurfForm : public QMainWindow {
   void PaintBox3D();
   void PaintBox2D();
 
+  // Surface files: the File menu's Open, Save and Save As
+  void OnOpen();
+  void OnSave();
+  void OnSaveAs();
+  // Open after the dialog: the checks, taking the texts, and the Draw.
+  void OpenSurfaceFile(const QString& fileName);
+  void FillStringList(QStringList& list) const;
+  void FillEditFields(int kind);
+
   // Controls
   QFrame* Panel2D;
   TPaintBox* Drawing3D;
@@ -188,6 +198,8 @@ class TBasicSurfForm : public QMainWindow {
  private:
   void CreateControls();
   void CreateMenus();
+  void ConnectFileCommands();
+  void WriteSurfaceFile();
   void OnCloseQuery();
   QLineEdit* CreateEdit(QWidget* parent, int tag, int left, int top, int width, const QString& text);
   void ReadField(int tag);

@@ -1,11 +1,18 @@
+#include "CommandLine.h"
 #include "ErrorHandlingApplication.h"
 #include "FBasicSurfForm.h"
 #include "ResStrings.h"
 
 int main(int argc, char** argv) {
+  const TCommandLine commandLine = ParseCommandLine(argc, argv);
+  int exitStatus = 0;
+  if (AnswerWithoutWindow(commandLine, exitStatus)) return exitStatus;
+  SelectPlatform(commandLine);
   TErrorHandlingApplication application(argc, argv);
   application.setApplicationName(ResStrings::sProgramName);
+  if (commandLine.Action == TCommandAction::Export) return RunExport(commandLine);
   TBasicSurfForm form;
   form.show();
+  OpenFileAtStart(form, commandLine);
   return application.exec();
 }

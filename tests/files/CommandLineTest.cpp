@@ -1,0 +1,279 @@
+// The command line: its parsing, the headless export run as a separate
+// program, and a file opened at start.
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "DialogSeams.h"
+#include "ErrorHandlingApplication.h"
+#include "FBasicSurfForm.h"
+#include "SurfaceFile.h"
+
+namespace {
+
+void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "command_line_tests";
+  static char* argv[] = {name, nullptr};
+  static TErrorHandlingApplication application(argc, argv);
+}
+
+const QStringList DefaultTexts = {
+    "v(16 u^5 - 20 u^3 + 5 u)", "v(128 u^8- 256 u^6 + 160 u^4 -32 u^2)", "v", "-1", "1", "-1", "1", "40",
+    "-3", "1", "3", "-5", "1", "5", "-3", "1", "3", "-5", "1", "5", "0", "0", "0.1"};
+// A flat square cut by a sphere of radius 0.5 about (0.2, -0.1, 0).
+const QStringList PlaneTexts = {"u", "v", "0", "-1", "1", "-1", "1", "30", "-3", "1", "3", "-5", "1", "5",
+                                "-3", "1", "3", "-5", "1", "5", "0.2", "-0.1", "0.5"};
+
+void WriteSurfaceFile(const QString& fileName, const QStringList& texts, const QString& signature = "OrbFile") {
+  QFile file(fileName);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(JoinLines(QStringList{signature, "0", "23"} + texts));
+}
+
+struct TRun {
+  int ExitCode = -1;
+  QString Out, Err;
+};
+
+TRun RunOrbicut(const QStringList& arguments) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  // The export must choose its platform itself: no display, no preset platform.
+  environment.remove("QT_QPA_PLATFORM");
+  environment.remove("DISPLAY");
+  environment.remove("WAYLAND_DISPLAY");
+  // Keeps Qt's warning about a missing runtime folder out of the messages.
+  static const QTemporaryDir runtimeDir;
+  environment.insert("XDG_RUNTIME_DIR", runtimeDir.path());
+  process.setProcessEnvironment(environment);
+  process.start(ORBICUT_EXECUTABLE, arguments);
+  TRun run;
+  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) return run;
+  run.ExitCode = process.exitCode();
+  run.Out = QString::fromLocal8Bit(process.readAllStandardOutput());
+  run.Err = QString::fromLocal8Bit(process.readAllStandardError());
+  return run;
+}
+
+struct TCsvNode {
+  double u, v, x, y, z;
+  int start;
+};
+
+// Reads nodes.csv, checking its header and that every number is written
+// with 17 significant digits.
+std::vector<TCsvNode> ReadNodes(const QString& fileName) {
+  QFile file(fileName);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  EXPECT_FALSE(lines.isEmpty());
+  if (lines.isEmpty()) return {};
+  EXPECT_EQ(lines[0], "u,v,x,y,z,start");
+  std::vector<TCsvNode> nodes;
+  for (const QString& line : lines.mid(1)) {
+    const QStringList fields = line.split(',');
+    EXPECT_EQ(fields.size(), 6) << line.toStdString();
+    if (fields.size() != 6) break;
+    double numbers[5];
+    for (int i = 0; i < 5; ++i) {
+      numbers[i] = fields[i].toDouble();
+      EXPECT_EQ(fields[i], QString::number(numbers[i], 'g', 17)) << line.toStdString();
+    }
+    nodes.push_back({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], fields[5].toInt()});
+  }
+  return nodes;
+}
+
+class Export : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
+  QString PathOf(const char* name) const { return Dir.filePath(name); }
+  QString OutPath(const char* name) const { return Dir.filePath(QString("out/") + name); }
+
+  QTemporaryDir Dir;
+};
+
+TEST(CommandLine, ParsesTheThreeFormsAndRefusesTheRest) {
+  struct Case {
+    QStringList arguments;
+    TCommandAction action;
+    const char* file;
+    const char* dir;
+    std::uint8_t view;
+  };
+  const auto Run = TCommandAction::Run, Export = TCommandAction::Export, Help = TCommandAction::Help,
+             Usage = TCommandAction::UsageError;
+  const Case cases[] = {
+      {{}, Run, "", "", 1},
+      {{"torus.oRb"}, Run, "torus.oRb", "", 1},
+      {{"--export", "out", "torus.oRb"}, Export, "torus.oRb", "out", 1},
+      {{"--export", "out", "torus.oRb", "--view", "sphere"}, Export, "torus.oRb", "out", 0},
+      {{"--export", "out", "torus.oRb", "--view", "stereo"}, Export, "torus.oRb", "out", 1},
+      {{"--view", "plane", "torus.oRb", "--export", "out"}, Export, "torus.oRb", "out", 2},
+      {{"--help"}, Help, "", "", 1},
+      {{"-h"}, Help, "", "", 1},
+      {{"--export", "out", "torus.oRb", "--help"}, Help, "", "", 1},
+      {{"a.oRb", "b.oRb"}, Usage, "", "", 1},
+      {{"--export", "out"}, Usage, "", "", 1},
+      {{"--export"}, Usage, "", "", 1},
+      {{"--export", "out", "torus.oRb", "--view"}, Usage, "", "", 1},
+      {{"--export", "out", "torus.oRb", "--view", "side"}, Usage, "", "", 1},
+      {{"--export", "out", "torus.oRb", "--view", "plane", "--view", "plane"}, Usage, "", "", 1},
+      {{"--export", "a", "--export", "b", "torus.oRb"}, Usage, "", "", 1},
+      {{"torus.oRb", "--view", "plane"}, Usage, "", "", 1},
+      {{"--verbose", "torus.oRb"}, Usage, "", "", 1},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.arguments.join(' ').toStdString();
+    const TCommandLine parsed = ParseCommandLine(c.arguments);
+    EXPECT_EQ(parsed.Action, c.action) << what;
+    EXPECT_EQ(parsed.Error.isEmpty(), c.action != Usage) << what;
+    if (c.action == Usage || c.action == Help) continue;
+    EXPECT_EQ(parsed.FileName, c.file) << what;
+    EXPECT_EQ(parsed.ExportDir, c.dir) << what;
+    EXPECT_EQ(parsed.ViewMode, c.view) << what;
+  }
+}
+
+TEST(CommandLine, HelpAndUsageErrors) {
+  const TRun help = RunOrbicut({"--help"});
+  EXPECT_EQ(help.ExitCode, 0);
+  for (const char* part : {"--export DIR FILE.oRb", "--view sphere|stereo|plane", "surface.png", "curve.png",
+                           "nodes.csv", "u,v,x,y,z,start"})
+    EXPECT_TRUE(help.Out.contains(part)) << part;
+
+  const TRun wrong = RunOrbicut({"--export", "out", "torus.oRb", "--view", "side"});
+  EXPECT_EQ(wrong.ExitCode, ExitUsage);
+  EXPECT_TRUE(wrong.Err.contains("Unknown view 'side'")) << wrong.Err.toStdString();
+  EXPECT_TRUE(wrong.Out.isEmpty());
+}
+
+TEST_F(Export, DefaultSurfaceGivesImagesAndTheCurveOnTheSphere) {
+  WriteSurfaceFile(PathOf("default.oRb"), DefaultTexts);
+  const TRun run = RunOrbicut({"--export", Dir.filePath("out"), PathOf("default.oRb")});
+  ASSERT_EQ(run.ExitCode, ExitDrawn) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+
+  const QImage surface(OutPath("surface.png")), curve(OutPath("curve.png"));
+  EXPECT_EQ(surface.size(), QSize(400, 400));
+  EXPECT_EQ(curve.size(), QSize(492, 492));
+
+  // The sphere's centre is the surface point at (0, 0), the origin.
+  const std::vector<TCsvNode> nodes = ReadNodes(OutPath("nodes.csv"));
+  ASSERT_GT(nodes.size(), 20u);
+  EXPECT_EQ(nodes.front().start, 1);
+  for (const TCsvNode& n : nodes) {
+    const double u = n.u, v = n.v;
+    EXPECT_NEAR(std::hypot(n.x, n.y, n.z), 0.1, 1e-7);
+    EXPECT_NEAR(n.x, v * (16 * std::pow(u, 5) - 20 * std::pow(u, 3) + 5 * u), 1e-12);
+    EXPECT_NEAR(n.y, v * (128 * std::pow(u, 8) - 256 * std::pow(u, 6) + 160 * std::pow(u, 4) - 32 * u * u), 1e-12);
+    EXPECT_DOUBLE_EQ(n.z, v);
+    EXPECT_TRUE(n.start == 0 || n.start == 1);
+  }
+}
+
+// Every view of the same definition gives the same nodes; the CSV holds
+// exactly the window's nodes, in order.
+TEST_F(Export, PlaneCutBySphereInEveryView) {
+  WriteSurfaceFile(PathOf("plane.oRb"), PlaneTexts);
+  EnsureApplication();
+  TBasicSurfForm form;
+  form.OpenSurfaceFile(PathOf("plane.oRb"));
+  ASSERT_TRUE(form.SurfaceReady);
+
+  for (const char* view : {"sphere", "stereo", "plane"}) {
+    const TRun run = RunOrbicut({"--export", Dir.filePath("out"), PathOf("plane.oRb"), "--view", view});
+    ASSERT_EQ(run.ExitCode, ExitDrawn) << view << run.Err.toStdString();
+    EXPECT_EQ(QImage(OutPath("surface.png")).size(), QSize(400, 400)) << view;
+    const QImage curve(OutPath("curve.png"));
+    EXPECT_EQ(curve.size(), QSize(492, 492)) << view;
+
+    const std::vector<TCsvNode> nodes = ReadNodes(OutPath("nodes.csv"));
+    ASSERT_EQ(int(nodes.size()), form.NodeCount()) << view;
+    for (int i = 0; i < form.NodeCount(); ++i) {
+      const TCsvNode& n = nodes[i];
+      const Node3D& expected = form.Nodes[i + 1];
+      EXPECT_EQ(n.u, expected.UV.u);
+      EXPECT_EQ(n.v, expected.UV.v);
+      EXPECT_EQ(n.start, expected.Start);
+      // On the plane x = u, y = v, z = 0, the curve is the circle about the centre.
+      EXPECT_EQ(n.x, n.u);
+      EXPECT_EQ(n.y, n.v);
+      EXPECT_EQ(n.z, 0);
+      EXPECT_NEAR(std::hypot(n.u - 0.2, n.v + 0.1), 0.5, 1e-7);
+    }
+    QFile::remove(OutPath("nodes.csv"));
+  }
+}
+
+TEST_F(Export, RefusedFilesAndDefinitionsFailWithTheirMessage) {
+  QStringList unbalanced = PlaneTexts;
+  unbalanced[0] = "(u+v";
+  WriteSurfaceFile(PathOf("unbalanced.oRb"), unbalanced);
+  WriteSurfaceFile(PathOf("signature.oRb"), PlaneTexts, "OrbFile ");
+  WriteSurfaceFile(PathOf("plane.txt"), PlaneTexts);
+  QStringList badCount = QStringList{"OrbFile", "0", "many"} + PlaneTexts;
+  QFile badCountFile(PathOf("count.oRb"));
+  ASSERT_TRUE(badCountFile.open(QIODevice::WriteOnly));
+  badCountFile.write(JoinLines(badCount));
+  badCountFile.close();
+
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unbalanced.oRb", "Check, please, the parentheses."},
+      {"signature.oRb", "Bad file type"},
+      {"plane.txt", "Bad file extension. Must be 'oRb'"},
+      {"count.oRb", "'many' is not a valid integer value"},
+      {"absent.oRb", "Cannot open file"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = RunOrbicut({"--export", Dir.filePath("out"), PathOf(c.file)});
+    EXPECT_EQ(run.ExitCode, ExitRefused) << c.file;
+    EXPECT_TRUE(run.Err.contains(c.message)) << c.file << ": " << run.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(OutPath("surface.png"))) << c.file;
+    EXPECT_FALSE(QFile::exists(OutPath("nodes.csv"))) << c.file;
+  }
+}
+
+// At start the file opens once the event loop runs; a broken one reaches the
+// general error handler instead of ending the program.
+TEST_F(Export, FileOpenedAtStartGoesThroughTheEventLoop) {
+  EnsureApplication();
+  const TErrorMessageShower savedShower = ShowErrorMessage;
+  QStringList shown;
+  ShowErrorMessage = [&shown](const QString& message) { shown.append(message); };
+
+  WriteSurfaceFile(PathOf("plane.oRb"), PlaneTexts);
+  TBasicSurfForm good;
+  OpenFileAtStart(good, ParseCommandLine(QStringList{PathOf("plane.oRb")}));
+  EXPECT_FALSE(good.SurfaceReady);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(good.SurfaceReady);
+  EXPECT_EQ(good.CurrentFileName, PathOf("plane.oRb"));
+
+  TBasicSurfForm broken;
+  OpenFileAtStart(broken, ParseCommandLine(QStringList{PathOf("absent.oRb")}));
+  QCoreApplication::processEvents();
+  ShowErrorMessage = savedShower;
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].startsWith("Cannot open file")) << shown[0].toStdString();
+  EXPECT_FALSE(broken.SurfaceReady);
+}
+
+}  // namespace

@@ -1,0 +1,360 @@
+// Open, Save and Save As of the main window, with the file dialogs answered
+// by the test.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Beep.h"
+#include "DialogSeams.h"
+#include "ErrorHandlingApplication.h"
+#include "FBasicSurfForm.h"
+#include "FileSizeLimit.h"
+#include "SurfaceFile.h"
+
+namespace {
+
+void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "surface_file_commands_tests";
+  static char* argv[] = {name, nullptr};
+  static TErrorHandlingApplication application(argc, argv);
+}
+
+// A flat square cut by a sphere about (0.2, -0.1, 0): the curve is a circle.
+const QStringList PlaneTexts = {"u", "v", "0", "-1", "1", "-1", "1", "30", "-3", "1", "3", "-5", "1", "5",
+                                "-3", "1", "3", "-5", "1", "5", "0.2", "-0.1", "0.5"};
+
+QByteArray FileBytes(const QString& kind, const QString& count, const QStringList& texts) {
+  return JoinLines(QStringList{SurfaceSignature, kind, count} + texts);
+}
+
+QByteArray ReadBytes(const QString& fileName) {
+  QFile file(fileName);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString& fileName, const QByteArray& bytes) {
+  QFile file(fileName);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QStringList AllStrings(const TBasicSurfForm& form) {
+  QStringList list;
+  form.FillStringList(list);
+  return list;
+}
+
+QStringList FieldTexts(const TBasicSurfForm& form) {
+  QStringList texts;
+  for (int tag = 1; tag <= TBasicSurfForm::FieldCount; ++tag) texts.append(form.EditWithTag(tag)->text());
+  return texts;
+}
+
+void SetFields(TBasicSurfForm& form, const QStringList& texts) {
+  for (int tag = 1; tag <= TBasicSurfForm::FieldCount; ++tag) form.EditWithTag(tag)->setText(texts[tag - 1]);
+}
+
+QString Status(const TBasicSurfForm& form) { return form.InfoBar->currentMessage(); }
+
+class SurfaceFileCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Dir.isValid());
+    SavedOpen = ChooseOpenFileName;
+    SavedSave = ChooseSaveFileName;
+    ChooseOpenFileName = [this](QWidget*, const TFileDialogRequest& request) {
+      OpenRequests.push_back(request);
+      return OpenAnswer;
+    };
+    ChooseSaveFileName = [this](QWidget*, const TFileDialogRequest& request) {
+      SaveRequests.push_back(request);
+      return SaveAnswer;
+    };
+  }
+  void TearDown() override {
+    ChooseOpenFileName = SavedOpen;
+    ChooseSaveFileName = SavedSave;
+  }
+
+  QString PathOf(const char* name) const { return Dir.filePath(name); }
+
+  // Writes a file into the test folder and opens it through the menu command.
+  void OpenFile(const char* name, const QByteArray& bytes) {
+    WriteBytes(PathOf(name), bytes);
+    OpenAnswer = PathOf(name);
+    Form.OnOpen();
+  }
+
+  // The application must exist before the window.
+  const bool ApplicationReady = (EnsureApplication(), true);
+  QTemporaryDir Dir;
+  TBasicSurfForm Form;
+  std::optional<QString> OpenAnswer, SaveAnswer;
+  std::vector<TFileDialogRequest> OpenRequests, SaveRequests;
+  TFileNameChooser SavedOpen, SavedSave;
+};
+
+TEST_F(SurfaceFileCommands, DialogsAreAskedWithTheirTitlesFiltersAndNames) {
+  Form.OnOpen();
+  Form.OnSaveAs();
+  ASSERT_EQ(OpenRequests.size(), 1u);
+  ASSERT_EQ(SaveRequests.size(), 1u);
+  EXPECT_EQ(OpenRequests[0].Caption, "Open");
+  EXPECT_EQ(OpenRequests[0].InitialName, "Browse to open file");
+  EXPECT_EQ(SaveRequests[0].Caption, "Save");
+  EXPECT_EQ(SaveRequests[0].InitialName, "");
+  for (const TFileDialogRequest& request : {OpenRequests[0], SaveRequests[0]}) {
+    EXPECT_EQ(request.DefaultExtension, "oRb");
+    EXPECT_EQ(request.Filters, "Orbicut File (*.oRb);;All Files (*.*)");
+  }
+  // Both were cancelled: nothing changed.
+  EXPECT_EQ(Form.windowTitle(), "Orbicut");
+  EXPECT_TRUE(Form.CurrentFileName.isEmpty());
+  EXPECT_FALSE(Form.DataSaved);
+}
+
+TEST_F(SurfaceFileCommands, SavedDefinitionOpensIdenticallyInAnotherWindow) {
+  EXPECT_FALSE(Form.Save1->isEnabled());
+  EXPECT_FALSE(Form.SaveAs1->isEnabled());
+  SetFields(Form, PlaneTexts);
+  Form.OnDrawIt();
+  ASSERT_TRUE(Form.SurfaceReady) << Status(Form).toStdString();
+  EXPECT_TRUE(Form.Save1->isEnabled());
+  EXPECT_TRUE(Form.SaveAs1->isEnabled());
+  EXPECT_FALSE(Form.DataSaved);
+
+  SaveAnswer = PathOf("plane.oRb");
+  Form.OnSaveAs();
+  EXPECT_TRUE(Form.DataSaved);
+  EXPECT_EQ(Form.CurrentFileName, PathOf("plane.oRb"));
+  EXPECT_EQ(Form.windowTitle(), "plane");
+  EXPECT_EQ(ReadBytes(PathOf("plane.oRb")), FileBytes("0", "23", PlaneTexts));
+
+  TBasicSurfForm other;
+  OpenAnswer = PathOf("plane.oRb");
+  other.OnOpen();
+  EXPECT_EQ(AllStrings(other), AllStrings(Form));
+  EXPECT_EQ(FieldTexts(other), PlaneTexts);
+  EXPECT_TRUE(other.SurfaceReady);
+  EXPECT_TRUE(other.DataSaved);
+  EXPECT_EQ(other.CurrentFileName, PathOf("plane.oRb"));
+  EXPECT_EQ(other.windowTitle(), "Orbicut") << "Open keeps the caption";
+  EXPECT_GT(other.NodeCount(), 0);
+  EXPECT_EQ(other.NodeCount(), Form.NodeCount());
+}
+
+TEST_F(SurfaceFileCommands, FilesWithLoneLfOrLoneCrOpenLikeCrLf) {
+  for (const char* lineEnd : {"\n", "\r"}) {
+    TBasicSurfForm form;
+    WriteBytes(PathOf("unix.oRb"), FileBytes("0", "23", PlaneTexts).replace("\r\n", lineEnd));
+    form.OpenSurfaceFile(PathOf("unix.oRb"));
+    EXPECT_EQ(FieldTexts(form), PlaneTexts) << int(lineEnd[0]);
+    EXPECT_TRUE(form.SurfaceReady) << int(lineEnd[0]);
+  }
+}
+
+// A refused or broken file changes nothing: not the definition, not the
+// fields, not the file name, not DataSaved, and nothing is drawn.
+TEST_F(SurfaceFileCommands, RefusedFilesChangeNothing) {
+  QByteArray short25 = FileBytes("0", "23", PlaneTexts);
+  short25.chop(QByteArray("0.5\r\n").size());
+  struct Case {
+    const char* what;
+    const char* name;
+    QByteArray bytes;
+    QString status;       // shown in the status bar, with a beep
+    std::string failure;  // or raised for the general error handler
+  };
+  const Case cases[] = {
+      {"wrong extension", "plane.txt", FileBytes("0", "23", PlaneTexts), "Bad file extension. Must be 'oRb'", ""},
+      {"no extension", "plane", FileBytes("0", "23", PlaneTexts), "Bad file extension. Must be 'oRb'", ""},
+      {"signature in other case", "a.oRb", JoinLines(QStringList{"orbfile", "0", "23"} + PlaneTexts), "Bad file type", ""},
+      {"signature with a blank", "b.oRb", JoinLines(QStringList{"OrbFile ", "0", "23"} + PlaneTexts), "Bad file type", ""},
+      {"empty file", "c.oRb", "", "Bad file type", ""},
+      {"count not an integer", "d.oRb", FileBytes("0", "x", PlaneTexts), "", "'x' is not a valid integer value"},
+      {"kind not an integer", "e.oRb", FileBytes("0.0", "23", PlaneTexts), "", "'0.0' is not a valid integer value"},
+      {"a text missing", "f.oRb", short25, "", "List index out of bounds (25)"},
+  };
+  Form.OnDrawIt();
+  ASSERT_TRUE(Form.SurfaceReady);
+  const int nodes = Form.NodeCount();
+  const QStringList strings = AllStrings(Form);
+  // Typed but not drawn: a Draw would take it into the definition.
+  Form.radiusEdit->setText("0.3");
+  const QStringList fields = FieldTexts(Form);
+
+  for (const Case& c : cases) {
+    Form.Inform("");
+    const int beeps = BeepCount();
+    std::string failure;
+    try {
+      OpenFile(c.name, c.bytes);
+    } catch (const SurfaceFileError& error) {
+      failure = error.what();
+    }
+    EXPECT_EQ(failure, c.failure) << c.what;
+    EXPECT_EQ(Status(Form), c.status) << c.what;
+    EXPECT_EQ(BeepCount() - beeps, c.status.isEmpty() ? 0 : 1) << c.what;
+    EXPECT_EQ(AllStrings(Form), strings) << c.what;
+    EXPECT_EQ(FieldTexts(Form), fields) << c.what;
+    EXPECT_EQ(Form.NodeCount(), nodes) << c.what;
+    EXPECT_TRUE(Form.CurrentFileName.isEmpty()) << c.what;
+    EXPECT_FALSE(Form.DataSaved) << c.what;
+  }
+
+  EXPECT_THROW(Form.OpenSurfaceFile(PathOf("absent.oRb")), SurfaceFileError);
+  EXPECT_FALSE(Form.DataSaved);
+}
+
+TEST_F(SurfaceFileCommands, AShortCountKeepsTheLaterTexts) {
+  Form.radiusEdit->setText("0.3");
+  Form.OnDrawIt();
+  Form.radiusEdit->setText("0.9");  // typed, not drawn
+
+  OpenFile("twenty.oRb", FileBytes("0", "20", PlaneTexts.mid(0, 20)));
+  QStringList expected = PlaneTexts.mid(0, 20) + QStringList{"0", "0", "0.3"};
+  EXPECT_EQ(FieldTexts(Form), expected);
+  EXPECT_EQ(AllStrings(Form).mid(3), expected);
+  EXPECT_TRUE(Form.SurfaceReady);
+  EXPECT_TRUE(Form.DataSaved);
+}
+
+TEST_F(SurfaceFileCommands, NoCountRefillsTheFieldsFromTheDefinition) {
+  Form.OnDrawIt();
+  const QStringList strings = AllStrings(Form);
+  for (const char* count : {"0", "-3"}) {
+    Form.radiusEdit->setText("0.9");
+    OpenFile("none.oRb", FileBytes("0", count, {}));
+    EXPECT_EQ(AllStrings(Form), strings) << count;
+    EXPECT_EQ(FieldTexts(Form), strings.mid(3)) << count;
+    EXPECT_TRUE(Form.SurfaceReady) << count;
+    EXPECT_TRUE(Form.DataSaved) << count;
+  }
+}
+
+TEST_F(SurfaceFileCommands, ALargerCountTakesTheTwentyThreeTexts) {
+  OpenFile("many.oRb", FileBytes("0", "99", PlaneTexts + QStringList{"extra", "lines"}));
+  EXPECT_EQ(FieldTexts(Form), PlaneTexts);
+  EXPECT_TRUE(Form.SurfaceReady);
+}
+
+// Kind 1 leaves the fields alone, so the Draw takes their texts back; a
+// later save writes kind 0 and all 23 texts whatever the file said.
+TEST_F(SurfaceFileCommands, OtherKindsAreDrawnFromTheFieldsAndSavedAsKindZero) {
+  const QStringList fields = FieldTexts(Form);
+  OpenFile("kind1.oRb", FileBytes("1", "20", PlaneTexts.mid(0, 20)));
+  EXPECT_EQ(FieldTexts(Form), fields);
+  EXPECT_EQ(AllStrings(Form).mid(3), fields);
+  EXPECT_TRUE(Form.DataSaved);
+  EXPECT_EQ(Form.CurrentFileName, PathOf("kind1.oRb"));
+
+  SaveAnswer = PathOf("again.oRb");
+  Form.OnSaveAs();
+  EXPECT_EQ(ReadBytes(PathOf("again.oRb")), FileBytes("0", "23", fields));
+}
+
+TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatADrawChanged) {
+  Form.OnDrawIt();
+  // No file yet: Save asks for one, as Save As does.
+  SaveAnswer = PathOf("torus.txt");
+  Form.OnSave();
+  EXPECT_EQ(SaveRequests.size(), 1u);
+  EXPECT_EQ(Form.windowTitle(), "torus.txt");
+  EXPECT_TRUE(Form.DataSaved);
+  const QString name = PathOf("torus.txt");
+  EXPECT_EQ(ReadBytes(name), JoinLines(AllStrings(Form)));
+
+  // Nothing drawn since: a second Save does nothing, even after typing.
+  WriteBytes(name, "changed elsewhere");
+  Form.radiusEdit->setText("0.2");
+  Form.OnSave();
+  EXPECT_EQ(ReadBytes(name), "changed elsewhere");
+
+  // After a Draw, Save writes to the current file without asking.
+  Form.OnDrawIt();
+  EXPECT_FALSE(Form.DataSaved);
+  Form.OnSave();
+  EXPECT_EQ(SaveRequests.size(), 1u);
+  EXPECT_TRUE(Form.DataSaved);
+  EXPECT_EQ(ReadBytes(name), JoinLines(AllStrings(Form)));
+  EXPECT_EQ(AllStrings(Form)[26 - 1], "0.2");
+
+  // Save As runs although the data are saved.
+  SaveAnswer = PathOf("torus.oRb");
+  Form.OnSaveAs();
+  EXPECT_EQ(Form.windowTitle(), "torus");
+  EXPECT_EQ(ReadBytes(PathOf("torus.oRb")), JoinLines(AllStrings(Form)));
+}
+
+TEST_F(SurfaceFileCommands, SaveAfterOpenDoesNothing) {
+  OpenFile("plane.oRb", FileBytes("0", "23", PlaneTexts));
+  WriteBytes(PathOf("plane.oRb"), "changed elsewhere");
+  Form.OnSave();
+  EXPECT_EQ(ReadBytes(PathOf("plane.oRb")), "changed elsewhere");
+  EXPECT_TRUE(SaveRequests.empty());
+}
+
+// A save that fails half-way keeps the previous file, DataSaved and the caption.
+TEST_F(SurfaceFileCommands, AFailedSaveKeepsTheOldFileAndState) {
+  OpenFile("kept.oRb", FileBytes("0", "23", PlaneTexts));
+  const QByteArray old = ReadBytes(PathOf("kept.oRb"));
+  // Longer than the limit below lets through.
+  Form.f1Edit->setText("u" + QString(4000, ' ') + "+0");
+  Form.OnDrawIt();
+  ASSERT_FALSE(Form.DataSaved);
+
+  bool failed = false;
+  {
+    TFileSizeLimit limit(1024);
+    ASSERT_TRUE(limit.Active);
+    try {
+      Form.OnSave();
+    } catch (const SurfaceFileError&) {
+      failed = true;
+    }
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(ReadBytes(PathOf("kept.oRb")), old);
+  EXPECT_FALSE(Form.DataSaved);
+
+  SaveAnswer = PathOf("no/such/folder/new.oRb");
+  EXPECT_THROW(Form.OnSaveAs(), SurfaceFileError);
+  EXPECT_FALSE(Form.DataSaved);
+  EXPECT_EQ(Form.windowTitle(), "Orbicut");
+}
+
+TEST_F(SurfaceFileCommands, NothingHappensWhilePrinting) {
+  Form.OnDrawIt();
+  Form.PrintingNow = true;
+  OpenAnswer = SaveAnswer = PathOf("plane.oRb");
+  Form.OnOpen();
+  Form.OnSave();
+  Form.OnSaveAs();
+  Form.PrintingNow = false;
+  EXPECT_TRUE(OpenRequests.empty());
+  EXPECT_TRUE(SaveRequests.empty());
+  EXPECT_FALSE(QFile::exists(PathOf("plane.oRb")));
+  EXPECT_FALSE(Form.DataSaved);
+}
+
+TEST_F(SurfaceFileCommands, MenuItemsRunTheCommands) {
+  OpenAnswer = std::nullopt;
+  Form.Open1->trigger();
+  EXPECT_EQ(OpenRequests.size(), 1u);
+  Form.OnDrawIt();
+  SaveAnswer = std::nullopt;
+  Form.SaveAs1->trigger();
+  Form.Save1->trigger();
+  EXPECT_EQ(SaveRequests.size(), 2u);
+}
+
+}  // namespace
