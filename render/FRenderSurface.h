@@ -15,6 +15,7 @@
 #include "Bitmap32.h"
 #include "Canvas.h"
 #include "Vectors.h"
+#include "picker/GammaRamps.h"
 
 // Evaluates the surface at (u, v) into P; may throw an exception derived
 // from std::runtime_error whose what() is the message to report.
@@ -126,7 +127,12 @@ class TRenderSurface {
   void PlaceLight();
   int FullShade(const SurfaceVertex& vertex) const;
   int FastShade(const SurfaceVertex& vertex) const;
-  static TColourBytes PaletteColour(int side, const SurfaceVertex& vertex);
+  // The three bytes of the vertex's shade in the palette of a side.
+  static TColourBytes PaletteColour(int side, const SurfaceVertex& vertex) {
+    const std::uint32_t word = SidePalettes[side][vertex.Shade];
+    return {static_cast<int>((word >> 16) & 0xFF), static_cast<int>((word >> 8) & 0xFF),
+            static_cast<int>(word & 0xFF)};
+  }
   void ApplyPalette(int Side);
 
   // Depth-tested overlays
@@ -179,7 +185,8 @@ class TRenderSurface {
 
  private:
   template <bool Full>
-  void FillTriangle(const Triangle& T, const TPixelRows& Pixels);
+  void FillTriangle(const SurfaceVertex& first, const SurfaceVertex& second, const SurfaceVertex& third,
+                    const TPixelRows& Pixels);
   // The depth buffer's RecipDepth at a real position, stepped linearly from
   // the nearest sample towards its right and lower neighbours.
   double DepthAt(double x, double y) const;

@@ -34,14 +34,17 @@ TValues<Count> Along(const TValues<Count>& start, const TValues<Count>& gradient
   return values;
 }
 
-// The whole rows or columns from lo to hi inside 0..clip; false when none.
+// The whole rows or columns from lo to hi inside 0..clip, that is from
+// max(0, ceil lo) to min(floor hi, clip); false when there are none, also for
+// NaN ends. Clamping first keeps the conversions to int exact and cheap.
 bool WholeRange(double lo, double hi, int clip, int& first, int& last) {
-  const double from = std::max(0.0, std::ceil(lo));
-  const double to = std::min(std::floor(hi), static_cast<double>(clip));
-  if (!(from <= to)) return false;
-  first = static_cast<int>(from);
-  last = static_cast<int>(to);
-  return true;
+  if (!(lo <= clip && hi >= 0)) return false;
+  lo = std::max(lo, 0.0);
+  hi = std::min(hi, static_cast<double>(clip));
+  first = static_cast<int>(lo);  // floor of a value >= 0
+  if (first < lo) ++first;
+  last = static_cast<int>(hi);
+  return first <= last;
 }
 
 }  // namespace
@@ -78,14 +81,12 @@ void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
     // Both triangles of a cell have (second - first) x (third - first) along Xu x Xv.
     for (int i = 1; i <= CellsU; ++i) {
       for (int j = 1; j <= CellsV; ++j) {
-        const Triangle lower = {G[i][j - 1], G[i][j], G[i - 1][j - 1]};
-        const Triangle upper = {G[i - 1][j], G[i - 1][j - 1], G[i][j]};
         if (KeepMaps) {
-          FillTriangle<true>(lower, pixels);
-          FillTriangle<true>(upper, pixels);
+          FillTriangle<true>(G[i][j - 1], G[i][j], G[i - 1][j - 1], pixels);
+          FillTriangle<true>(G[i - 1][j], G[i - 1][j - 1], G[i][j], pixels);
         } else {
-          FillTriangle<false>(lower, pixels);
-          FillTriangle<false>(upper, pixels);
+          FillTriangle<false>(G[i][j - 1], G[i][j], G[i - 1][j - 1], pixels);
+          FillTriangle<false>(G[i - 1][j], G[i - 1][j - 1], G[i][j], pixels);
         }
       }
     }
@@ -93,19 +94,22 @@ void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
   MapsValid = KeepMaps && ErrorText.empty();
 }
 
-void TRenderSurface::FillTriangleFull(Triangle T) { FillTriangle<true>(T, Bitmap.Rows()); }
+void TRenderSurface::FillTriangleFull(Triangle T) { FillTriangle<true>(T.first, T.second, T.third, Bitmap.Rows()); }
 
-void TRenderSurface::FillTriangleFast(Triangle T) { FillTriangle<false>(T, Bitmap.Rows()); }
+void TRenderSurface::FillTriangleFast(Triangle T) {
+  FillTriangle<false>(T.first, T.second, T.third, Bitmap.Rows());
+}
 
 template <bool Full>
-void TRenderSurface::FillTriangle(const Triangle& T, const TPixelRows& Pixels) {
+void TRenderSurface::FillTriangle(const SurfaceVertex& first, const SurfaceVertex& second,
+                                  const SurfaceVertex& third, const TPixelRows& Pixels) {
   constexpr int Count = Full ? AllAttributes : FastAttributes;
   using Values = TValues<Count>;
 
   // Sort by screen y; equal y keep the given order.
-  const SurfaceVertex* top = &T.first;
-  const SurfaceVertex* mid = &T.second;
-  const SurfaceVertex* bot = &T.third;
+  const SurfaceVertex* top = &first;
+  const SurfaceVertex* mid = &second;
+  const SurfaceVertex* bot = &third;
   if (mid->Screen.y < top->Screen.y) std::swap(top, mid);
   if (bot->Screen.y < top->Screen.y) {
     std::tie(top, mid, bot) = std::make_tuple(bot, top, mid);
@@ -118,7 +122,7 @@ void TRenderSurface::FillTriangle(const Triangle& T, const TPixelRows& Pixels) {
 
   // The side seen depends on the given vertex order, not the sorted one.
   TVector N;
-  const int side = FacingSide(Eye, T.first.Position, T.second.Position, T.third.Position, N);
+  const int side = FacingSide(Eye, first.Position, second.Position, third.Position, N);
 
   // Degenerate or edge-on triangles draw nothing (NaN coordinates neither).
   double dx1 = Mid.x - Top.x, dy1 = Mid.y - Top.y;
@@ -166,13 +170,13 @@ void TRenderSurface::FillTriangle(const Triangle& T, const TPixelRows& Pixels) {
 
   // One row: the span between two edge positions, each pixel depth-tested.
   auto fillRow = [&](int y, const Values& rowValues, double xa, double xb) {
-    int first, last;
-    if (!WholeRange(std::min(xa, xb), std::max(xa, xb), ClipRight, first, last)) return;
-    Values values = Along<Count>(rowValues, gx, first - Top.x - 1);
+    int firstPixel, lastPixel;
+    if (!WholeRange(std::min(xa, xb), std::max(xa, xb), ClipRight, firstPixel, lastPixel)) return;
+    Values values = Along<Count>(rowValues, gx, firstPixel - Top.x - 1);
     TPixelWord* pixels = Pixels[y];
     DepthSample* depths = DepthBuffer.Row(y);
     std::uint16_t* shades = Full ? ShadeMap.Row(y) : nullptr;
-    for (int x = first; x <= last; ++x) {
+    for (int x = firstPixel; x <= lastPixel; ++x) {
       Add<Count>(values, gx);
       const double q = values[Q];
       DepthSample& depth = depths[x];
@@ -190,13 +194,13 @@ void TRenderSurface::FillTriangle(const Triangle& T, const TPixelRows& Pixels) {
   };
 
   // Upper half: between the edges Top-Bot and Top-Mid.
-  int first, last;
-  if (Mid.y > Top.y && WholeRange(Top.y, Mid.y, ClipBottom, first, last)) {
+  int firstRow, lastRow;
+  if (Mid.y > Top.y && WholeRange(Top.y, Mid.y, ClipBottom, firstRow, lastRow)) {
     const double sTM = dx1 / dy1;
-    const double t = (first - 1) - Top.y;
+    const double t = (firstRow - 1) - Top.y;
     Values rowValues = Along<Count>(a, gy, t);
     double xTB = Top.x + sTB * t, xTM = Top.x + sTM * t;
-    for (int y = first; y <= last; ++y) {
+    for (int y = firstRow; y <= lastRow; ++y) {
       Add<Count>(rowValues, gy);
       xTB += sTB;
       xTM += sTM;
@@ -204,12 +208,12 @@ void TRenderSurface::FillTriangle(const Triangle& T, const TPixelRows& Pixels) {
     }
   }
   // Lower half: between the edges Top-Bot and Mid-Bot.
-  if (Mid.y < Bot.y && WholeRange(Mid.y, Bot.y, ClipBottom, first, last)) {
+  if (Mid.y < Bot.y && WholeRange(Mid.y, Bot.y, ClipBottom, firstRow, lastRow)) {
     const double sMB = (Mid.x - Bot.x) / (Mid.y - Bot.y);
-    const double t = (first - 1) - Top.y;
+    const double t = (firstRow - 1) - Top.y;
     Values rowValues = Along<Count>(a, gy, t);
-    double xTB = Top.x + sTB * t, xMB = Mid.x + sMB * ((first - 1) - Mid.y);
-    for (int y = first; y <= last; ++y) {
+    double xTB = Top.x + sTB * t, xMB = Mid.x + sMB * ((firstRow - 1) - Mid.y);
+    for (int y = firstRow; y <= lastRow; ++y) {
       Add<Count>(rowValues, gy);
       xTB += sTB;
       xMB += sMB;

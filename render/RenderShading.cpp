@@ -60,12 +60,6 @@ int TRenderSurface::FastShade(const SurfaceVertex& vertex) const {
   return ShadeIndex((3 * c + 1) / 4);
 }
 
-TColourBytes TRenderSurface::PaletteColour(int side, const SurfaceVertex& vertex) {
-  const std::uint32_t word = SidePalettes[side][vertex.Shade];
-  return {static_cast<int>((word >> 16) & 0xFF), static_cast<int>((word >> 8) & 0xFF),
-          static_cast<int>(word & 0xFF)};
-}
-
 void TRenderSurface::ApplyPalette(int Side) {
   Bitmap.Canvas().Brush.Color = ColourOfPixel(SidePalettes[Side][0]);
   for (int y = 0; y <= ViewRect.Bottom + 1; ++y) {
