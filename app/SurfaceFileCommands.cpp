@@ -3,16 +3,38 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QValidator>
 
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
 #include "ResStrings.h"
 #include "SurfaceFile.h"
 
+namespace {
+
+// Every field text is one line of the surface file, and the format has no
+// escape: a pasted line break (or NUL, which ends the text when read) would
+// shift every later text of the saved file. Such characters become blanks.
+class TOneLineValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    for (QChar& c : input)
+      if (c == QChar('\r') || c == QChar('\n') || c == QChar('\0')) c = QChar(' ');
+    return Acceptable;
+  }
+};
+
+}  // namespace
+
 void TBasicSurfForm::ConnectFileCommands() {
   connect(Open1, &QAction::triggered, this, [this] { OnOpen(); });
   connect(Save1, &QAction::triggered, this, [this] { OnSave(); });
   connect(SaveAs1, &QAction::triggered, this, [this] { OnSaveAs(); });
+  for (int tag = 1; tag <= FieldCount; ++tag) {
+    QLineEdit* field = EditWithTag(tag);
+    field->setValidator(new TOneLineValidator(field));
+  }
 }
 
 void TBasicSurfForm::FillStringList(QStringList& list) const {

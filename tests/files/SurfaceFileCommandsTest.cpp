@@ -346,6 +346,25 @@ TEST_F(SurfaceFileCommands, NothingHappensWhilePrinting) {
   EXPECT_FALSE(Form.DataSaved);
 }
 
+// A pasted line break would split a text over two lines of the file.
+TEST_F(SurfaceFileCommands, FieldsHoldNoLineBreak) {
+  Form.f1Edit->clear();
+  Form.f1Edit->insert("u\r\n+\nv\r");
+  Form.f2Edit->clear();
+  Form.f2Edit->insert(QString("v") + QChar('\0') + "+u");
+  EXPECT_EQ(Form.f1Edit->text(), "u  + v ");
+  EXPECT_EQ(Form.f2Edit->text(), "v +u");
+  Form.OnDrawIt();
+  ASSERT_TRUE(Form.SurfaceReady) << Status(Form).toStdString();
+  SaveAnswer = PathOf("pasted.oRb");
+  Form.OnSaveAs();
+
+  TBasicSurfForm other;
+  other.OpenSurfaceFile(PathOf("pasted.oRb"));
+  EXPECT_EQ(AllStrings(other), AllStrings(Form));
+  EXPECT_EQ(other.f1Edit->text(), "u  + v");
+}
+
 TEST_F(SurfaceFileCommands, MenuItemsRunTheCommands) {
   OpenAnswer = std::nullopt;
   Form.Open1->trigger();
