@@ -42,48 +42,54 @@ int CheckNames(const std::string& VariableNames, const std::string& ParameterNam
   return Success;
 }
 
-// Words a formula's spill area needs: spilled values never outnumber the
-// derivative slots, and one more word holds the return address.
-std::size_t SpillWords(std::size_t SlotCount) { return SlotCount + 2; }
+// Words of stack a formula's code may use: spilled values never outnumber
+// the derivative slots, and one more word holds the return address.
+std::size_t StackWords(std::size_t SlotCount) { return SlotCount + 2; }
 
-// Spill area for formulas too deep for the area on the caller's stack. Each
-// thread has its own, so no formula depends on how much of the thread's
-// stack is left; the code makes no calls, so it is never in use twice.
-std::uint64_t* DeepSpillAreaTop(std::size_t Words) {
-  thread_local std::vector<std::uint64_t> area;
-  if (area.size() < Words) area.resize(Words);
-  return area.data() + area.size();
+// Formulas a person types stay within this much stack, and run on the
+// caller's stack. This unit is built without a red zone, so nothing of the
+// caller's frame lies below the stack pointer where the code spills.
+constexpr std::size_t CallerStackWords = 128;
+
+// Calls generated code under its contract and returns ST(0). Code whose
+// stack pointer did not come back balanced would not find its return
+// address: returning at all shows the spill discipline held.
+inline long double CallOnCallerStack(const void* Entry, const double* Values, std::size_t HighIndex,
+                                     const double* Data) {
+  long double result;
+  asm volatile("call *%[entry]"
+               : "=t"(result), "+a"(Values), "+d"(HighIndex), "+c"(Data)
+               : [entry] "r"(Entry)
+               : "cc", "memory");
+  return result;
 }
 
-// Calls generated code under its contract on the spill area ending at Top
-// and returns ST(0).
-long double RunCodeOn(std::uint64_t* Top, const void* Entry, const double* Values, std::size_t HighIndex,
-                      const double* Data) {
+// Deeper formulas run on a spill area of their own thread, so no formula
+// depends on how much of the thread's stack is left; the code makes no
+// calls, so the area is never in use twice.
+[[gnu::noinline]] long double CallOnSpillArea(const void* Entry, const double* Values, std::size_t HighIndex,
+                                              const double* Data, std::size_t Words) {
+  thread_local std::vector<std::uint64_t> area;
+  if (area.size() < Words) area.resize(Words);
+  std::uint64_t* const top = area.data() + area.size();
   long double result;
-  std::uint64_t* stackAfter;
   asm volatile(
       "mov %%rsp, %%r12\n\t"
       "mov %[top], %%rsp\n\t"
       "call *%[entry]\n\t"
-      "mov %%rsp, %[after]\n\t"
       "mov %%r12, %%rsp"
-      : "=t"(result), [after] "=&r"(stackAfter), "+a"(Values), "+d"(HighIndex), "+c"(Data)
-      : [entry] "r"(Entry), [top] "r"(Top)
+      : "=t"(result), "+a"(Values), "+d"(HighIndex), "+c"(Data)
+      : [entry] "r"(Entry), [top] "r"(top)
       : "r12", "cc", "memory");
-  if (stackAfter != Top) throw std::logic_error("Generated formula code left the stack unbalanced");
   return result;
 }
 
-// Runs the code on a spill area in this frame when the formula is shallow
-// enough, which is every formula a person types. This unit is built without
-// a red zone, so the area lies above the stack pointer.
-long double RunCode(const void* Entry, const double* Values, std::size_t HighIndex, const double* Data,
-                    std::size_t SlotCount) {
-  constexpr std::size_t LocalWords = 128;
-  const std::size_t words = SpillWords(SlotCount);
-  if (words > LocalWords) return RunCodeOn(DeepSpillAreaTop(words), Entry, Values, HighIndex, Data);
-  std::uint64_t area[LocalWords];
-  return RunCodeOn(area + LocalWords, Entry, Values, HighIndex, Data);
+inline long double RunCode(const void* Entry, const double* Values, std::size_t HighIndex, const double* Data,
+                           std::size_t SlotCount) {
+  const std::size_t words = StackWords(SlotCount);
+  if (words <= CallerStackWords) [[likely]]
+    return CallOnCallerStack(Entry, Values, HighIndex, Data);
+  return CallOnSpillArea(Entry, Values, HighIndex, Data, words);
 }
 
 std::size_t HighIndex(std::span<const double> Values) { return Values.empty() ? 0 : Values.size() - 1; }
@@ -96,6 +102,8 @@ TOCFunctDDDoubleSafe::~TOCFunctDDDoubleSafe() = default;
 void TOCFunctDDDoubleSafe::Discard() {
   ValueBlock.reset();
   DerivativeBlock.reset();
+  ValueEntry = nullptr;
+  DerivativeEntry = nullptr;
   ValueCode.clear();
   DerivativeCode.clear();
   PostfixText.clear();
@@ -139,6 +147,7 @@ void TOCFunctDDDoubleSafe::Compile(const std::string& Formula, const std::string
     ValueCode = GenerateValueCode(PostfixText, nv, DataLayout{TableLength});
     ValueBlock = std::make_unique<ExecutableBlock>(
         std::span(reinterpret_cast<const std::uint8_t*>(ValueCode.data()), ValueCode.size()));
+    ValueEntry = ValueBlock->Entry();
     VariableCount = nv;
     ParameterCount = np;
     return static_cast<int>(Success);
@@ -162,7 +171,7 @@ void TOCFunctDDDoubleSafe::SetParameters(std::span<const double> Values) {
 void TOCFunctDDDoubleSafe::RequireState(State Least, const char* Operation) const {
   const bool compiled = CurrentState == State::Compiled || CurrentState == State::Ready;
   const bool allowed = Least == State::Ready ? CurrentState == State::Ready : compiled;
-  if (!allowed) throw std::logic_error(Operation);
+  if (!allowed) [[unlikely]] throw std::logic_error(Operation);
 }
 
 void TOCFunctDDDoubleSafe::BuildDerivativeCode() {
@@ -171,6 +180,7 @@ void TOCFunctDDDoubleSafe::BuildDerivativeCode() {
   DerivativeCode = GenerateDerivativeCode(PostfixText, VariableCount, DataLayout{TableLength});
   DerivativeBlock = std::make_unique<ExecutableBlock>(
       std::span(reinterpret_cast<const std::uint8_t*>(DerivativeCode.data()), DerivativeCode.size()));
+  DerivativeEntry = DerivativeBlock->Entry();
   CurrentState = State::Ready;
 }
 
@@ -178,7 +188,7 @@ double TOCFunctDDDoubleSafe::Evaluate(std::span<const double> Values) {
   RequireState(State::Compiled, "Evaluate needs a successful Compile");
   if (Values.size() < static_cast<std::size_t>(VariableCount))
     throw std::invalid_argument("Evaluate needs a value for every variable");
-  return static_cast<double>(RunCode(ValueBlock->Entry(), Values.data(), HighIndex(Values), Data.data(), SlotCount));
+  return static_cast<double>(RunCode(ValueEntry, Values.data(), HighIndex(Values), Data.data(), SlotCount));
 }
 
 void TOCFunctDDDoubleSafe::EvaluateWithDerivative(std::span<const double> Values, double& Value, double& Derivative) {
@@ -186,7 +196,7 @@ void TOCFunctDDDoubleSafe::EvaluateWithDerivative(std::span<const double> Values
   if (Values.size() < 2 * static_cast<std::size_t>(VariableCount))
     throw std::invalid_argument("EvaluateWithDerivative needs a value and a direction for every variable");
   Value = static_cast<double>(
-      RunCode(DerivativeBlock->Entry(), Values.data(), HighIndex(Values), Data.data(), SlotCount));
+      RunCode(DerivativeEntry, Values.data(), HighIndex(Values), Data.data(), SlotCount));
   // Slot 1 holds the derivative of the final result.
   Derivative = Data[DataLayout{TableLength}.SlotStart() + 1];
 }

@@ -64,6 +64,8 @@ class TOCFunctDDDoubleSafe {
   std::string NamesUsedText;
   std::unique_ptr<ExecutableBlock> ValueBlock;
   std::unique_ptr<ExecutableBlock> DerivativeBlock;
+  const void* ValueEntry = nullptr;  // the blocks' first bytes
+  const void* DerivativeEntry = nullptr;
 };
 
 // The number a constant formula text stands for. Throws FormulaError with
