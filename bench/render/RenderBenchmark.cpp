@@ -1,11 +1,13 @@
-// Costs of the renderer on the program's start-up surface, at the default
-// grid and at a fine one. The peer is the bare evaluation of the points a
-// render samples, measured in the same run.
+// Costs of the renderer on the program's start-up surface, evaluated through
+// the compiled formulas, at the default grid and at a fine one. The peer is
+// the bare evaluation of the points a render samples, measured in the same
+// run.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "FRenderSurface.h"
+#include "OCFunctDDDoubleSafe.h"
 
 namespace {
 
@@ -13,11 +15,33 @@ constexpr TRectangle ScreenView = {0, 0, 400, 400};
 constexpr TRectangle PrinterView = {0, 0, 1026, 1026};
 constexpr TParameterPair DomainMin = {-1, -1}, DomainMax = {1, 1};
 
-// x = v(16u^5 - 20u^3 + 5u), y = v(128u^8 - 256u^6 + 160u^4 - 32u^2), z = v.
-void StartSurface(TVector& P, double u, double v) {
-  const double u2 = u * u;
-  P = {v * (((16 * u2 - 20) * u2 + 5) * u), v * ((((128 * u2 - 256) * u2 + 160) * u2 - 32) * u2), v};
+// The start-up surface through the compiled formulas, as the main window
+// evaluates it.
+class TStartSurface {
+ public:
+  TStartSurface() {
+    const char* formulas[3] = {"v(16 u^5 - 20 u^3 + 5 u)", "v(128 u^8- 256 u^6 + 160 u^4 -32 u^2)", "v"};
+    for (int k = 0; k < 3; ++k) {
+      std::string message;
+      Functions[k].Compile(formulas[k], "uv", message, "pqrs");
+      if (!message.empty()) throw std::runtime_error(message);
+    }
+  }
+  void operator()(TVector& P, double u, double v) {
+    const double uv[2] = {u, v};
+    P = {Functions[0].Evaluate(uv), Functions[1].Evaluate(uv), Functions[2].Evaluate(uv)};
+  }
+
+ private:
+  TOCFunctDDDoubleSafe Functions[3];
+};
+
+TStartSurface& StartSurfaceFunctions() {
+  static TStartSurface surface;
+  return surface;
 }
+
+void StartSurface(TVector& P, double u, double v) { StartSurfaceFunctions()(P, u, v); }
 
 TRenderSurface& RenderedAt(int cells) {
   static TRenderSurface renderer(ScreenView);
