@@ -36,6 +36,8 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
                                    int CellsU, int CellsV, std::uint8_t ColourMode,
                                    bool NewCamera, bool NewBox, std::string& ErrorText) {
   ErrorText.clear();
+  // The grid step and the normal step below are checked with the rest.
+  ClearFloatingPointFaults();
   this->DomainMin = DomainMin;
   this->DomainMax = DomainMax;
   this->CellsU = CellsU;
@@ -62,7 +64,6 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
   NormalStep = std::hypot(DomainWidth.u, DomainWidth.v) / std::hypot(ViewRect.Right, ViewRect.Bottom);
 
   ErrorText = ReportFaults([&] {
-    ClearFloatingPointFaults();
     if (NewBox) MeasureBox();
     if (NewCamera) {
       PlaceEye();

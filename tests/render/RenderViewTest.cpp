@@ -39,6 +39,10 @@ TEST_F(RenderView, NeverDrawnRendererShowsNothingAndIgnoresTheView) {
   Renderer.RenderToSize({0, 0, 1026, 1026}, error);
   EXPECT_EQ(error, "");
   EXPECT_EQ(Renderer.Bitmap.Width(), 402);
+  // Without a camera and a depth buffer an overlay draws nothing, and safely.
+  const QImage before = Renderer.Bitmap.Image().copy();
+  Renderer.DrawSegment3D(Renderer.Bitmap.Canvas(), {0, 0, 0}, {1, 1, 1}, 4, ColourOfPixel(0xFFFFFF));
+  EXPECT_EQ(Renderer.Bitmap.Image(), before);
 }
 
 TEST_F(RenderView, PanMovesEveryPixelByExactlyTheMouseStep) {
