@@ -69,9 +69,9 @@ const Template POW2 = {
 
 namespace {
 
-Template Join(std::initializer_list<Template> Parts) {
+Template Join(std::initializer_list<Template> Pieces) {
   Template joined;
-  for (const Template& part : Parts) joined.insert(joined.end(), part.begin(), part.end());
+  for (const Template& piece : Pieces) joined.insert(joined.end(), piece.begin(), piece.end());
   return joined;
 }
 

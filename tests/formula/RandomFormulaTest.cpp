@@ -53,7 +53,7 @@ Approx ApplyFunction(char Code, Approx a) {
   const long double x = a.Value;
   long double e = a.Error;
   if (Code == 'A' || Code == 'B' || Code == 'G' || Code == 'O') {
-    // Far from 0 the reductions modulo pi of fprem and of libm part ways.
+    // Far from 0 the reductions modulo pi of fprem and of libm drift apart.
     if (std::fabs(x) > 1e4L) throw Undecidable{};
     e += (std::fabs(x) + 1) * 4 * Eps;              // pi of 64 bits against the true pi
   }
@@ -193,9 +193,9 @@ std::uint16_t X87TagWord() {
 }
 
 // Concatenation that GCC 12 does not mistake for overlapping copies.
-std::string Join(std::initializer_list<std::string_view> Parts) {
+std::string Join(std::initializer_list<std::string_view> Pieces) {
   std::string joined;
-  for (std::string_view part : Parts) joined += part;
+  for (std::string_view piece : Pieces) joined += piece;
   return joined;
 }
 
