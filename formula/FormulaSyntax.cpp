@@ -71,8 +71,9 @@ int CheckSyntax(std::string_view Tokens) {
 
 namespace {
 
-// Powers that are copied at every link of a chain can grow the text without
-// bound; past this size the formula is refused.
+// Bases copied at every link of a chain, or rescanned at every level of
+// nested powers, make the work grow without bound; past this many bytes
+// scanned and written the formula is refused.
 std::size_t ExpansionLimit(std::size_t InputLength) { return 16 * InputLength + 65536; }
 
 bool EndsExponent(char c) { return IsBinaryOperator(c) || c == '^' || c == ')'; }
@@ -166,6 +167,7 @@ std::string PowerReplacement(std::string_view Base, std::int64_t n) {
 std::optional<std::string> ExpandIntegerPowers(std::string_view Tokens, const std::vector<double>& Table,
                                                int VariableCount, int ParameterCount) {
   const std::size_t limit = ExpansionLimit(Tokens.size());
+  std::size_t work = 0;
   std::string expanded;
   std::size_t i = 0;
   while (i < Tokens.size()) {
@@ -181,7 +183,8 @@ std::optional<std::string> ExpandIntegerPowers(std::string_view Tokens, const st
     }
     const std::size_t baseStart = BaseStart(expanded);
     const std::string replacement = PowerReplacement(std::string_view(expanded).substr(baseStart), *n);
-    if (baseStart + replacement.size() > limit) return std::nullopt;
+    work += expanded.size() - baseStart + replacement.size();
+    if (work > limit) return std::nullopt;
     expanded.resize(baseStart);
     expanded += replacement;
     i = exponentEnd;

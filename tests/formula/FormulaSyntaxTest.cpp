@@ -92,6 +92,16 @@ TEST(ExpandIntegerPowers, RefusesChainsThatWouldGrowWithoutBound) {
   EXPECT_FALSE(ExpandIntegerPowers(tokens, TableWith({3}), Nv, Np).has_value());
   // A short chain is fine.
   EXPECT_TRUE(ExpandIntegerPowers(Ref(1) + "^" + Ref(7) + "^" + Ref(7), TableWith({3}), Nv, Np).has_value());
+  // Squares nested 100 000 deep would rescan their growing base at every
+  // level.
+  constexpr int Depth = 100'000;
+  std::string nested(Depth, '(');
+  nested += Ref(1);
+  for (int i = 0; i < Depth; ++i) {
+    nested += ")^";
+    nested += Ref(7);
+  }
+  EXPECT_FALSE(ExpandIntegerPowers(nested, TableWith({2}), Nv, Np).has_value());
 }
 
 struct PostfixCase {
