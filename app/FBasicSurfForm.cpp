@@ -42,8 +42,15 @@ QFrame* CreatePanel(QWidget* parent, int left, int top, int width, int height,
   return panel;
 }
 
+// Labels sit in the narrow gaps between fixed-size fields, so they use a
+// slightly smaller font than the fields.
+constexpr double LabelPointSize = 8;
+
 QLabel* CreateLabel(QWidget* parent, const QString& text, int left, int top) {
   auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setPointSizeF(LabelPointSize);
+  label->setFont(font);
   label->move(left, top);
   label->adjustSize();
   return label;
@@ -161,14 +168,14 @@ void TBasicSurfForm::CreateControls() {
 
   // Parameter rectangle and grid
   LimitsPanel = CreatePanel(client, 34, 503, 300, 36, QColor());
-  uMinEdit = CreateEdit(LimitsPanel, TagUMin, 0, 6, 40, "-1");
-  CreateLabel(LimitsPanel, "<u<", 43, 9);
-  uMaxEdit = CreateEdit(LimitsPanel, TagUMax, 66, 6, 40, "1");
-  vMinEdit = CreateEdit(LimitsPanel, TagVMin, 116, 6, 40, "-1");
-  CreateLabel(LimitsPanel, "<v<", 159, 9);
-  vMaxEdit = CreateEdit(LimitsPanel, TagVMax, 182, 6, 40, "1");
-  wLabel = CreateLabel(LimitsPanel, "Grid", 234, 9);
-  gridEdit = CreateEdit(LimitsPanel, TagGrid, 262, 6, 36, "40");
+  uMinEdit = CreateEdit(LimitsPanel, TagUMin, 0, 6, 36, "-1");
+  CreateLabel(LimitsPanel, "<u<", 40, 9);
+  uMaxEdit = CreateEdit(LimitsPanel, TagUMax, 66, 6, 36, "1");
+  vMinEdit = CreateEdit(LimitsPanel, TagVMin, 112, 6, 36, "-1");
+  CreateLabel(LimitsPanel, "<v<", 152, 9);
+  vMaxEdit = CreateEdit(LimitsPanel, TagVMax, 178, 6, 36, "1");
+  wLabel = CreateLabel(LimitsPanel, "Grid", 228, 9);
+  gridEdit = CreateEdit(LimitsPanel, TagGrid, 258, 6, 36, "40");
 
   // Parameters: p and q in one panel, r and s in the other
   ParamsPanel = CreatePanel(client, 550, 506, 350, 34, QColor());
@@ -190,11 +197,11 @@ void TBasicSurfForm::CreateControls() {
   for (int i = 0; i < 4; ++i) {
     const auto& p = params[i];
     const int tag = ParamMinTag(i);
-    *p.minEdit = CreateEdit(p.panel, tag, p.left, 6, 40, p.min);
-    CreateLabel(p.panel, QString("<%1=").arg(p.letter), p.left + 43, 9);
-    *p.valueEdit = CreateEdit(p.panel, tag + 1, p.left + 66, 6, 40, p.value);
+    *p.minEdit = CreateEdit(p.panel, tag, p.left, 6, 38, p.min);
+    CreateLabel(p.panel, QString("<%1=").arg(p.letter), p.left + 41, 9);
+    *p.valueEdit = CreateEdit(p.panel, tag + 1, p.left + 68, 6, 38, p.value);
     CreateLabel(p.panel, "<", p.left + 109, 9);
-    *p.maxEdit = CreateEdit(p.panel, tag + 2, p.left + 118, 6, 40, p.max);
+    *p.maxEdit = CreateEdit(p.panel, tag + 2, p.left + 120, 6, 38, p.max);
   }
 
   // Sphere
