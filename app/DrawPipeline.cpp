@@ -38,31 +38,35 @@ constexpr double CentreHitGradient = 1e10;
 
 constexpr int NodeGrowth = 200;
 
+// A value beyond the range of double is the compiled code's overflow, raised
+// here as the code itself would. The common case costs one test.
+inline void ThrowUnlessFiniteSurfacePoint(const TVector& P) {
+  if (std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z)) [[likely]]
+    return;
+  for (double component : {P.x, P.y, P.z}) ThrowUnlessFinite(component);
+}
+
 }  // namespace
 
-// A value beyond the range of double is the compiled code's overflow, raised
-// here as the code itself would.
 void TBasicSurfForm::SurfacePoint(TVector& P, double u, double v) {
   const double uv[2] = {u, v};
   P.x = FunctionX->Evaluate(uv);
   P.y = FunctionY->Evaluate(uv);
   P.z = FunctionZ->Evaluate(uv);
-  if (!(std::isfinite(P.x) && std::isfinite(P.y) && std::isfinite(P.z))) {
-    for (double component : {P.x, P.y, P.z}) ThrowUnlessFinite(component);
-  }
+  ThrowUnlessFiniteSurfacePoint(P);
 }
 
 void TBasicSurfForm::SurfaceDerivatives(TVector& P, TVector& Pu, TVector& Pv, double u, double v) {
   const double alongU[4] = {u, v, 1, 0};
   const double alongV[4] = {u, v, 0, 1};
   double unused = 0;
-  TOCFunctDDDoubleSafe* functions[3] = {FunctionX.get(), FunctionY.get(), FunctionZ.get()};
-  double TVector::*components[3] = {&TVector::x, &TVector::y, &TVector::z};
-  for (int i = 0; i < 3; ++i) {
-    functions[i]->EvaluateWithDerivative(alongU, P.*components[i], Pu.*components[i]);
-    ThrowUnlessFinite(P.*components[i]);
-    functions[i]->EvaluateWithDerivative(alongV, unused, Pv.*components[i]);
-  }
+  FunctionX->EvaluateWithDerivative(alongU, P.x, Pu.x);
+  FunctionX->EvaluateWithDerivative(alongV, unused, Pv.x);
+  FunctionY->EvaluateWithDerivative(alongU, P.y, Pu.y);
+  FunctionY->EvaluateWithDerivative(alongV, unused, Pv.y);
+  FunctionZ->EvaluateWithDerivative(alongU, P.z, Pu.z);
+  FunctionZ->EvaluateWithDerivative(alongV, unused, Pv.z);
+  ThrowUnlessFiniteSurfacePoint(P);
 }
 
 void TBasicSurfForm::OnDrawIt() {
