@@ -2,6 +2,7 @@
 // and the number-to-text conversion used to fill numeric fields.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 struct TVector {
@@ -21,17 +22,63 @@ struct TRectangle {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+// The operations compute in double-extended precision and round their result
+// to double. They sit on the renderer's and the tracer's hot paths, hence
+// inline.
+namespace VectorsDetail {
+using Extended = long double;
+inline Extended Square(Extended t) { return t * t; }
+inline Extended ExtendedNorm(const TVector& a) {
+  return std::sqrt(Square(a.x) + Square(a.y) + Square(a.z));
+}
+}  // namespace VectorsDetail
+
 // c may be a or b: both are read completely before c is written.
-void CrossProduct(const TVector& a, const TVector& b, TVector& c);
-double Distance(const TVector& a, const TVector& b);
-double SquaredDistance(const TVector& a, const TVector& b);
-double SquaredNorm(const TVector& a);
-double DotProduct(const TVector& a, const TVector& b);
+inline void CrossProduct(const TVector& a, const TVector& b, TVector& c) {
+  using VectorsDetail::Extended;
+  const Extended x = Extended(a.y) * b.z - Extended(a.z) * b.y;
+  const Extended y = Extended(a.z) * b.x - Extended(a.x) * b.z;
+  const Extended z = Extended(a.x) * b.y - Extended(a.y) * b.x;
+  c = {double(x), double(y), double(z)};
+}
+
+inline double Distance(const TVector& a, const TVector& b) {
+  using VectorsDetail::Extended, VectorsDetail::Square;
+  return double(std::sqrt(Square(Extended(a.x) - b.x) + Square(Extended(a.y) - b.y) +
+                          Square(Extended(a.z) - b.z)));
+}
+
+inline double SquaredDistance(const TVector& a, const TVector& b) {
+  using VectorsDetail::Extended, VectorsDetail::Square;
+  return double(Square(Extended(b.x) - a.x) + Square(Extended(b.y) - a.y) +
+                Square(Extended(b.z) - a.z));
+}
+
+inline double SquaredNorm(const TVector& a) {
+  using VectorsDetail::Square;
+  return double(Square(a.x) + Square(a.y) + Square(a.z));
+}
+
+inline double DotProduct(const TVector& a, const TVector& b) {
+  using VectorsDetail::Extended;
+  return double(Extended(a.x) * b.x + Extended(a.y) * b.y + Extended(a.z) * b.z);
+}
+
 // Reads only the x and y components.
-double PlanarNorm(const TVector& a);
-double Norm(const TVector& a);
+inline double PlanarNorm(const TVector& a) {
+  using VectorsDetail::Square;
+  return double(std::sqrt(Square(a.x) + Square(a.y)));
+}
+
+inline double Norm(const TVector& a) { return double(VectorsDetail::ExtendedNorm(a)); }
+
 // (a - b) . c
-double DotOfDifference(const TVector& a, const TVector& b, const TVector& c);
+inline double DotOfDifference(const TVector& a, const TVector& b, const TVector& c) {
+  using VectorsDetail::Extended;
+  return double((Extended(a.x) - b.x) * c.x + (Extended(a.y) - b.y) * c.y +
+                (Extended(a.z) - b.z) * c.z);
+}
+
 // Scales a to unit length and returns true, unless its norm is 1e-15 or less;
 // then a stays as it was and the result is false.
 bool Normalize(TVector& a);
