@@ -17,18 +17,10 @@
 #include <string>
 
 #include "DialogSeams.h"
-#include "ErrorHandlingApplication.h"
 #include "FBasicSurfForm.h"
 #include "SurfaceFile.h"
 
 namespace {
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "command_line_tests";
-  static char* argv[] = {name, nullptr};
-  static TErrorHandlingApplication application(argc, argv);
-}
 
 const QStringList DefaultTexts = {
     "v(16 u^5 - 20 u^3 + 5 u)", "v(128 u^8- 256 u^6 + 160 u^4 -32 u^2)", "v", "-1", "1", "-1", "1", "40",
@@ -189,7 +181,6 @@ TEST_F(Export, DefaultSurfaceGivesImagesAndTheCurveOnTheSphere) {
 // exactly the window's nodes, in order.
 TEST_F(Export, PlaneCutBySphereInEveryView) {
   WriteSurfaceFile(PathOf("plane.oRb"), PlaneTexts);
-  EnsureApplication();
   TBasicSurfForm form;
   form.OpenSurfaceFile(PathOf("plane.oRb"));
   ASSERT_TRUE(form.SurfaceReady);
@@ -254,7 +245,6 @@ TEST_F(Export, RefusedFilesAndDefinitionsFailWithTheirMessage) {
 // At start the file opens once the event loop runs; a broken one reaches the
 // general error handler instead of ending the program.
 TEST_F(Export, FileOpenedAtStartGoesThroughTheEventLoop) {
-  EnsureApplication();
   const TErrorMessageShower savedShower = ShowErrorMessage;
   QStringList shown;
   ShowErrorMessage = [&shown](const QString& message) { shown.append(message); };

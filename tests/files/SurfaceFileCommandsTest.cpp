@@ -14,19 +14,11 @@
 
 #include "Beep.h"
 #include "DialogSeams.h"
-#include "ErrorHandlingApplication.h"
 #include "FBasicSurfForm.h"
 #include "FileSizeLimit.h"
 #include "SurfaceFile.h"
 
 namespace {
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "surface_file_commands_tests";
-  static char* argv[] = {name, nullptr};
-  static TErrorHandlingApplication application(argc, argv);
-}
 
 // A flat square cut by a sphere about (0.2, -0.1, 0): the curve is a circle.
 const QStringList PlaneTexts = {"u", "v", "0", "-1", "1", "-1", "1", "30", "-3", "1", "3", "-5", "1", "5",
@@ -94,8 +86,6 @@ class SurfaceFileCommands : public ::testing::Test {
     Form.OnOpen();
   }
 
-  // The application must exist before the window.
-  const bool ApplicationReady = (EnsureApplication(), true);
   QTemporaryDir Dir;
   TBasicSurfForm Form;
   std::optional<QString> OpenAnswer, SaveAnswer;

@@ -11,7 +11,7 @@ class QtApplicationEnvironment : public ::testing::Environment {
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "app_tests";
+    static char name[] = "orbicut_tests";
     static char* argv[] = {name, nullptr};
     Application = new TErrorHandlingApplication(argc, argv);
   }
