@@ -8,8 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "ShiftState.h"
 #include "Vectors.h"
 
 class QAction;
@@ -19,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
+class QObject;
 class QWidget;
 class TCanvas;
 class TGammaRamps;
@@ -55,6 +58,10 @@ class TEditFStrings {
  private:
   std::array<QString, Last - First + 1> Lines;
 };
+
+// The value of a numeric field's text, which may be any constant formula;
+// a text that is none throws the compiler's message.
+double EvaluateFieldText(const QString& text);
 
 class TBasicSurfForm : public QMainWindow {
   Q_OBJECT
@@ -126,6 +133,30 @@ class TBasicSurfForm : public QMainWindow {
   void OpenSurfaceFile(const QString& fileName);
   void FillStringList(QStringList& list) const;
   void FillEditFields(int kind);
+
+  // Mouse in the 3D view
+  void OnMouseDown3D(TShiftState shift, int X, int Y);
+  void OnMouseMove3D(TShiftState shift, int X, int Y);
+  void OnMouseUp3D();
+
+  // Edge cursors of the parameters; X and Y relative to the cursor.
+  void OnMouseDownCursor(QFrame* Sender, Qt::MouseButton button, int X, int Y);
+  void OnMouseMoveCursor(QFrame* Sender, int X, int Y);
+  void OnMouseUpCursor(QFrame* Sender);
+  void MovingMouseInForm();
+  // Pixel words of a cursor at rest and while the pointer is on it.
+  static constexpr std::uint32_t CursorRestColour = 0x800000;    // maroon
+  static constexpr std::uint32_t CursorActiveColour = 0xFF0000;  // red
+
+  // Live redraw from the parameter, centre and radius fields: their key-up
+  // handler.
+  void OnChangeEditField(QObject* Sender);
+
+  // Mouse in the curve view
+  void OnMouseDown2D(TShiftState shift, int X, int Y);
+  void OnMouseMove2D(TShiftState shift, int X, int Y);
+  void OnMouseUp2D();
+  void MoveSphere(const TPixelPoint& from, const TPixelPoint& to);
 
   // Controls
   QFrame* Panel2D;
@@ -206,6 +237,27 @@ class TBasicSurfForm : public QMainWindow {
   double ReadNumber(int tag, const QString& defaultText);
   void PlaceCursors(const std::array<bool, 4>& used);
   void SetDrawButtonColour(const QColor& colour);
+  // The surface of the form, rendered into the 3D view's rectangle; a new
+  // view also measures the box and places the camera.
+  void RenderDefinedSurface(bool newView, std::string& errorText);
+  // Writes FixedText(4, value) into the field and its text into EditFStrings.
+  void WriteNumberField(int tag, double value);
+
+  // Interaction
+  void ConnectMouse3D();
+  void ConnectEdgeCursors();
+  void ConnectLiveFields();
+  void ConnectCurveViewMouse();
+  bool PickSurface(const TPixelPoint& pixel, TParameterPair& uv, TVector& P);
+  void ShowPointUnderMouse(const TPixelPoint& pixel);
+  void RedrawViewsAfterDrag();
+  int CursorIndex(const QObject* cursor) const;
+  int CursorPosition(int i) const;
+  void MoveCursorTo(int i, int position);
+  int TrackLength(int i) const;
+  void ReadRangesFromFields();
+  void DragCursorTo(int i, int position);
+  void RenderWithKeptView();
 
   std::array<QLineEdit*, FieldCount + 1> EditFields{};
   std::array<QFrame*, 4> ParamCursors{};
