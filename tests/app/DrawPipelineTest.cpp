@@ -19,20 +19,7 @@ TVector Minus(const TVector& a, const TVector& b) { return {a.x - b.x, a.y - b.y
 TVector Plus(const TVector& a, const TVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 TVector Times(double k, const TVector& a) { return {k * a.x, k * a.y, k * a.z}; }
 
-class DrawPipelineTest : public FormFixture {
- protected:
-  // The plane z = 0 over [-1, 1]^2, cut by a sphere about the surface point
-  // at (cu, cv).
-  void DrawPlane(const QString& radius, const QString& cu = "0", const QString& cv = "0",
-                 const QString& grid = "40") {
-    SetFormulas("u", "v", "0");
-    Type(TBasicSurfForm::TagCentreU, cu);
-    Type(TBasicSurfForm::TagCentreV, cv);
-    Type(TBasicSurfForm::TagRadius, radius);
-    Type(TBasicSurfForm::TagGrid, grid);
-    ClickDraw();
-  }
-};
+using DrawPipelineTest = FormFixture;
 
 TEST_F(DrawPipelineTest, DefaultDrawPutsEveryNodeOnTheSurfaceAndOnTheSphere) {
   const int beeps = BeepCount();
