@@ -230,6 +230,32 @@ TEST_F(DrawPipelineTest, ReadingFailureClearsTheCurveViewAndKeepsThePicture) {
   EXPECT_NE(Form->Drawing3D->Surface(), picture);
 }
 
+TEST_F(DrawPipelineTest, EveryPaintOfTheScreenFollowsWhetherASurfaceIsDrawn) {
+  const struct Case {
+    const char* what;
+    int tag;
+    const char* text;
+  } failures[] = {
+      {"a reading failure", TBasicSurfForm::TagUMax, "-5"},
+      {"a render failure", 1, "u*10^200*10^200"},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ClickDraw();
+    const QImage drawn = Form->Drawing3D->grab().toImage();
+    EXPECT_GT(CountColour(drawn, Curve3DPixel), 20);
+    Type(c.tag, c.text);
+    ClickDraw();
+    ASSERT_FALSE(Form->SurfaceReady);
+    // What the system paints, not only what the paint handler draws.
+    for (QWidget* view : {static_cast<QWidget*>(Form->Drawing3D), static_cast<QWidget*>(Form->drawing2D)}) {
+      const QImage shown = view->grab().toImage();
+      EXPECT_EQ(CountColour(shown, qRgb(255, 255, 255)), shown.width() * shown.height());
+    }
+  }
+}
+
 TEST_F(DrawPipelineTest, RepaintRebuildsTheSamePictures) {
   ClickDraw();
   Form->DrawOnSphere1->trigger();
