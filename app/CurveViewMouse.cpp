@@ -11,16 +11,9 @@
 using namespace VectorArithmetic;
 
 void TBasicSurfForm::ConnectCurveViewMouse() {
-  drawing2D->setMouseTracking(true);
-  drawing2D->OnMouseDown = [this](QMouseEvent* event) {
-    const TPixelPoint pixel = PixelOf(*event);
-    OnMouseDown2D(ShiftStateOf(*event), pixel.x, pixel.y);
-  };
-  drawing2D->OnMouseMove = [this](QMouseEvent* event) {
-    const TPixelPoint pixel = PixelOf(*event);
-    OnMouseMove2D(ShiftStateOf(*event), pixel.x, pixel.y);
-  };
-  drawing2D->OnMouseUp = [this](QMouseEvent*) { OnMouseUp2D(); };
+  ConnectMouse(
+      drawing2D, [this](TShiftState shift, int X, int Y) { OnMouseDown2D(shift, X, Y); },
+      [this](TShiftState shift, int X, int Y) { OnMouseMove2D(shift, X, Y); }, [this] { OnMouseUp2D(); });
 }
 
 void TBasicSurfForm::OnMouseDown2D(TShiftState shift, int X, int Y) {

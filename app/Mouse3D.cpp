@@ -25,16 +25,9 @@ QString HoverText(const TParameterPair& uv, const TVector& P) {
 }  // namespace
 
 void TBasicSurfForm::ConnectMouse3D() {
-  Drawing3D->setMouseTracking(true);
-  Drawing3D->OnMouseDown = [this](QMouseEvent* event) {
-    const TPixelPoint pixel = PixelOf(*event);
-    OnMouseDown3D(ShiftStateOf(*event), pixel.x, pixel.y);
-  };
-  Drawing3D->OnMouseMove = [this](QMouseEvent* event) {
-    const TPixelPoint pixel = PixelOf(*event);
-    OnMouseMove3D(ShiftStateOf(*event), pixel.x, pixel.y);
-  };
-  Drawing3D->OnMouseUp = [this](QMouseEvent*) { OnMouseUp3D(); };
+  ConnectMouse(
+      Drawing3D, [this](TShiftState shift, int X, int Y) { OnMouseDown3D(shift, X, Y); },
+      [this](TShiftState shift, int X, int Y) { OnMouseMove3D(shift, X, Y); }, [this] { OnMouseUp3D(); });
 }
 
 // Only a drawn surface is picked: after a "Draw" that stopped at a formula

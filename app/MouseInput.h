@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 #include "FRenderSurface.h"
+#include "PaintBox.h"
 #include "ShiftState.h"
 #include "Vectors.h"
 
@@ -39,4 +41,22 @@ inline constexpr int DragThreshold = 4;
 
 inline bool MovedBeyondThreshold(const TPixelPoint& last, const TPixelPoint& current) {
   return std::abs(last.x - current.x) + std::abs(last.y - current.y) > DragThreshold;
+}
+
+// A handler of a press or a move: the shift state and the pixel.
+using TMouseHandler = std::function<void(TShiftState shift, int X, int Y)>;
+
+// Hands a paint box's mouse events to the window's handlers, and lets the
+// box track the mouse, so that moves arrive with no button held as well.
+inline void ConnectMouse(TPaintBox* box, TMouseHandler down, TMouseHandler move, std::function<void()> up) {
+  box->setMouseTracking(true);
+  box->OnMouseDown = [down](QMouseEvent* event) {
+    const TPixelPoint pixel = PixelOf(*event);
+    down(ShiftStateOf(*event), pixel.x, pixel.y);
+  };
+  box->OnMouseMove = [move](QMouseEvent* event) {
+    const TPixelPoint pixel = PixelOf(*event);
+    move(ShiftStateOf(*event), pixel.x, pixel.y);
+  };
+  box->OnMouseUp = [up](QMouseEvent*) { up(); };
 }

@@ -12,13 +12,13 @@
 //   PeerDraw            "Draw" called directly
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
 #include <string>
 
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
+#include "OffscreenApplication.h"
 
 namespace {
 
@@ -36,14 +36,7 @@ const SurfaceDefinition Torus = {"Torus", "(2+cos(v))cos(u)", "(2+cos(v))sin(u)"
                                  "-pi", "pi", "-pi", "pi", "1"};
 
 TBasicSurfForm& DrawnForm(const SurfaceDefinition& surface, int grid) {
-  static QApplication* application = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "live_step_bench";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  (void)application;
+  StartOffscreenApplication();
   static TBasicSurfForm form;
   const char* texts[] = {surface.x, surface.y, surface.z, surface.uMin, surface.uMax, surface.vMin, surface.vMax};
   for (int tag = 1; tag <= 7; ++tag) form.EditWithTag(tag)->setText(texts[tag - 1]);

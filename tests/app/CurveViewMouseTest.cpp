@@ -85,16 +85,9 @@ TEST_F(CurveViewMouseTest, DoubledPlaneViewShowsTheCircleTwiceAsLarge) {
   Form->DrawOnParametersPlane1->trigger();
   Drag({200, 250}, {200, 4});
   // The circle of radius 0.5 about (0, 0), 123 pixels at first.
-  const QImage& view = Form->drawing2D->Surface();
-  int onCircle = 0;
-  for (int y = 0; y < view.height(); ++y) {
-    for (int x = 0; x < view.width(); ++x) {
-      if ((view.pixel(x, y) | 0xFF000000u) != CurvePixel) continue;
-      ASSERT_NEAR(std::hypot(x - 246, y - 246), 246, 1.5) << x << "," << y;
-      ++onCircle;
-    }
-  }
-  EXPECT_GT(onCircle, 500);
+  const CirclePixels pixels = PixelsAgainstCircle(Form->drawing2D->Surface(), CurvePixel, 246, 246, 246, 1.5);
+  EXPECT_GT(pixels.ofColour, 500);
+  EXPECT_EQ(pixels.offCircle, 0);
 }
 
 TEST_F(CurveViewMouseTest, CtrlDragMovesBothFlatViews) {

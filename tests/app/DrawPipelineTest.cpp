@@ -108,16 +108,9 @@ TEST_F(DrawPipelineTest, PlaneCutBySphereIsACircleInTheParameterPlaneView) {
   for (std::size_t i = 1; i < angles.size(); ++i) widestGap = std::max(widestGap, angles[i] - angles[i - 1]);
   EXPECT_LT(widestGap, 0.1);  // the whole circle is traced
 
-  const QImage& view = Form->drawing2D->Surface();
-  int onCircle = 0;
-  for (int y = 0; y < view.height(); ++y) {
-    for (int x = 0; x < view.width(); ++x) {
-      if ((view.pixel(x, y) | 0xFF000000u) != CurvePixel) continue;
-      ASSERT_NEAR(std::hypot(x - 246, y - 246), 123, 1.5) << x << "," << y;
-      ++onCircle;
-    }
-  }
-  EXPECT_GT(onCircle, 500);
+  const CirclePixels pixels = PixelsAgainstCircle(Form->drawing2D->Surface(), CurvePixel, 246, 246, 123, 1.5);
+  EXPECT_GT(pixels.ofColour, 500);
+  EXPECT_EQ(pixels.offCircle, 0);
 }
 
 TEST_F(DrawPipelineTest, TracerCallbacksMeasureAgainstTheSphere) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "Beep.h"
@@ -82,6 +83,24 @@ class FormFixture : public ::testing::Test {
       for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) | 0xFF000000u) == (colour | 0xFF000000u);
     }
     return count;
+  }
+
+  // The pixels of a colour in a picture, and how many of them lie farther
+  // than the tolerance from the circle of a radius about a centre.
+  struct CirclePixels {
+    int ofColour = 0, offCircle = 0;
+  };
+  static CirclePixels PixelsAgainstCircle(const QImage& image, QRgb colour, double cx, double cy, double radius,
+                                          double tolerance) {
+    CirclePixels pixels;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if ((image.pixel(x, y) | 0xFF000000u) != (colour | 0xFF000000u)) continue;
+        ++pixels.ofColour;
+        pixels.offCircle += std::abs(std::hypot(x - cx, y - cy) - radius) > tolerance;
+      }
+    }
+    return pixels;
   }
 
   std::unique_ptr<TBasicSurfForm> Form;
