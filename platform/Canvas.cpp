@@ -65,9 +65,14 @@ void TCanvas::LineTo(int x, int y) {
   QPainter& painter = Painter();
   ApplyPen(painter);
   const QPoint from(Position.x, Position.y), to(x, y);
-  if (from != to) {
+  const int steps = std::max(std::abs(x - Position.x), std::abs(y - Position.y));
+  if (steps == 1) {
+    // A line of zero length draws nothing with a wide pen; the start pixel
+    // must show whatever the pen's width.
+    painter.drawPoint(from);
+  } else if (steps > 1) {
     // Stop one step short of the end, which belongs to the next line.
-    const QPointF step = QPointF(to - from) / std::max(std::abs(x - Position.x), std::abs(y - Position.y));
+    const QPointF step = QPointF(to - from) / steps;
     painter.drawLine(QPointF(from), QPointF(to) - step);
   }
   Position = {x, y};
