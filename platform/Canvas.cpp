@@ -10,8 +10,6 @@
 
 namespace {
 
-QRect QtRect(const TRectangle& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
-
 QPainter::CompositionMode CompositionOf(TPenMode mode) {
   switch (mode) {
     case TPenMode::Xor:
@@ -25,6 +23,8 @@ QPainter::CompositionMode CompositionOf(TPenMode mode) {
 }
 
 }  // namespace
+
+QRect QtRect(const TRectangle& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
 
 TCanvas::TCanvas(QPaintDevice* device) : Device(device) {}
 
