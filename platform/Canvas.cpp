@@ -33,13 +33,13 @@ TCanvas::~TCanvas() { Release(); }
 QPainter& TCanvas::Painter() {
   if (!OpenPainter) {
     OpenPainter = std::make_unique<QPainter>(Device);
-    OpenPainter->setRenderHint(QPainter::Antialiasing, false);
+    if (OpenPainter->isActive()) OpenPainter->setRenderHint(QPainter::Antialiasing, false);
   }
   return *OpenPainter;
 }
 
 void TCanvas::Release() {
-  if (OpenPainter) OpenPainter->end();
+  if (OpenPainter && OpenPainter->isActive()) OpenPainter->end();
   OpenPainter.reset();
 }
 
