@@ -26,7 +26,7 @@ const char* const DataFont = "Helvetica";
 
 // The renderer draws the surface again at this size for the page.
 const TRectangle PrinterPicture = {0, 0, 1026, 1026};
-constexpr int PrinterOverlayPenWidth = 2;
+constexpr int PrinterOverlayPenWidth = 2, ScreenOverlayPenWidth = 1;
 const QColor OutlineColour(0x00, 0x00, 0x00);
 const QColor FrameColour(0x80, 0x80, 0x80);
 // The frame of the surface picture: pen width w = picture width / 400 + 1,
@@ -166,7 +166,7 @@ void TBasicSurfForm::OnPrint3D() {
   bitmapCanvas.Pen.Width = PrinterOverlayPenWidth;
   DrawSphere(bitmapCanvas);
   DrawCurve3D(bitmapCanvas);
-  bitmapCanvas.Pen.Width = 1;
+  bitmapCanvas.Pen.Width = ScreenOverlayPenWidth;
   PrintBitmap(picture, Renderer->Bitmap);
   printer.ResetClip();
   printerSized.Restore();

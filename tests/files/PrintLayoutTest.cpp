@@ -2,7 +2,6 @@
 // and the wrapping of long lines of the text block.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <string>
 #include <vector>
 
@@ -111,16 +110,9 @@ TEST(WrapBody, BreaksByRankThenBlankThenAtTheWidth) {
   for (const Case& c : cases) EXPECT_EQ(WrapBody(c.body, c.room, TenPixelsACharacter), c.lines) << c.what;
 }
 
-// Writing needs fonts, which need the application.
+// Writing needs fonts, which the test program's application provides.
 class PrintWrappedOnCanvas : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "print_layout_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-  }
-
   // The leftmost inked column in the band of rows [top, top + height).
   static int LeftmostInk(TBitmap& bitmap, int top, int height) {
     for (int x = 0; x < bitmap.Width(); ++x)
