@@ -9,7 +9,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libmuparser-dev
-  fonts-dejavu-core
+  fonts-dejavu-core poppler-utils
 )
 
 install_missing_packages() {

@@ -16,6 +16,7 @@
 #include "picker/GammaRamps.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "PaintBox.h"
+#include "Printer.h"
 #include "ResStrings.h"
 
 namespace {
@@ -65,6 +66,8 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   CreateControls();
   CreateMenus();
   ConnectFileCommands();
+  ConnectPrintCommands();
+  ConnectProgramCommands();
   OnCreateBasicForm();
 }
 
@@ -241,7 +244,6 @@ void TBasicSurfForm::CreateMenus() {
   Print3D->setEnabled(false);
   Quit1 = file->addAction("Quit");
   Quit1->setShortcut(QKeySequence("Ctrl+Q"));
-  connect(Quit1, &QAction::triggered, this, [this] { OnCloseQuery(); });
 
   QMenu* edit = menuBar()->addMenu("&Edit");
   Cut1 = edit->addAction("Cut");
@@ -283,12 +285,6 @@ void TBasicSurfForm::CreateMenus() {
   }
   DrawStereographic1->setChecked(true);
   CheckedUponItem = DrawStereographic1;
-}
-
-void TBasicSurfForm::OnCloseQuery() {
-  if (PrintingNow) return;
-  close();
-  QCoreApplication::quit();
 }
 
 void TBasicSurfForm::SetDrawButtonColour(const QColor& colour) {

@@ -20,10 +20,12 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QWidget;
+class TBitmap;
 class TCanvas;
 class TGammaRamps;
 class TOCFunctDDDoubleSafe;
 class TPaintBox;
+class TPrinter;
 class TRenderSurface;
 
 // One point of the traced curve.
@@ -127,6 +129,17 @@ class TBasicSurfForm : public QMainWindow {
   void FillStringList(QStringList& list) const;
   void FillEditFields(int kind);
 
+  // Printing the views with the definition: the File menu's Print Curve and
+  // Print Surface, and what they put on the page.
+  void OnPrint2d();
+  void OnPrint3D();
+  void PrintData(TCanvas& canvas, const TRectangle& rect);
+  void PrintBitmap(const TRectangle& rect, TBitmap& bitmap);
+
+  // The File menu's About and Quit
+  void OnAbout();
+  void OnCloseQuery();
+
   // Controls
   QFrame* Panel2D;
   TPaintBox* Drawing3D;
@@ -200,7 +213,9 @@ class TBasicSurfForm : public QMainWindow {
   void CreateMenus();
   void ConnectFileCommands();
   void WriteSurfaceFile();
-  void OnCloseQuery();
+  void ConnectPrintCommands();
+  TPrinter& ThePrinter();
+  void ConnectProgramCommands();
   QLineEdit* CreateEdit(QWidget* parent, int tag, int left, int top, int width, const QString& text);
   void ReadField(int tag);
   double ReadNumber(int tag, const QString& defaultText);
@@ -210,4 +225,6 @@ class TBasicSurfForm : public QMainWindow {
   std::array<QLineEdit*, FieldCount + 1> EditFields{};
   std::array<QFrame*, 4> ParamCursors{};
   QAction* CheckedUponItem = nullptr;
+  // Created at the first print; keeps the user's printer settings.
+  std::unique_ptr<TPrinter> Printer;
 };
