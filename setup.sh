@@ -10,6 +10,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libmuparser-dev
   fonts-dejavu-core poppler-utils
+  desktop-file-utils shared-mime-info dpkg-dev
 )
 
 install_missing_packages() {
