@@ -9,7 +9,8 @@ BUILD_DIR=${BUILD_DIR:-build}
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libmuparser-dev
-  fonts-dejavu-core
+  fonts-dejavu-core poppler-utils
+  desktop-file-utils shared-mime-info dpkg-dev
   xvfb xauth xdotool imagemagick
 )
 

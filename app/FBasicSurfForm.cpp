@@ -16,6 +16,7 @@
 #include "picker/GammaRamps.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "PaintBox.h"
+#include "Printer.h"
 #include "ResStrings.h"
 
 namespace {
@@ -64,6 +65,8 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   CreateControls();
   CreateMenus();
   ConnectFileCommands();
+  ConnectPrintCommands();
+  ConnectProgramCommands();
   ConnectMouse3D();
   ConnectEdgeCursors();
   ConnectLiveFields();
@@ -251,7 +254,6 @@ void TBasicSurfForm::CreateMenus() {
   Print3D->setEnabled(false);
   Quit1 = file->addAction("Quit");
   Quit1->setShortcut(QKeySequence("Ctrl+Q"));
-  connect(Quit1, &QAction::triggered, this, [this] { OnCloseQuery(); });
 
   QMenu* edit = menuBar()->addMenu("&Edit");
   Cut1 = edit->addAction("Cut");
@@ -293,12 +295,6 @@ void TBasicSurfForm::CreateMenus() {
   }
   DrawStereographic1->setChecked(true);
   CheckedUponItem = DrawStereographic1;
-}
-
-void TBasicSurfForm::OnCloseQuery() {
-  if (PrintingNow) return;
-  close();
-  QCoreApplication::quit();
 }
 
 void TBasicSurfForm::SetDrawButtonColour(const QColor& colour) {

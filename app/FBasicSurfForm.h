@@ -23,10 +23,12 @@ class QPushButton;
 class QStatusBar;
 class QObject;
 class QWidget;
+class TBitmap;
 class TCanvas;
 class TGammaRamps;
 class TOCFunctDDDoubleSafe;
 class TPaintBox;
+class TPrinter;
 class TRenderSurface;
 
 // One point of the traced curve.
@@ -134,6 +136,16 @@ class TBasicSurfForm : public QMainWindow {
   void FillStringList(QStringList& list) const;
   void FillEditFields(int kind);
 
+  // Printing the views with the definition: the File menu's Print Curve and
+  // Print Surface, and what they put on the page.
+  void OnPrint2d();
+  void OnPrint3D();
+  void PrintData(TCanvas& canvas, const TRectangle& rect);
+  void PrintBitmap(const TRectangle& rect, TBitmap& bitmap);
+
+  // The File menu's About and Quit
+  void OnAbout();
+  void OnCloseQuery();
   // Mouse in the 3D view
   void OnMouseDown3D(TShiftState shift, int X, int Y);
   void OnMouseMove3D(TShiftState shift, int X, int Y);
@@ -231,7 +243,9 @@ class TBasicSurfForm : public QMainWindow {
   void CreateMenus();
   void ConnectFileCommands();
   void WriteSurfaceFile();
-  void OnCloseQuery();
+  void ConnectPrintCommands();
+  TPrinter& ThePrinter();
+  void ConnectProgramCommands();
   QLineEdit* CreateEdit(QWidget* parent, int tag, int left, int top, int width, const QString& text);
   void ReadField(int tag);
   double ReadNumber(int tag, const QString& defaultText);
@@ -262,4 +276,6 @@ class TBasicSurfForm : public QMainWindow {
   std::array<QLineEdit*, FieldCount + 1> EditFields{};
   std::array<QFrame*, 4> ParamCursors{};
   QAction* CheckedUponItem = nullptr;
+  // Created at the first print; keeps the user's printer settings.
+  std::unique_ptr<TPrinter> Printer;
 };
