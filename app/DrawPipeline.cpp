@@ -175,6 +175,12 @@ void TBasicSurfForm::TraceAndShow() {
           return SuggestFactor(uvA, uvB);
         });
   }
+  ShowViews();
+}
+
+// The renderer's picture with the sphere and the curve over it, which also
+// erases the old overlays, and the curve view.
+void TBasicSurfForm::ShowViews() {
   TCanvas& canvas3D = Drawing3D->Canvas();
   canvas3D.Draw(0, 0, Renderer->Bitmap);
   DrawSphere(canvas3D);

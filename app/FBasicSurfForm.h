@@ -254,6 +254,7 @@ class TBasicSurfForm : public QMainWindow {
   // The surface of the form, rendered into the 3D view's rectangle; a new
   // view also measures the box and places the camera.
   void RenderDefinedSurface(bool newView, std::string& errorText);
+  void ShowViews();
   // Writes FixedText(4, value) into the field and its text into EditFStrings.
   void WriteNumberField(int tag, double value);
 
@@ -264,7 +265,6 @@ class TBasicSurfForm : public QMainWindow {
   void ConnectCurveViewMouse();
   bool PickSurface(const TPixelPoint& pixel, TParameterPair& uv, TVector& P);
   void ShowPointUnderMouse(const TPixelPoint& pixel);
-  void RedrawViewsAfterDrag();
   int CursorIndex(const QObject* cursor) const;
   int CursorPosition(int i) const;
   void MoveCursorTo(int i, int position);

@@ -69,7 +69,7 @@ void TBasicSurfForm::OnMouseMove3D(TShiftState shift, int X, int Y) {
     std::string unusedErrorText;
     Renderer->DragView(LastPt, CurrentPt, shift, unusedErrorText);
     LastPt = CurrentPt;
-    RedrawViewsAfterDrag();
+    ShowViews();
   } else if (LeftDrag && SurfaceReady) {
     // The centre is picked again at the pixel of the press; the radius is its
     // distance to the sight line through the pointer.
@@ -88,7 +88,7 @@ void TBasicSurfForm::OnMouseUp3D() {
     std::string errorText;
     Renderer->RasteriseMesh(true, errorText);
     Inform(QString::fromStdString(errorText));
-    RedrawViewsAfterDrag();
+    ShowViews();
   } else if (LeftDrag) {
     TCanvas& canvas = Drawing3D->Canvas();
     DrawSphere(canvas);
@@ -96,12 +96,4 @@ void TBasicSurfForm::OnMouseUp3D() {
   }
   LeftDrag = false;
   RightDrag = false;
-}
-
-void TBasicSurfForm::RedrawViewsAfterDrag() {
-  TCanvas& canvas = Drawing3D->Canvas();
-  canvas.Draw(0, 0, Renderer->Bitmap);
-  DrawSphere(canvas);
-  DrawCurve3D(canvas);
-  DrawCurve2D(drawing2D->Canvas(), Rect2D);
 }
