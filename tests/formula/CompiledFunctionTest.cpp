@@ -137,6 +137,32 @@ TEST(Evaluate, IntegerPowersAreExactProducts) {
   EXPECT_EQ(ValueOf("u^(-2147483647)", -1.0), -1.0);
 }
 
+TEST(Evaluate, ParameterExponentsAreGeneralPowers) {
+  // A parameter is no numeric constant, whatever its place among the names,
+  // so its value counts at evaluation and not when compiling.
+  const std::string parameters = "pqrs";
+  for (std::size_t k = 0; k < parameters.size(); ++k) {
+    TOCFunctDDDoubleSafe function;
+    std::string message;
+    function.Compile(std::string("u^") + parameters[k], "uv", message, parameters);
+    ASSERT_EQ(message, "") << parameters[k];
+    std::vector<double> values(parameters.size(), 0.0);
+    values[k] = 2;
+    function.SetParameters(values);
+    EXPECT_NEAR(function.Evaluate(std::vector<double>{3, 0}), 9.0, 1e-12) << "u^" << parameters[k];
+  }
+}
+
+TEST(Evaluate, BaseOfAnIntegerPowerEndsAtAnEarlierPower) {
+  // u^v^2 is u^(v^2): the base of the integer power is v alone.
+  struct Case {
+    double u, v, expected;
+  };
+  const Case cases[] = {{2, 3, 512}, {2, -1, 2}, {0.5, 3, 0.001953125}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(ValueOf("u^v^2", c.u, c.v), c.expected, 1e-12 * c.expected) << c.u << ", " << c.v;
+}
+
 TEST(Evaluate, ManyConstantsAndReferenceBytesThatLookLikeOperators) {
   // The 29th constant gets the reference byte of "#", later ones those of
   // "(", ")", "*", "+", "-", "/" and "^".

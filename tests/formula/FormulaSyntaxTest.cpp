@@ -65,6 +65,8 @@ TEST(ExpandIntegerPowers, RewritesIntegerPowersOnly) {
       {u + "^" + c1, {2.5}, u + "^" + c1},
       {u + "^" + p, {}, u + "^" + p},
       {u + "^" + v, {}, u + "^" + v},
+      {u + "^" + Ref(6), {}, u + "^" + Ref(6)},  // s, the last parameter
+      {u + "^" + v + "^" + c1, {2}, u + "^(D(" + v + "))"},
       {u + "^(" + c1 + ")", {2}, "(D(" + u + "))"},
       {u + "^((" + c1 + "))", {2}, u + "^((" + c1 + "))"},
       {u + "^" + c1, {4294967296.0}, u + "^" + c1},
