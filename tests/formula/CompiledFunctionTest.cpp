@@ -163,6 +163,35 @@ TEST(Evaluate, BaseOfAnIntegerPowerEndsAtAnEarlierPower) {
     EXPECT_NEAR(ValueOf("u^v^2", c.u, c.v), c.expected, 1e-12 * c.expected) << c.u << ", " << c.v;
 }
 
+TEST(Evaluate, NestedIntegerPowersOfLinearExpansionCompile) {
+  // ((u)^2+v)^2+v ... : every level adds a few tokens to the expansion.
+  std::string squares = "u";
+  double u = 0.5, v = 0.1, expected = u;
+  for (int level = 0; level < 120; ++level) {
+    squares = "(" + squares + ")^2+v";
+    expected = expected * expected + v;
+  }
+  EXPECT_NEAR(ValueOf(squares, u, v), expected, 1e-15);
+
+  // ((u)^3)^3 ... : the base is written twice at every level, 2^13 times in all.
+  std::string cubes = "u";
+  for (int level = 0; level < 13; ++level) cubes = "(" + cubes + ")^3";
+  EXPECT_EQ(ValueOf(cubes, -1.0), -1.0);
+  const double base = 1 + 1e-7;
+  EXPECT_NEAR(ValueOf(cubes, base), std::pow(base, 1594323.0), 1e-9);  // 3^13
+}
+
+TEST(Evaluate, ExponentialExpansionIsRefusedWithAMessage) {
+  // u^3^3^... doubles its expansion at every link.
+  std::string chain = "u";
+  for (int link = 0; link < 40; ++link) chain += "^3";
+  TOCFunctDDDoubleSafe function;
+  std::string message;
+  function.Compile(chain, "uv", message, "pqrs");
+  EXPECT_EQ(message, "I cannot cope with so much constants.");
+  EXPECT_THROW(function.Evaluate(std::vector<double>{1, 1}), std::logic_error);
+}
+
 TEST(Evaluate, ManyConstantsAndReferenceBytesThatLookLikeOperators) {
   // The 29th constant gets the reference byte of "#", later ones those of
   // "(", ")", "*", "+", "-", "/" and "^".
