@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommaLocale.h"
 #include "ExecutableBlock.h"
 #include "FloatingPointFaults.h"
 #include "OCFunctDDDoubleSafe.h"
@@ -286,17 +287,26 @@ struct TextCase {
   double Expected;
 };
 
-TEST(EvaluateText, ValuesOfConstantTexts) {
-  const TextCase cases[] = {
-      {"2*pi", 6.283185307179586}, {"sqrt(2)", std::sqrt(2.0)}, {"1/0", 1e24},
-      {"0.5", 0.5},                {"pi/4", Pi / 4},            {"-1,5", -1.5},
-      {"PI", Pi},
-  };
-  for (const TextCase& c : cases) {
+const TextCase ConstantTexts[] = {
+    {"2*pi", 6.283185307179586}, {"sqrt(2)", std::sqrt(2.0)}, {"1/0", 1e24},
+    {"0.5", 0.5},                {"pi/4", Pi / 4},            {"-1,5", -1.5},
+    {"PI", Pi},                  {"12.375", 12.375},
+};
+
+void ExpectValuesOfConstantTexts() {
+  for (const TextCase& c : ConstantTexts) {
     double value = -1;
     EvaluateText(c.Text, value);
     EXPECT_DOUBLE_EQ(value, c.Expected) << c.Text;
   }
+}
+
+TEST(EvaluateText, ValuesOfConstantTexts) { ExpectValuesOfConstantTexts(); }
+
+TEST(EvaluateText, ReadsNumbersAlikeUnderACommaLocale) {
+  const CommaLocale comma;
+  ASSERT_TRUE(comma.InForce());
+  ExpectValuesOfConstantTexts();
 }
 
 TEST(EvaluateText, FailuresCarryTheirMessage) {
