@@ -235,6 +235,24 @@ TEST_F(RenderView, EvaluationFailureEndsTheRenderWithItsMessage) {
   EXPECT_EQ(Renderer.ScreenCentre.x, centre.x);
 }
 
+TEST_F(RenderView, FailureDroppedByTheNormalRetriesLeavesNoFault) {
+  // Singular along the top edge v = 1, where the retries look for normals
+  // a little beyond it; there the formula overflows, as a formula with a
+  // pole just outside the domain does.
+  const double h = std::hypot(2.0, 1.0) / std::hypot(400.0, 400.0);
+  auto poleBeyondTheEdge = [h](TVector& P, double u, double v) {
+    if (v > 1 + 1.5 * h) {
+      volatile double big = 1e308;
+      big = big * 10;
+      throw FloatingPointFault(OverflowText);
+    }
+    P = {u, std::pow(v - 1, 5), 0};
+  };
+  EXPECT_EQ(Render(Renderer, {-1, 0}, {1, 1}, poleBeyondTheEdge), "");
+  EXPECT_TRUE(Renderer.Rendered);
+  EXPECT_GT(Renderer.DepthBuffer.At(200, 200).RecipDepth, 0);
+}
+
 TEST_F(RenderView, ConstantSurfaceIsAnArithmeticFault) {
   auto constant = [](TVector& P, double, double) { P = {1, 2, 3}; };
   const std::string error = Render(Renderer, {0, 0}, {1, 1}, constant);
