@@ -274,6 +274,40 @@ TEST_F(RenderView, SingularPoleLineStillDraws) {
   EXPECT_EQ(again.Bitmap.Image(), Renderer.Bitmap.Image());
 }
 
+TEST_F(RenderView, ViewsWithoutPixelsDrawNothingAndLeaveTheRendererWhole) {
+  // Made for a view of no pixels, the renderer draws once it gets a real one.
+  TRenderSurface renderer{{0, 0, -2, -2}};
+  ASSERT_EQ(Render(renderer, {-1, -1}, {1, 1}, FlatPlane), "");
+  EXPECT_EQ(renderer.Bitmap.Width(), 402);
+  EXPECT_GT(renderer.DepthBuffer.At(200, 200).RecipDepth, 0);
+  EXPECT_NE(renderer.Bitmap.Pixel(200, 200), TestBackground);
+
+  const TRectangle empties[] = {{0, 0, -2, -2}, {0, 0, -5, 400}, {0, 0, 400, -5}, {0, 0, 0, 0}};
+  for (const TRectangle& empty : empties) {
+    std::string error;
+    // Printing at such a size and back again.
+    renderer.RenderToSize(empty, error);
+    renderer.RenderToSize(ScreenView, error);
+    EXPECT_EQ(renderer.Bitmap.Width(), 402) << empty.Right << " x " << empty.Bottom;
+    EXPECT_GT(renderer.DepthBuffer.At(200, 200).RecipDepth, 0) << empty.Right << " x " << empty.Bottom;
+    // Drawn into such a view there is no pixel to write, whatever its
+    // arithmetic makes of the view.
+    renderer.RenderSurface(empty, {-1, -1}, FlatPlane, {1, 1}, 4, 4, 0, true, true, error);
+    renderer.ApplyPalette(0);
+    ASSERT_EQ(Render(renderer, {-1, -1}, {1, 1}, FlatPlane), "");
+    TRenderSurface made{empty};
+    made.RenderSurface(empty, {-1, -1}, FlatPlane, {1, 1}, 4, 4, 0, true, true, error);
+    auto expectEvery = [&](TPixelWord pixel) {
+      for (int y = 0; y < made.Bitmap.Height(); ++y)
+        for (int x = 0; x < made.Bitmap.Width(); ++x)
+          EXPECT_EQ(made.Bitmap.Pixel(x, y), pixel) << empty.Right << " x " << empty.Bottom << " at " << x << "," << y;
+    };
+    expectEvery(0);
+    made.ApplyPalette(0);
+    expectEvery(TestBackground);
+  }
+}
+
 TEST_F(RenderView, SmallestGridDrawsTwoTriangles) {
   ASSERT_EQ(Render(Renderer, {-1, -1}, {1, 1}, FlatPlane, 1), "");
   EXPECT_EQ(Renderer.Vertices.size(), 2u);
