@@ -6,11 +6,10 @@
 #include <cerrno>
 #include <system_error>
 
-std::size_t GuardedStack::PageBytes() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
-
 GuardedStack::GuardedStack(std::size_t Bytes) {
-  const std::size_t page = PageBytes();
-  Length = (Bytes + page - 1) / page * page + page;
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  Usable = (Bytes + page - 1) / page * page;
+  Length = Usable + page;
   Start = mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
   if (Start == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "mmap of a guarded stack");
   if (mprotect(Start, page, PROT_NONE) != 0) {

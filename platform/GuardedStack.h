@@ -16,11 +16,10 @@ class GuardedStack {
 
   // The highest address, page-aligned: the stack grows down from here.
   void* Top() const { return static_cast<char*>(Start) + Length; }
-  std::size_t UsableBytes() const { return Length - PageBytes(); }
+  std::size_t UsableBytes() const { return Usable; }
 
  private:
-  static std::size_t PageBytes();
-
   void* Start = nullptr;
   std::size_t Length = 0;
+  std::size_t Usable = 0;
 };
