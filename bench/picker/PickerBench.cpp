@@ -4,88 +4,71 @@
 // the surface again, which the recolouring spares.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <cmath>
 #include <string>
 
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
+#include "OffscreenApplication.h"
 #include "PaintBox.h"
 
 namespace {
 
 // The main window drawn with its start-up definition; the picker is its own.
 TBasicSurfForm& DrawnForm() {
-  static QApplication* application = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "picker_bench";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  (void)application;
+  EnsureOffscreenApplication();
   static TBasicSurfForm form;
   if (!form.SurfaceReady) form.OnDrawIt();
   return form;
 }
 
-QMouseEvent LeftButtonEvent(QEvent::Type type, QPoint point) {
-  return QMouseEvent(type, point, point, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                     Qt::LeftButton, Qt::NoModifier);
+TGammaPicker& Picker() { return *DrawnForm().GammaPicker; }
+
+void SendLeftButton(TPaintBox* box, QEvent::Type type, QPoint point) {
+  QMouseEvent event(type, point, box->mapToGlobal(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(box, &event);
 }
 
-// Moves between two points, so that every move changes something.
-template <class Handler>
-void DragBackAndForth(benchmark::State& state, Handler handle, QPoint a, QPoint b) {
-  bool toB = true;
+// A press at from, then one timed move per iteration, back and forth between
+// to and from so that every move changes something.
+void DragInBox(benchmark::State& state, TPaintBox* box, QPoint from, QPoint to) {
+  SendLeftButton(box, QEvent::MouseButtonPress, from);
+  bool forth = true;
   for (auto _ : state) {
-    QMouseEvent move = LeftButtonEvent(QEvent::MouseMove, toB ? b : a);
-    handle(&move);
-    toB = !toB;
+    SendLeftButton(box, QEvent::MouseMove, forth ? to : from);
+    forth = !forth;
   }
+  SendLeftButton(box, QEvent::MouseButtonRelease, from);
 }
 
 // A node grabbed in the HS box and dragged: palette, curve and columns, the
 // L box, and the 3D view recoloured at 400 x 400 and repainted.
 void NodeDragRefresh(benchmark::State& state) {
-  TGammaPicker& picker = *DrawnForm().GammaPicker;
-  const TVector node = picker.RampNodes[picker.CurrentSide][3];
+  const TVector node = Picker().RampNodes[Picker().CurrentSide][3];
   const QPoint grabbed(std::lrint(node.x), std::lrint(node.y));
-  QMouseEvent press = LeftButtonEvent(QEvent::MouseButtonPress, grabbed);
-  picker.MouseDownInHSBox(&press);
-  DragBackAndForth(state, [&](QMouseEvent* move) { picker.MouseMoveInHSBox(move); }, grabbed,
-                   grabbed + QPoint(10, 20));
-  picker.MouseUpInHSBox();
+  DragInBox(state, Picker().HSBox, grabbed, grabbed + QPoint(10, 20));
 }
 BENCHMARK(NodeDragRefresh)->Unit(benchmark::kMillisecond);
 
 // Turning the disk adds the repaint of the whole disk.
-void DiskTurnRefresh(benchmark::State& state) {
-  TGammaPicker& picker = *DrawnForm().GammaPicker;
-  QMouseEvent press = LeftButtonEvent(QEvent::MouseButtonPress, {142, 82});
-  picker.MouseDownInHSBox(&press);
-  DragBackAndForth(state, [&](QMouseEvent* move) { picker.MouseMoveInHSBox(move); }, {142, 82}, {142, 92});
-  picker.MouseUpInHSBox();
-}
+void DiskTurnRefresh(benchmark::State& state) { DragInBox(state, Picker().HSBox, {142, 82}, {142, 92}); }
 BENCHMARK(DiskTurnRefresh)->Unit(benchmark::kMillisecond);
 
 // A lightness drag in the L box redraws neither the disk nor the columns.
 void LightnessDragRefresh(benchmark::State& state) {
-  TGammaPicker& picker = *DrawnForm().GammaPicker;
-  const QPoint grabbed(3 * LightBoxWidth / 7, LightMiddle + std::lrint(picker.RampNodes[picker.CurrentSide][3].z));
-  QMouseEvent press = LeftButtonEvent(QEvent::MouseButtonPress, grabbed);
-  picker.MouseDownInLBox(&press);
-  DragBackAndForth(state, [&](QMouseEvent* move) { picker.MouseMoveInLBox(move); }, grabbed,
-                   grabbed + QPoint(0, 20));
-  picker.MouseUpInLBox();
+  const double z = Picker().RampNodes[Picker().CurrentSide][3].z;
+  const QPoint grabbed(3 * LightBoxWidth / 7, LightMiddle + static_cast<int>(std::lrint(z)));
+  DragInBox(state, Picker().LBox, grabbed, grabbed + QPoint(0, 20));
 }
 BENCHMARK(LightnessDragRefresh)->Unit(benchmark::kMillisecond);
 
 // Parts of a refresh
 
 void PaletteRebuild(benchmark::State& state) {
-  TGammaPicker& picker = *DrawnForm().GammaPicker;
-  for (auto _ : state) picker.BuildSidePalette(0);
+  for (auto _ : state) Picker().BuildSidePalette(0);
 }
 BENCHMARK(PaletteRebuild)->Unit(benchmark::kMillisecond);
 

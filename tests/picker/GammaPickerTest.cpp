@@ -25,6 +25,13 @@ constexpr QRgb ObverseTopOfRim = 0x33FF99;
 constexpr QRgb ObverseBottomOfRim = 0xFF3399;
 constexpr QRgb ReverseBottomOfRim = 0xFFFF33;
 
+// A pixel a box should show, and why.
+struct PixelCase {
+  QPoint point;
+  QRgb colour;
+  const char* what;
+};
+
 QRgb PixelWord(const QImage& image, QPoint p) { return image.pixel(p) & 0xFFFFFF; }
 
 int Lightness2(QRgb pixel) {
@@ -179,11 +186,7 @@ TEST_F(GammaPickerTest, PaletteCommandShowsTheWindowAndBringsItToTheFront) {
 }
 
 TEST_F(GammaPickerTest, HueBoxShowsTheDiskAtFixedLightnessAndWhiteAroundIt) {
-  const struct {
-    QPoint point;
-    QRgb colour;
-    const char* what;
-  } cases[] = {
+  const PixelCase cases[] = {
       {{82, 82}, 0x999999, "the exact centre is grey"},
       {{82, 2}, ObverseTopOfRim, "the top of the rim is hue 0.25 at full saturation"},
       {{82, 162}, ObverseBottomOfRim, "the bottom of the rim is hue 0.75"},
@@ -204,11 +207,7 @@ TEST_F(GammaPickerTest, BoxesShowTheCurveItsNodesAndTheLightnessColumns) {
   Picker->ShowSide(0, false);
 
   const QImage hs = Picker->HSBox->Surface();
-  const struct {
-    QPoint point;
-    QRgb colour;
-    const char* what;
-  } hsCases[] = {
+  const PixelCase hsCases[] = {
       {{30, 82}, Black, "node 0's disc"},
       {{60, 82}, Black, "node 2's disc"},
       {{120, 82}, Black, "node 6's disc"},
@@ -224,11 +223,7 @@ TEST_F(GammaPickerTest, BoxesShowTheCurveItsNodesAndTheLightnessColumns) {
 
   // In the L box node i sits in column 200 i / 7, on row 82 + z.
   const QImage light = Picker->LBox->Surface();
-  const struct {
-    QPoint point;
-    QRgb colour;
-    const char* what;
-  } lightCases[] = {
+  const PixelCase lightCases[] = {
       {{0, 152}, Black, "node 0's disc on the left edge"},
       {{28, 132}, Black, "node 1"},
       {{85, 92}, Black, "node 3"},
