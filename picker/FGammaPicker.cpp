@@ -81,6 +81,14 @@ void SetWhitePenAndBrush(TCanvas& canvas) {
   canvas.Brush = {BoxBackground, TBrushStyle::Solid};
 }
 
+// The whole bitmap white through its canvas; gives the bitmap's rectangle.
+TRectangle FillWhite(TBitmap& bitmap) {
+  const TRectangle rect = {0, 0, bitmap.Width(), bitmap.Height()};
+  bitmap.Canvas().Brush = {BoxBackground, TBrushStyle::Solid};
+  bitmap.Canvas().FillRect(rect);
+  return rect;
+}
+
 TPaintBox* CreateBox(QWidget* parent, const TPixelPoint& place, int width, int height) {
   auto* box = new TPaintBox(parent, place.x, place.y, width, height);
   box->setFixedSize(width, height);
@@ -109,18 +117,14 @@ TGammaPicker::TGammaPicker(QWidget* owner, TGammaPickerOwner& mainWindow)
   LBox = CreateBox(this, LBoxPlace, LightBoxWidth, LightBoxHeight);
 
   SetWhitePenAndBrush(LBox->Canvas());
-  LightBitmap.Canvas().Brush = {BoxBackground, TBrushStyle::Solid};
-  LightRect = {0, 0, LightBitmap.Width(), LightBitmap.Height()};
-  LightBitmap.Canvas().FillRect(LightRect);
+  LightRect = FillWhite(LightBitmap);
 
   GammaTabs->addTab(ResStrings::sObverseTab);
   GammaTabs->addTab(ResStrings::sReverseTab);
   GammaTabs->setGeometry(0, 0, ClientWidth, GammaTabs->sizeHint().height());
 
   SetWhitePenAndBrush(HSBox->Canvas());
-  HueBitmap.Canvas().Brush = {BoxBackground, TBrushStyle::Solid};
-  HueRect = {0, 0, HueBitmap.Width(), HueBitmap.Height()};
-  HueBitmap.Canvas().FillRect(HueRect);
+  HueRect = FillWhite(HueBitmap);
 
   PaintHueDisk();
 
@@ -134,8 +138,6 @@ TGammaPicker::TGammaPicker(QWidget* owner, TGammaPickerOwner& mainWindow)
   LBox->OnMouseMove = [this](QMouseEvent* event) { MouseMoveInLBox(event); };
   LBox->OnMouseUp = [this](QMouseEvent*) { MouseUpInLBox(); };
 }
-
-TGammaPicker::~TGammaPicker() = default;
 
 void TGammaPicker::paintEvent(QPaintEvent*) { OnPaintPicker(); }
 

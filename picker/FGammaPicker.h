@@ -32,7 +32,6 @@ class TGammaPicker : public QWidget, public TGammaRamps {
   // A hidden tool window of owner; its ramps still have to be set (the
   // owner's start-up does that).
   TGammaPicker(QWidget* owner, TGammaPickerOwner& mainWindow);
-  ~TGammaPicker() override;
 
   // Makes side current and repaints both boxes; notify tells the main window.
   void ShowSide(int side, bool notify);
