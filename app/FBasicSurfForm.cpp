@@ -13,7 +13,6 @@
 
 #include "Beep.h"
 #include "FRenderSurface.h"
-#include "picker/GammaRamps.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "PaintBox.h"
 #include "Printer.h"
@@ -68,6 +67,7 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   ConnectFileCommands();
   ConnectPrintCommands();
   ConnectProgramCommands();
+  ConnectPaletteCommands();
   OnCreateBasicForm();
 }
 
@@ -87,12 +87,15 @@ void TBasicSurfForm::OnCreateBasicForm() {
   wLabel->adjustSize();
 
   Renderer = std::make_unique<TRenderSurface>(Rect3D);
+  GammaPicker = std::make_unique<TGammaPicker>(this, *this);
 
   StereoScale = DefaultStereoScale;
   StereoCentre = {View2DMiddle, View2DMiddle};
 
-  Ramps = std::make_unique<TGammaRamps>();
-  Ramps->SetDefaultRamps();
+  // Default ramps and background on both sides; the picker ends on side 0.
+  GammaPicker->SetDefaultRamps();
+  GammaPicker->ShowSide(1, false);
+  GammaPicker->ShowSide(0, false);
 
   Nodes.assign(DefaultNodeCapacity, Node3D{});
   Nodes[0].Start = 0;
@@ -113,7 +116,7 @@ void TBasicSurfForm::OnCreateBasicForm() {
 }
 
 void TBasicSurfForm::OnDestroyForm() {
-  Ramps.reset();
+  GammaPicker.reset();
   Renderer.reset();
   if (!Nodes.empty()) Nodes[0].Start = 0;
   FunctionX.reset();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Vectors.h"
+#include "picker/FGammaPicker.h"
 
 class QAction;
 class QActionGroup;
@@ -22,7 +23,6 @@ class QStatusBar;
 class QWidget;
 class TBitmap;
 class TCanvas;
-class TGammaRamps;
 class TOCFunctDDDoubleSafe;
 class TPaintBox;
 class TPrinter;
@@ -58,7 +58,7 @@ class TEditFStrings {
   std::array<QString, Last - First + 1> Lines;
 };
 
-class TBasicSurfForm : public QMainWindow {
+class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   Q_OBJECT
  public:
   // Field Tags
@@ -140,6 +140,12 @@ class TBasicSurfForm : public QMainWindow {
   void OnAbout();
   void OnCloseQuery();
 
+  // Colour palettes: Preferences' "Color Palettes", and the picker's
+  // notifications, which recolour the finished picture without rendering it again.
+  void OnPalettes();
+  void GammaChanged(int side) override;
+  void BackgroundChanged(int side) override;
+
   // Controls
   QFrame* Panel2D;
   TPaintBox* Drawing3D;
@@ -165,8 +171,8 @@ class TBasicSurfForm : public QMainWindow {
   TEditFStrings EditFStrings;
   std::unique_ptr<TOCFunctDDDoubleSafe> FunctionX, FunctionY, FunctionZ;
   Node3DArray Nodes;
-  // The colour ramps of both sides, which the colour picker edits.
-  std::unique_ptr<TGammaRamps> Ramps;
+  // The colour picker window, which holds the ramps of both sides.
+  std::unique_ptr<TGammaPicker> GammaPicker;
 
   // Numeric state
   TParameterPair UVMin, UVMax;
@@ -212,6 +218,7 @@ class TBasicSurfForm : public QMainWindow {
   void CreateControls();
   void CreateMenus();
   void ConnectFileCommands();
+  void ConnectPaletteCommands();
   void WriteSurfaceFile();
   void ConnectPrintCommands();
   TPrinter& ThePrinter();
