@@ -9,7 +9,8 @@ BUILD_DIR=${BUILD_DIR:-build}
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libmuparser-dev
-  fonts-dejavu-core locales
+  fonts-dejavu-core poppler-utils locales
+  desktop-file-utils shared-mime-info dpkg-dev
 )
 
 # The tests write and read numbers under a locale whose decimal separator is

@@ -13,9 +13,9 @@
 
 #include "Beep.h"
 #include "FRenderSurface.h"
-#include "picker/GammaRamps.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "PaintBox.h"
+#include "Printer.h"
 #include "ResStrings.h"
 
 namespace {
@@ -65,6 +65,9 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   CreateControls();
   CreateMenus();
   ConnectFileCommands();
+  ConnectPrintCommands();
+  ConnectProgramCommands();
+  ConnectPaletteCommands();
   OnCreateBasicForm();
 }
 
@@ -84,12 +87,15 @@ void TBasicSurfForm::OnCreateBasicForm() {
   wLabel->adjustSize();
 
   Renderer = std::make_unique<TRenderSurface>(Rect3D);
+  GammaPicker = std::make_unique<TGammaPicker>(this, *this);
 
   StereoScale = DefaultStereoScale;
   StereoCentre = {View2DMiddle, View2DMiddle};
 
-  Ramps = std::make_unique<TGammaRamps>();
-  Ramps->SetDefaultRamps();
+  // Default ramps and background on both sides; the picker ends on side 0.
+  GammaPicker->SetDefaultRamps();
+  GammaPicker->ShowSide(1, false);
+  GammaPicker->ShowSide(0, false);
 
   Nodes.assign(DefaultNodeCapacity, Node3D{});
   Nodes[0].Start = 0;
@@ -110,7 +116,7 @@ void TBasicSurfForm::OnCreateBasicForm() {
 }
 
 void TBasicSurfForm::OnDestroyForm() {
-  Ramps.reset();
+  GammaPicker.reset();
   Renderer.reset();
   if (!Nodes.empty()) Nodes[0].Start = 0;
   FunctionX.reset();
@@ -241,7 +247,6 @@ void TBasicSurfForm::CreateMenus() {
   Print3D->setEnabled(false);
   Quit1 = file->addAction("Quit");
   Quit1->setShortcut(QKeySequence("Ctrl+Q"));
-  connect(Quit1, &QAction::triggered, this, [this] { OnCloseQuery(); });
 
   QMenu* edit = menuBar()->addMenu("&Edit");
   Cut1 = edit->addAction("Cut");
@@ -283,12 +288,6 @@ void TBasicSurfForm::CreateMenus() {
   }
   DrawStereographic1->setChecked(true);
   CheckedUponItem = DrawStereographic1;
-}
-
-void TBasicSurfForm::OnCloseQuery() {
-  if (PrintingNow) return;
-  close();
-  QCoreApplication::quit();
 }
 
 void TBasicSurfForm::SetDrawButtonColour(const QColor& colour) {

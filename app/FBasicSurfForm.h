@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Vectors.h"
+#include "picker/FGammaPicker.h"
 
 class QAction;
 class QActionGroup;
@@ -20,10 +21,11 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QWidget;
+class TBitmap;
 class TCanvas;
-class TGammaRamps;
 class TOCFunctDDDoubleSafe;
 class TPaintBox;
+class TPrinter;
 class TRenderSurface;
 
 // One point of the traced curve.
@@ -56,7 +58,7 @@ class TEditFStrings {
   std::array<QString, Last - First + 1> Lines;
 };
 
-class TBasicSurfForm : public QMainWindow {
+class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   Q_OBJECT
  public:
   // Field Tags
@@ -127,6 +129,23 @@ class TBasicSurfForm : public QMainWindow {
   void FillStringList(QStringList& list) const;
   void FillEditFields(int kind);
 
+  // Printing the views with the definition: the File menu's Print Curve and
+  // Print Surface, and what they put on the page.
+  void OnPrint2d();
+  void OnPrint3D();
+  void PrintData(TCanvas& canvas, const TRectangle& rect);
+  void PrintBitmap(const TRectangle& rect, TBitmap& bitmap);
+
+  // The File menu's About and Quit
+  void OnAbout();
+  void OnCloseQuery();
+
+  // Colour palettes: Preferences' "Color Palettes", and the picker's
+  // notifications, which recolour the finished picture without rendering it again.
+  void OnPalettes();
+  void GammaChanged(int side) override;
+  void BackgroundChanged(int side) override;
+
   // Controls
   QFrame* Panel2D;
   TPaintBox* Drawing3D;
@@ -152,8 +171,8 @@ class TBasicSurfForm : public QMainWindow {
   TEditFStrings EditFStrings;
   std::unique_ptr<TOCFunctDDDoubleSafe> FunctionX, FunctionY, FunctionZ;
   Node3DArray Nodes;
-  // The colour ramps of both sides, which the colour picker edits.
-  std::unique_ptr<TGammaRamps> Ramps;
+  // The colour picker window, which holds the ramps of both sides.
+  std::unique_ptr<TGammaPicker> GammaPicker;
 
   // Numeric state
   TParameterPair UVMin, UVMax;
@@ -199,8 +218,11 @@ class TBasicSurfForm : public QMainWindow {
   void CreateControls();
   void CreateMenus();
   void ConnectFileCommands();
+  void ConnectPaletteCommands();
   void WriteSurfaceFile();
-  void OnCloseQuery();
+  void ConnectPrintCommands();
+  TPrinter& ThePrinter();
+  void ConnectProgramCommands();
   QLineEdit* CreateEdit(QWidget* parent, int tag, int left, int top, int width, const QString& text);
   void ReadField(int tag);
   double ReadNumber(int tag, const QString& defaultText);
@@ -210,4 +232,6 @@ class TBasicSurfForm : public QMainWindow {
   std::array<QLineEdit*, FieldCount + 1> EditFields{};
   std::array<QFrame*, 4> ParamCursors{};
   QAction* CheckedUponItem = nullptr;
+  // Created at the first print; keeps the user's printer settings.
+  std::unique_ptr<TPrinter> Printer;
 };

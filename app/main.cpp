@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 #include "ErrorHandlingApplication.h"
-#include "FBasicSurfForm.h"
+#include "ProgramWindows.h"
 #include "ResStrings.h"
 
 int main(int argc, char** argv) {
@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
   TErrorHandlingApplication application(argc, argv);
   application.setApplicationName(ResStrings::sProgramName);
   if (commandLine.Action == TCommandAction::Export) return RunExport(commandLine);
-  TBasicSurfForm form;
-  form.show();
-  OpenFileAtStart(form, commandLine);
+  TProgramWindows windows;
+  windows.BasicSurfForm.show();
+  OpenFileAtStart(windows.BasicSurfForm, commandLine);
   return application.exec();
 }

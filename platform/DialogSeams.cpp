@@ -37,6 +37,8 @@ TPrintDialogRunner RunPrintDialog = [](QWidget* parent, QPrinter& printer) {
   return dialog.exec() == QDialog::Accepted;
 };
 
+TModalDialogRunner RunModalDialog = [](QDialog& dialog) { return dialog.exec(); };
+
 TErrorMessageShower ShowErrorMessage = [](const QString& message) {
   QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
 };

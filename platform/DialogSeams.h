@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -26,6 +27,10 @@ extern TFileNameChooser ChooseSaveFileName;
 // Runs the print dialog on printer; false when the user cancelled.
 using TPrintDialogRunner = std::function<bool(QWidget* parent, QPrinter& printer)>;
 extern TPrintDialogRunner RunPrintDialog;
+
+// Shows dialog modally and gives its result when it has closed.
+using TModalDialogRunner = std::function<int(QDialog& dialog)>;
+extern TModalDialogRunner RunModalDialog;
 
 // Shows the message of a failure that no command handled.
 using TErrorMessageShower = std::function<void(const QString& message)>;

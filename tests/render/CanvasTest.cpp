@@ -94,6 +94,26 @@ TEST(Canvas, LinesRunFromTheCurrentPositionAndLeaveOutTheirEnd) {
   EXPECT_EQ(canvas.Pixel(12, 10), ColourOfPixel(Green));
 }
 
+// Printing draws the curve with a wide pen; its one-pixel pieces must not
+// vanish.
+TEST(Canvas, OnePixelLinePieceDrawsItsStartWithAnyPenWidth) {
+  const struct Case {
+    int width;
+    int toX, toY;
+  } cases[] = {{1, 6, 5}, {2, 6, 5}, {3, 6, 5}, {2, 5, 6}, {2, 4, 4}, {2, 6, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width << " to (" << c.toX << ", " << c.toY << ")");
+    TBitmap bitmap(12, 12);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Pen = {ColourOfPixel(Green), c.width, TPenMode::Copy};
+    canvas.MoveTo(5, 5);
+    canvas.LineTo(c.toX, c.toY);
+    EXPECT_EQ(bitmap.Pixel(5, 5), Green);
+    EXPECT_EQ(canvas.PenPos().x, c.toX);
+    EXPECT_EQ(canvas.PenPos().y, c.toY);
+  }
+}
+
 TEST(Canvas, XorPenDrawnTwiceRestoresThePicture) {
   TBitmap bitmap(10, 10);
   TCanvas& canvas = bitmap.Canvas();
