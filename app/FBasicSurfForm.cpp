@@ -16,6 +16,7 @@
 #include "OCFunctDDDoubleSafe.h"
 #include "PaintBox.h"
 #include "Printer.h"
+#include "RecentFiles.h"
 #include "ResStrings.h"
 
 namespace {
@@ -65,6 +66,9 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   CreateControls();
   CreateMenus();
   ConnectFileCommands();
+  ConnectRecentFiles();
+  ConnectExamples();
+  ConnectExportCommand();
   ConnectPrintCommands();
   ConnectProgramCommands();
   ConnectPaletteCommands();
@@ -232,7 +236,7 @@ void TBasicSurfForm::CreateControls() {
 }
 
 void TBasicSurfForm::CreateMenus() {
-  QMenu* file = menuBar()->addMenu("&File");
+  QMenu* file = FileMenu = menuBar()->addMenu("&File");
   AboutOrbicut = file->addAction("About Orbicut...");
   Open1 = file->addAction("&Open...");
   Open1->setShortcut(QKeySequence("Ctrl+O"));

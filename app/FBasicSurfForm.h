@@ -18,6 +18,7 @@ class QActionGroup;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStatusBar;
 class QWidget;
@@ -26,6 +27,7 @@ class TCanvas;
 class TOCFunctDDDoubleSafe;
 class TPaintBox;
 class TPrinter;
+class TRecentFiles;
 class TRenderSurface;
 
 // One point of the traced curve.
@@ -124,10 +126,18 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void OnOpen();
   void OnSave();
   void OnSaveAs();
-  // Open after the dialog: the checks, taking the texts, and the Draw.
-  void OpenSurfaceFile(const QString& fileName);
+  // Open after the dialog: the checks, taking the texts, and the Draw. False
+  // when the file was refused before anything was taken from it.
+  bool OpenSurfaceFile(const QString& fileName);
   void FillStringList(QStringList& list) const;
   void FillEditFields(int kind);
+
+  // The File menu's recent files, examples and export of the views
+  void OpenAndRemember(const QString& fileName);
+  void OpenRecentFile(const QString& fileName);
+  void FillExamplesMenu();
+  void OpenExample(const QString& fileName);
+  void OnExportViews();
 
   // Printing the views with the definition: the File menu's Print Curve and
   // Print Surface, and what they put on the page.
@@ -163,6 +173,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   QStatusBar* InfoBar;
 
   // Menu items
+  QMenu *FileMenu, *RecentFilesMenu, *ExamplesMenu;
+  QAction* ExportViews1;
   QAction *AboutOrbicut, *Open1, *Save1, *SaveAs1, *Print2D, *Print3D, *Quit1;
   QAction *Cut1, *Copy1, *Paste1;
   QAction *ColorPalettes, *DrawOnSphere1, *DrawStereographic1, *DrawOnParametersPlane1;
@@ -213,11 +225,20 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   std::array<bool, 4> CursorDrag{}, CursorMoved{};
   bool DataSaved = false, PrintingNow = false;
   QString CurrentFileName;
+  // Where the example surfaces are: share/orbicut/examples beside the
+  // program's folder, as installed.
+  QString ExamplesFolder;
+  std::unique_ptr<TRecentFiles> RecentFiles;
 
  private:
   void CreateControls();
   void CreateMenus();
   void ConnectFileCommands();
+  void ConnectRecentFiles();
+  void RememberFile(const QString& fileName);
+  void RefreshRecentFilesMenu();
+  void ConnectExamples();
+  void ConnectExportCommand();
   void ConnectPaletteCommands();
   void WriteSurfaceFile();
   void ConnectPrintCommands();
