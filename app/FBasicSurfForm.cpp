@@ -13,10 +13,10 @@
 
 #include "Beep.h"
 #include "FRenderSurface.h"
-#include "picker/GammaRamps.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "PaintBox.h"
 #include "Printer.h"
+#include "RecentFiles.h"
 #include "ResStrings.h"
 
 namespace {
@@ -65,8 +65,12 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   CreateControls();
   CreateMenus();
   ConnectFileCommands();
+  ConnectRecentFiles();
+  ConnectExamples();
+  ConnectExportCommand();
   ConnectPrintCommands();
   ConnectProgramCommands();
+  ConnectPaletteCommands();
   ConnectMouse3D();
   ConnectEdgeCursors();
   ConnectLiveFields();
@@ -90,12 +94,15 @@ void TBasicSurfForm::OnCreateBasicForm() {
   wLabel->adjustSize();
 
   Renderer = std::make_unique<TRenderSurface>(Rect3D);
+  GammaPicker = std::make_unique<TGammaPicker>(this, *this);
 
   StereoScale = DefaultStereoScale;
   StereoCentre = {View2DMiddle, View2DMiddle};
 
-  Ramps = std::make_unique<TGammaRamps>();
-  Ramps->SetDefaultRamps();
+  // Default ramps and background on both sides; the picker ends on side 0.
+  GammaPicker->SetDefaultRamps();
+  GammaPicker->ShowSide(1, false);
+  GammaPicker->ShowSide(0, false);
 
   Nodes.assign(DefaultNodeCapacity, Node3D{});
   Nodes[0].Start = 0;
@@ -116,7 +123,7 @@ void TBasicSurfForm::OnCreateBasicForm() {
 }
 
 void TBasicSurfForm::OnDestroyForm() {
-  Ramps.reset();
+  GammaPicker.reset();
   Renderer.reset();
   if (!Nodes.empty()) Nodes[0].Start = 0;
   FunctionX.reset();
@@ -239,7 +246,7 @@ void TBasicSurfForm::CreateControls() {
 }
 
 void TBasicSurfForm::CreateMenus() {
-  QMenu* file = menuBar()->addMenu("&File");
+  QMenu* file = FileMenu = menuBar()->addMenu("&File");
   AboutOrbicut = file->addAction("About Orbicut...");
   Open1 = file->addAction("&Open...");
   Open1->setShortcut(QKeySequence("Ctrl+O"));

@@ -13,22 +13,24 @@
 
 #include "ShiftState.h"
 #include "Vectors.h"
+#include "picker/FGammaPicker.h"
 
 class QAction;
 class QActionGroup;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStatusBar;
 class QObject;
 class QWidget;
 class TBitmap;
 class TCanvas;
-class TGammaRamps;
 class TOCFunctDDDoubleSafe;
 class TPaintBox;
 class TPrinter;
+class TRecentFiles;
 class TRenderSurface;
 
 // One point of the traced curve.
@@ -65,7 +67,7 @@ class TEditFStrings {
 // a text that is none throws the compiler's message.
 double EvaluateFieldText(const QString& text);
 
-class TBasicSurfForm : public QMainWindow {
+class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   Q_OBJECT
  public:
   // Field Tags
@@ -131,10 +133,18 @@ class TBasicSurfForm : public QMainWindow {
   void OnOpen();
   void OnSave();
   void OnSaveAs();
-  // Open after the dialog: the checks, taking the texts, and the Draw.
-  void OpenSurfaceFile(const QString& fileName);
+  // Open after the dialog: the checks, taking the texts, and the Draw. False
+  // when the file was refused before anything was taken from it.
+  bool OpenSurfaceFile(const QString& fileName);
   void FillStringList(QStringList& list) const;
   void FillEditFields(int kind);
+
+  // The File menu's recent files, examples and export of the views
+  void OpenAndRemember(const QString& fileName);
+  void OpenRecentFile(const QString& fileName);
+  void FillExamplesMenu();
+  void OpenExample(const QString& fileName);
+  void OnExportViews();
 
   // Printing the views with the definition: the File menu's Print Curve and
   // Print Surface, and what they put on the page.
@@ -170,6 +180,12 @@ class TBasicSurfForm : public QMainWindow {
   void OnMouseUp2D();
   void MoveSphere(const TPixelPoint& from, const TPixelPoint& to);
 
+  // Colour palettes: Preferences' "Color Palettes", and the picker's
+  // notifications, which recolour the finished picture without rendering it again.
+  void OnPalettes();
+  void GammaChanged(int side) override;
+  void BackgroundChanged(int side) override;
+
   // Controls
   QFrame* Panel2D;
   TPaintBox* Drawing3D;
@@ -187,6 +203,8 @@ class TBasicSurfForm : public QMainWindow {
   QStatusBar* InfoBar;
 
   // Menu items
+  QMenu *FileMenu, *RecentFilesMenu, *ExamplesMenu;
+  QAction* ExportViews1;
   QAction *AboutOrbicut, *Open1, *Save1, *SaveAs1, *Print2D, *Print3D, *Quit1;
   QAction *Cut1, *Copy1, *Paste1;
   QAction *ColorPalettes, *DrawOnSphere1, *DrawStereographic1, *DrawOnParametersPlane1;
@@ -195,8 +213,8 @@ class TBasicSurfForm : public QMainWindow {
   TEditFStrings EditFStrings;
   std::unique_ptr<TOCFunctDDDoubleSafe> FunctionX, FunctionY, FunctionZ;
   Node3DArray Nodes;
-  // The colour ramps of both sides, which the colour picker edits.
-  std::unique_ptr<TGammaRamps> Ramps;
+  // The colour picker window, which holds the ramps of both sides.
+  std::unique_ptr<TGammaPicker> GammaPicker;
 
   // Numeric state
   TParameterPair UVMin, UVMax;
@@ -237,11 +255,21 @@ class TBasicSurfForm : public QMainWindow {
   std::array<bool, 4> CursorDrag{}, CursorMoved{};
   bool DataSaved = false, PrintingNow = false;
   QString CurrentFileName;
+  // Where the example surfaces are: share/orbicut/examples beside the
+  // program's folder, as installed.
+  QString ExamplesFolder;
+  std::unique_ptr<TRecentFiles> RecentFiles;
 
  private:
   void CreateControls();
   void CreateMenus();
   void ConnectFileCommands();
+  void ConnectRecentFiles();
+  void RememberFile(const QString& fileName);
+  void RefreshRecentFilesMenu();
+  void ConnectExamples();
+  void ConnectExportCommand();
+  void ConnectPaletteCommands();
   void WriteSurfaceFile();
   void ConnectPrintCommands();
   TPrinter& ThePrinter();

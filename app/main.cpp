@@ -1,3 +1,5 @@
+#include <QIcon>
+
 #include "CommandLine.h"
 #include "ErrorHandlingApplication.h"
 #include "ProgramWindows.h"
@@ -10,6 +12,9 @@ int main(int argc, char** argv) {
   SelectPlatform(commandLine);
   TErrorHandlingApplication application(argc, argv);
   application.setApplicationName(ResStrings::sProgramName);
+  // The installed desktop entry and icon name the program's windows.
+  application.setDesktopFileName("orbicut");
+  application.setWindowIcon(QIcon::fromTheme("orbicut"));
   if (commandLine.Action == TCommandAction::Export) return RunExport(commandLine);
   TProgramWindows windows;
   windows.BasicSurfForm.show();

@@ -31,6 +31,12 @@ TFileNameChooser ChooseSaveFileName = [](QWidget* parent, const TFileDialogReque
   return RunFileDialog(parent, request, QFileDialog::AcceptSave);
 };
 
+TFolderChooser ChooseFolder = [](QWidget* parent, const QString& caption) -> std::optional<QString> {
+  const QString folder = QFileDialog::getExistingDirectory(parent, caption);
+  if (folder.isEmpty()) return std::nullopt;
+  return folder;
+};
+
 TPrintDialogRunner RunPrintDialog = [](QWidget* parent, QPrinter& printer) {
   QPrintDialog dialog(&printer, parent);
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);

@@ -24,6 +24,10 @@ using TFileNameChooser =
 extern TFileNameChooser ChooseOpenFileName;
 extern TFileNameChooser ChooseSaveFileName;
 
+// The chosen existing folder, or nothing when the user cancelled.
+using TFolderChooser = std::function<std::optional<QString>(QWidget* parent, const QString& caption)>;
+extern TFolderChooser ChooseFolder;
+
 // Runs the print dialog on printer; false when the user cancelled.
 using TPrintDialogRunner = std::function<bool(QWidget* parent, QPrinter& printer)>;
 extern TPrintDialogRunner RunPrintDialog;

@@ -12,9 +12,8 @@
 
 namespace {
 
-// The start-up surface drawn at a grid and radius.
 TBasicSurfForm& DrawnForm(int grid, double radius) {
-  StartOffscreenApplication();
+  EnsureOffscreenApplication();
   static TBasicSurfForm form;
   form.gridEdit->setText(QString::number(grid));
   form.radiusEdit->setText(QString::number(radius));

@@ -36,7 +36,7 @@ const SurfaceDefinition Torus = {"Torus", "(2+cos(v))cos(u)", "(2+cos(v))sin(u)"
                                  "-pi", "pi", "-pi", "pi", "1"};
 
 TBasicSurfForm& DrawnForm(const SurfaceDefinition& surface, int grid) {
-  StartOffscreenApplication();
+  EnsureOffscreenApplication();
   static TBasicSurfForm form;
   const char* texts[] = {surface.x, surface.y, surface.z, surface.uMin, surface.uMax, surface.vMin, surface.vMax};
   for (int tag = 1; tag <= 7; ++tag) form.EditWithTag(tag)->setText(texts[tag - 1]);

@@ -15,9 +15,10 @@
 
 namespace {
 
+// The classic surfaces, and the one the window starts with.
 const char* const ExampleNames[] = {
-    "torus",        "sphere", "enneper",       "catenoid",  "helicoid", "moebius",
-    "klein-bottle", "boy",    "dini",          "roman-surface", "cross-cap", "startup",
+    "torus",        "sphere",      "enneper-surface", "catenoid",      "helicoid",  "moebius-strip",
+    "klein-bottle", "boy-surface", "dini-surface",    "roman-surface", "cross-cap", "chebyshev-surface",
 };
 
 int RunExport(const QString& example, const QString& outDir) {

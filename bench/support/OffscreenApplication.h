@@ -1,10 +1,10 @@
-// The window needs an application object; the benchmarks of a program share
-// one, on Qt's offscreen platform unless another is asked for.
+// The application object the window benchmarks need, made once per program,
+// offscreen unless a platform is asked for.
 #pragma once
 
 #include <QApplication>
 
-inline void StartOffscreenApplication() {
+inline void EnsureOffscreenApplication() {
   static QApplication* application = [] {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
