@@ -11,6 +11,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libmuparser-dev
   fonts-dejavu-core poppler-utils locales
   desktop-file-utils shared-mime-info dpkg-dev
+  xvfb xauth xdotool imagemagick
 )
 
 # The tests write and read numbers under a locale whose decimal separator is

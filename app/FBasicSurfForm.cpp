@@ -24,7 +24,6 @@ namespace {
 constexpr int FormWidth = 930, FormHeight = 659;
 constexpr int EditHeight = 21;
 const QColor PanelColour(0xFF, 0xE3, 0xD2);
-const QColor CursorColour(0x80, 0x00, 0x00);  // maroon
 const QColor DrawCaptionColour(0x00, 0x00, 0xFF);
 constexpr int DefaultNodeCapacity = 1000;
 constexpr double DefaultStereoScale = 98.4;
@@ -72,6 +71,10 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   ConnectPrintCommands();
   ConnectProgramCommands();
   ConnectPaletteCommands();
+  ConnectMouse3D();
+  ConnectEdgeCursors();
+  ConnectLiveFields();
+  ConnectCurveViewMouse();
   OnCreateBasicForm();
 }
 
@@ -133,6 +136,11 @@ void TBasicSurfForm::Inform(const QString& text) {
   InfoBar->showMessage(text);
 }
 
+void TBasicSurfForm::WriteNumberField(int tag, double value) {
+  EditFields[tag]->setText(QString::fromStdString(FixedText(4, value)));
+  EditFStrings[tag] = EditFields[tag]->text();
+}
+
 QLineEdit* TBasicSurfForm::CreateEdit(QWidget* parent, int tag, int left, int top, int width,
                                       const QString& text) {
   auto* edit = new QLineEdit(text, parent);
@@ -155,10 +163,11 @@ void TBasicSurfForm::CreateControls() {
   Drawing3D = new TPaintBox(Panel2D, 4, 4, View3DSize, View3DSize);
   Drawing3D->setProperty("Tag", 1);
   Drawing3D->OnPaint = [this] { PaintBox3D(); };
-  pCursor = CreatePanel(Panel2D, 200, 0, 5, 4, CursorColour);
-  qCursor = CreatePanel(Panel2D, 0, 200, 4, 6, CursorColour);
-  rCursor = CreatePanel(Panel2D, 204, 404, 6, 4, CursorColour);
-  sCursor = CreatePanel(Panel2D, 404, 200, 4, 6, CursorColour);
+  Drawing3D->ShowsPicture = [this] { return SurfaceReady; };
+  pCursor = CreatePanel(Panel2D, 200, 0, 5, 4, QColor(CursorRestColour));
+  qCursor = CreatePanel(Panel2D, 0, 200, 4, 6, QColor(CursorRestColour));
+  rCursor = CreatePanel(Panel2D, 204, 404, 6, 4, QColor(CursorRestColour));
+  sCursor = CreatePanel(Panel2D, 404, 200, 4, 6, QColor(CursorRestColour));
   ParamCursors = {pCursor, qCursor, rCursor, sCursor};
 
   // The curve view
@@ -166,6 +175,7 @@ void TBasicSurfForm::CreateControls() {
   Panel3D->setProperty("Tag", 1);
   drawing2D = new TPaintBox(Panel3D, 4, 4, View2DSize, View2DSize);
   drawing2D->OnPaint = [this] { PaintBox2D(); };
+  drawing2D->ShowsPicture = [this] { return SurfaceReady; };
 
   // Formulas
   InputPanel = CreatePanel(client, 2, 412, 412, 88, QColor());

@@ -8,8 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "ShiftState.h"
 #include "Vectors.h"
 #include "picker/FGammaPicker.h"
 
@@ -21,6 +23,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QObject;
 class QWidget;
 class TBitmap;
 class TCanvas;
@@ -59,6 +62,10 @@ class TEditFStrings {
  private:
   std::array<QString, Last - First + 1> Lines;
 };
+
+// The value of a numeric field's text, which may be any constant formula;
+// a text that is none throws the compiler's message.
+double EvaluateFieldText(const QString& text);
 
 class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   Q_OBJECT
@@ -149,6 +156,29 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // The File menu's About and Quit
   void OnAbout();
   void OnCloseQuery();
+  // Mouse in the 3D view
+  void OnMouseDown3D(TShiftState shift, int X, int Y);
+  void OnMouseMove3D(TShiftState shift, int X, int Y);
+  void OnMouseUp3D();
+
+  // Edge cursors of the parameters; X and Y relative to the cursor.
+  void OnMouseDownCursor(QFrame* Sender, Qt::MouseButton button, int X, int Y);
+  void OnMouseMoveCursor(QFrame* Sender, int X, int Y);
+  void OnMouseUpCursor(QFrame* Sender);
+  void MovingMouseInForm();
+  // Pixel words of a cursor at rest and while the pointer is on it.
+  static constexpr std::uint32_t CursorRestColour = 0x800000;    // maroon
+  static constexpr std::uint32_t CursorActiveColour = 0xFF0000;  // red
+
+  // Live redraw from the parameter, centre and radius fields: their key-up
+  // handler.
+  void OnChangeEditField(QObject* Sender);
+
+  // Mouse in the curve view
+  void OnMouseDown2D(TShiftState shift, int X, int Y);
+  void OnMouseMove2D(TShiftState shift, int X, int Y);
+  void OnMouseUp2D();
+  void MoveSphere(const TPixelPoint& from, const TPixelPoint& to);
 
   // Colour palettes: Preferences' "Color Palettes", and the picker's
   // notifications, which recolour the finished picture without rendering it again.
@@ -249,6 +279,27 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   double ReadNumber(int tag, const QString& defaultText);
   void PlaceCursors(const std::array<bool, 4>& used);
   void SetDrawButtonColour(const QColor& colour);
+  // The surface of the form, rendered into the 3D view's rectangle; a new
+  // view also measures the box and places the camera.
+  void RenderDefinedSurface(bool newView, std::string& errorText);
+  void ShowViews();
+  // Writes FixedText(4, value) into the field and its text into EditFStrings.
+  void WriteNumberField(int tag, double value);
+
+  // Interaction
+  void ConnectMouse3D();
+  void ConnectEdgeCursors();
+  void ConnectLiveFields();
+  void ConnectCurveViewMouse();
+  bool PickSurface(const TPixelPoint& pixel, TParameterPair& uv, TVector& P);
+  void ShowPointUnderMouse(const TPixelPoint& pixel);
+  int CursorIndex(const QObject* cursor) const;
+  int CursorPosition(int i) const;
+  void MoveCursorTo(int i, int position);
+  int TrackLength(int i) const;
+  void ReadRangesFromFields();
+  void DragCursorTo(int i, int position);
+  void RenderWithKeptView();
 
   std::array<QLineEdit*, FieldCount + 1> EditFields{};
   std::array<QFrame*, 4> ParamCursors{};

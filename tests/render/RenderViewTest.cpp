@@ -93,6 +93,8 @@ TEST_F(RenderView, ZoomStepsAndTheirLimits) {
       {10000, 150, 10000},      // at the upper limit an enlarging step is refused
       {9999, 150, 9999 * 1.1},
       {10000, 250, 9000},
+      {500, 700, 500},          // a factor of zero is refused
+      {500, 800, 500},          // and so is a negative one
   };
   for (const Case& c : cases) {
     Renderer.Zoom = c.zoom;
