@@ -104,14 +104,23 @@ inline long double RunCode(const void* Entry, const double* Values, std::size_t 
 
 std::size_t HighIndex(std::span<const double> Values) { return Values.empty() ? 0 : Values.size() - 1; }
 
+// Makes Block hold Code. A block that holds these bytes already is kept:
+// the code embeds no address, so equal bytes run alike, and mapping a block
+// costs more than compiling. A new block replaces the old one only once it
+// exists.
+void PlaceCode(std::unique_ptr<ExecutableBlock>& Block, const std::string& Code) {
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(Code.data()), Code.size());
+  if (!Block || !Block->Holds(bytes)) Block = std::make_unique<ExecutableBlock>(bytes);
+}
+
 }  // namespace
 
 TOCFunctDDDoubleSafe::TOCFunctDDDoubleSafe() = default;
 TOCFunctDDDoubleSafe::~TOCFunctDDDoubleSafe() = default;
 
+// The blocks stay for the next compile to reuse; the state keeps their code
+// from running meanwhile.
 void TOCFunctDDDoubleSafe::Discard() {
-  ValueBlock.reset();
-  DerivativeBlock.reset();
   ValueEntry = nullptr;
   DerivativeEntry = nullptr;
   ValueCode.clear();
@@ -155,8 +164,7 @@ void TOCFunctDDDoubleSafe::Compile(const std::string& Formula, const std::string
     Data.resize(Data.size() + SlotCount, 0.0);
 
     ValueCode = GenerateValueCode(PostfixText, nv, DataLayout{TableLength});
-    ValueBlock = std::make_unique<ExecutableBlock>(
-        std::span(reinterpret_cast<const std::uint8_t*>(ValueCode.data()), ValueCode.size()));
+    PlaceCode(ValueBlock, ValueCode);
     ValueEntry = ValueBlock->Entry();
     VariableCount = nv;
     ParameterCount = np;
@@ -193,13 +201,10 @@ void TOCFunctDDDoubleSafe::RequireState(State Least, const char* Operation) cons
 
 void TOCFunctDDDoubleSafe::BuildDerivativeCode() {
   RequireState(State::Compiled, "BuildDerivativeCode needs a successful Compile");
-  // The old block goes only once the new one exists: a failure leaves the
-  // object as it was.
+  // A failure to map the code leaves the object as it was.
   std::string code = GenerateDerivativeCode(PostfixText, VariableCount, DataLayout{TableLength});
-  auto block = std::make_unique<ExecutableBlock>(
-      std::span(reinterpret_cast<const std::uint8_t*>(code.data()), code.size()));
+  PlaceCode(DerivativeBlock, code);
   DerivativeCode = std::move(code);
-  DerivativeBlock = std::move(block);
   DerivativeEntry = DerivativeBlock->Entry();
   CurrentState = State::Ready;
 }
@@ -227,7 +232,9 @@ const std::string& TOCFunctDDDoubleSafe::DerivativeCodeText() const { return Der
 
 void EvaluateText(const std::string& Text, double& Value) {
   Value = 0.0;
-  TOCFunctDDDoubleSafe function;
+  // One object per thread serves every text: most numbers compile to the
+  // same bytes (a load from the constants table), whose block it keeps.
+  thread_local TOCFunctDDDoubleSafe function;
   std::string message;
   function.Compile(Text, "", message, "");
   if (!message.empty()) throw FormulaError(message);

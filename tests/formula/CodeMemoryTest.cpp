@@ -93,13 +93,18 @@ void LimitAddressSpace(rlim_t Bytes) {
 }
 
 // Builds code while no new memory can be mapped; exit code 0 when the
-// failures were reported and nothing ran code that is gone.
+// failures were reported, nothing ran code that is gone, and code whose
+// bytes did not change ran on in the block it had.
 int CompileWithoutMemory() {
   TOCFunctDDDoubleSafe ready, other;
   std::string message;
   ready.Compile("u*v", "uv", message, "pqrs");
   ready.BuildDerivativeCode();
+  // Compiled anew, with derivative code still to build.
+  ready.Compile("u*u*v", "uv", message, "pqrs");
   const std::vector<double> values{3, 4, 1, 0};
+  double number = 0;
+  EvaluateText("0.5", number);
 
   rlimit saved{};
   getrlimit(RLIMIT_AS, &saved);
@@ -117,14 +122,22 @@ int CompileWithoutMemory() {
   } catch (...) {
     compileThrew = true;
   }
+  const bool otherFailed = !message.empty();
+  // Another number is the same load from the constants table.
+  bool numberRead = false;
+  try {
+    EvaluateText("2.25", number);
+    numberRead = number == 2.25;
+  } catch (...) {
+  }
   LimitAddressSpace(saved.rlim_cur);
 
-  // The ready object still runs its old code, or refuses to run.
-  bool readyIsSafe = true;
+  // The value code runs; the derivative code, never built, refuses.
+  bool readyIsSafe = ready.Evaluate(values) == 36;
   try {
     double value = 0, derivative = 0;
     ready.EvaluateWithDerivative(values, value, derivative);
-    readyIsSafe = value == 12 && derivative == 4;
+    readyIsSafe = false;
   } catch (const std::logic_error&) {
   }
   // The failed compile left an object that refuses to run.
@@ -134,8 +147,8 @@ int CompileWithoutMemory() {
   } catch (const std::logic_error&) {
     otherRefuses = true;
   }
-  const bool reported = buildFailed && !compileThrew && !message.empty();
-  return reported && readyIsSafe && otherRefuses ? 0 : 1;
+  const bool reported = buildFailed && !compileThrew && otherFailed;
+  return reported && numberRead && readyIsSafe && otherRefuses ? 0 : 1;
 }
 
 TEST(CodeMemory, FailedMappingLeavesNoCodeThatCannotRun) {

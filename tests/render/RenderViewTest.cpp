@@ -156,14 +156,13 @@ TEST_F(RenderView, PickingFindsTheSurfaceOnlyOnAFullPicture) {
 
 TEST_F(RenderView, PickedParametersStayInsideTheDomain) {
   ASSERT_EQ(Render(Renderer, {-1, -1}, {1, 1}, FlatPlane), "");
-  DepthSample& sample = Renderer.DepthBuffer.At(200, 200);
+  TParameterPair& sample = Renderer.DepthBuffer.UV.At(200, 200);
   struct Case {
     double u, v, expectedU, expectedV;
   };
   const Case cases[] = {{-1.5, 0.25, -1 + 1e-10, 0.25}, {0.5, 1.25, 0.5, 1 - 1e-10}, {3, -3, 1 - 1e-10, -1 + 1e-10}};
   for (const Case& c : cases) {
-    sample.U = c.u;
-    sample.V = c.v;
+    sample = {c.u, c.v};
     TParameterPair uv;
     TVector P;
     ASSERT_TRUE(Renderer.PickPoint({200, 200}, uv, P));
