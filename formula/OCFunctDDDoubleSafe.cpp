@@ -230,11 +230,48 @@ const std::string& TOCFunctDDDoubleSafe::NamesUsed() const { return NamesUsedTex
 const std::string& TOCFunctDDDoubleSafe::ValueCodeText() const { return ValueCode; }
 const std::string& TOCFunctDDDoubleSafe::DerivativeCodeText() const { return DerivativeCode; }
 
+namespace {
+
+// The values of the texts last read on this thread. The form reads the same
+// numbers at every draw, and every compile of one would map a code block,
+// which costs far more than the compile. Only values are kept: a text that
+// fails is compiled again, and fails the same way.
+class TTextValues {
+ public:
+  const double* Find(const std::string& Text) const {
+    for (const auto& [text, value] : Known)
+      if (text == Text) return &value;
+    return nullptr;
+  }
+  void Add(const std::string& Text, double Value) {
+    if (Known.size() < Capacity) {
+      Known.emplace_back(Text, Value);
+    } else {
+      Known[Oldest] = {Text, Value};
+      Oldest = (Oldest + 1) % Capacity;
+    }
+  }
+
+ private:
+  static constexpr std::size_t Capacity = 32;  // more than the form's numeric fields
+  std::vector<std::pair<std::string, double>> Known;
+  std::size_t Oldest = 0;
+};
+
+thread_local TTextValues TextValues;
+
+}  // namespace
+
 void EvaluateText(const std::string& Text, double& Value) {
   Value = 0.0;
-  // One object per thread serves every text: most numbers compile to the
-  // same bytes (a load from the constants table), whose block it keeps.
-  thread_local TOCFunctDDDoubleSafe function;
+  // A value is known only when its evaluation raised no fault: the flags
+  // stand as that evaluation left them.
+  if (const double* known = TextValues.Find(Text)) {
+    ClearFloatingPointFaults();
+    Value = *known;
+    return;
+  }
+  TOCFunctDDDoubleSafe function;
   std::string message;
   function.Compile(Text, "", message, "");
   if (!message.empty()) throw FormulaError(message);
@@ -246,5 +283,6 @@ void EvaluateText(const std::string& Text, double& Value) {
   const double value = function.Evaluate(noVariables);
   ThrowOnFloatingPointFault();
   ThrowUnlessFinite(value);
+  TextValues.Add(Text, value);
   Value = value;
 }

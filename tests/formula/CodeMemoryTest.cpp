@@ -93,18 +93,15 @@ void LimitAddressSpace(rlim_t Bytes) {
 }
 
 // Builds code while no new memory can be mapped; exit code 0 when the
-// failures were reported, nothing ran code that is gone, and code whose
-// bytes did not change ran on in the block it had.
+// failures were reported and nothing ran code that is gone.
 int CompileWithoutMemory() {
   TOCFunctDDDoubleSafe ready, other;
   std::string message;
   ready.Compile("u*v", "uv", message, "pqrs");
   ready.BuildDerivativeCode();
-  // Compiled anew, with derivative code still to build.
+  // Compiled anew: its derivative code, still to build, needs a new block.
   ready.Compile("u*u*v", "uv", message, "pqrs");
   const std::vector<double> values{3, 4, 1, 0};
-  double number = 0;
-  EvaluateText("0.5", number);
 
   rlimit saved{};
   getrlimit(RLIMIT_AS, &saved);
@@ -121,14 +118,6 @@ int CompileWithoutMemory() {
     other.Compile("u+v", "uv", message, "pqrs");
   } catch (...) {
     compileThrew = true;
-  }
-  const bool otherFailed = !message.empty();
-  // Another number is the same load from the constants table.
-  bool numberRead = false;
-  try {
-    EvaluateText("2.25", number);
-    numberRead = number == 2.25;
-  } catch (...) {
   }
   LimitAddressSpace(saved.rlim_cur);
 
@@ -147,8 +136,8 @@ int CompileWithoutMemory() {
   } catch (const std::logic_error&) {
     otherRefuses = true;
   }
-  const bool reported = buildFailed && !compileThrew && otherFailed;
-  return reported && numberRead && readyIsSafe && otherRefuses ? 0 : 1;
+  const bool reported = buildFailed && !compileThrew && !message.empty();
+  return reported && readyIsSafe && otherRefuses ? 0 : 1;
 }
 
 TEST(CodeMemory, FailedMappingLeavesNoCodeThatCannotRun) {
