@@ -33,6 +33,7 @@ class TPixelTable {
   T& At(int x, int y) { return Cells[static_cast<std::size_t>(y) * Columns_ + x]; }
   const T& At(int x, int y) const { return Cells[static_cast<std::size_t>(y) * Columns_ + x]; }
   T* Row(int y) { return Cells.data() + static_cast<std::size_t>(y) * Columns_; }
+  const T* Row(int y) const { return Cells.data() + static_cast<std::size_t>(y) * Columns_; }
   // Contents are not kept; new elements are value-initialised. Counts below
   // zero mean none.
   void SetSize(int columns, int rows) {

@@ -85,7 +85,8 @@ template <bool Full>
 void TRenderSurface::FillBands() {
   const TPixelRows pixels = Bitmap.Rows();
   const int rows = ClipBottom + 1;
-  const int bands = Workers ? std::clamp(BandsPerThread * static_cast<int>(Workers->Threads()), 1, std::max(rows, 1)) : 1;
+  const int threads = Workers ? static_cast<int>(Workers->Threads()) : 1;
+  const int bands = threads > 1 ? std::clamp(BandsPerThread * threads, 1, std::max(rows, 1)) : 1;
   if (bands > 1) MeasureCellRows();
   const auto& G = Vertices;
   ShareOut(bands, [&](std::size_t k) {
