@@ -56,6 +56,7 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
   if (DepthBuffer.Columns() != columns || DepthBuffer.Rows() != rows) DepthBuffer.SetSize(columns, rows);
   Vertices.resize(CellsU + 1);
   for (auto& row : Vertices) row.resize(CellsV + 1);
+  TriangleNormals.clear();
 
   DomainWidth = {DomainMax.u - DomainMin.u, DomainMax.v - DomainMin.v};
   GridStep = {DomainWidth.u / CellsU, DomainWidth.v / CellsV};
@@ -114,6 +115,7 @@ void TRenderSurface::ShareOut(std::size_t Parts, const std::function<void(std::s
 // vertices come after, in grid order, so that they draw the same random
 // numbers on any number of threads.
 void TRenderSurface::SampleGrid() {
+  TriangleNormals.clear();
   Random.seed(RandomSeed ? *RandomSeed
                          : static_cast<std::uint32_t>(
                                std::chrono::steady_clock::now().time_since_epoch().count()));

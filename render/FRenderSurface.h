@@ -144,12 +144,17 @@ class TRenderSurface {
   void RasteriseMesh(bool KeepMaps, std::string& ErrorText);
   void FillTriangleFull(Triangle T);
   void FillTriangleFast(Triangle T);
-  // 1 when the eye sees the side away from N = (P2 - P1) x (P3 - P1).
-  static int FacingSide(const TVector& Eye, const TVector& P1, const TVector& P2,
-                        const TVector& P3, TVector& N) {
+  // N = (P2 - P1) x (P3 - P1) of the triangle P1, P2, P3.
+  static TVector TriangleNormal(const TVector& P1, const TVector& P2, const TVector& P3) {
     const TVector e1 = {P2.x - P1.x, P2.y - P1.y, P2.z - P1.z};
     const TVector e2 = {P3.x - P1.x, P3.y - P1.y, P3.z - P1.z};
+    TVector N;
     CrossProduct(e1, e2, N);
+    return N;
+  }
+  // 1 when the eye sees the side of the triangle at P1 away from its
+  // TriangleNormal N, else 0.
+  static int FacingSide(const TVector& Eye, const TVector& P1, const TVector& N) {
     return DotOfDifference(Eye, P1, N) < 0 ? 1 : 0;
   }
   void ClearShadeMap();
@@ -239,10 +244,12 @@ class TRenderSurface {
   template <bool Full>
   void FillBands();
   void MeasureCellRows();
-  // Fills the triangle's rows that lie in Band.
+  std::vector<RowBand> PlanBands(int Rows, int Bands) const;
+  void MeasureTriangleNormals();
+  // Fills the triangle's rows that lie in Band; N is its TriangleNormal.
   template <bool Full>
   void FillTriangle(const SurfaceVertex& first, const SurfaceVertex& second, const SurfaceVertex& third,
-                    const TPixelRows& Pixels, RowBand Band);
+                    const TVector& N, const TPixelRows& Pixels, RowBand Band);
   // The depth buffer's RecipDepth at a real position, stepped linearly from
   // the nearest sample towards its right and lower neighbours.
   double DepthAt(double x, double y) const;
@@ -250,4 +257,9 @@ class TRenderSurface {
   // The rows each grid cell spans on the screen, cell (i, j) at
   // (i - 1) * CellsV + (j - 1); kept between rasterisations.
   std::vector<RowBand> CellRows;
+  // The TriangleNormal of both triangles of every cell, those of cell (i, j)
+  // at 2 ((i - 1) * CellsV + (j - 1)). They depend on the positions alone,
+  // which only sampling changes: a drag's rasterisations reuse them.
+  // Emptied when the grid is sampled, measured again when it is next drawn.
+  std::vector<TVector> TriangleNormals;
 };

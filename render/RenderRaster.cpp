@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <tuple>
+#include <vector>
 
 #include "FRenderSurface.h"
 #include "FloatingPointFaults.h"
@@ -87,11 +88,15 @@ void TRenderSurface::FillBands() {
   const int rows = ClipBottom + 1;
   const int threads = Workers ? static_cast<int>(Workers->Threads()) : 1;
   const int bands = threads > 1 ? std::clamp(BandsPerThread * threads, 1, std::max(rows, 1)) : 1;
-  if (bands > 1) MeasureCellRows();
+  std::vector<RowBand> plan = {{0, ClipBottom}};
+  if (bands > 1) {
+    MeasureCellRows();
+    plan = PlanBands(rows, bands);
+  }
+  if (TriangleNormals.size() != 2 * static_cast<std::size_t>(CellsU) * CellsV) MeasureTriangleNormals();
   const auto& G = Vertices;
-  ShareOut(bands, [&](std::size_t k) {
-    const int band = static_cast<int>(k);
-    const RowBand own = {band * rows / bands, (band + 1) * rows / bands - 1};
+  ShareOut(plan.size(), [&](std::size_t band) {
+    const RowBand own = plan[band];
     // Both triangles of a cell have (second - first) x (third - first) along Xu x Xv.
     for (int i = 1; i <= CellsU; ++i) {
       for (int j = 1; j <= CellsV; ++j) {
@@ -99,8 +104,9 @@ void TRenderSurface::FillBands() {
           const RowBand& cell = CellRows[(i - 1) * CellsV + (j - 1)];
           if (cell.Last < own.First || cell.First > own.Last) continue;
         }
-        FillTriangle<Full>(G[i][j - 1], G[i][j], G[i - 1][j - 1], pixels, own);
-        FillTriangle<Full>(G[i - 1][j], G[i - 1][j - 1], G[i][j], pixels, own);
+        const TVector* N = &TriangleNormals[2 * ((i - 1) * CellsV + (j - 1))];
+        FillTriangle<Full>(G[i][j - 1], G[i][j], G[i - 1][j - 1], N[0], pixels, own);
+        FillTriangle<Full>(G[i - 1][j], G[i - 1][j - 1], G[i][j], N[1], pixels, own);
       }
     }
   });
@@ -122,17 +128,61 @@ void TRenderSurface::MeasureCellRows() {
   });
 }
 
+void TRenderSurface::MeasureTriangleNormals() {
+  TriangleNormals.resize(2 * static_cast<std::size_t>(CellsU) * CellsV);
+  ShareOut(CellsU, [&](std::size_t k) {
+    const auto& lower = Vertices[k];
+    const auto& upper = Vertices[k + 1];
+    for (int j = 1; j <= CellsV; ++j) {
+      TVector* N = &TriangleNormals[2 * (k * CellsV + (j - 1))];
+      N[0] = TriangleNormal(upper[j - 1].Position, upper[j].Position, lower[j - 1].Position);
+      N[1] = TriangleNormal(lower[j].Position, lower[j - 1].Position, upper[j].Position);
+    }
+  });
+}
+
+// Bands of rows 0..Rows-1 that hold about as much work each: a row weighs
+// the number of cells that reach into it.
+std::vector<TRenderSurface::RowBand> TRenderSurface::PlanBands(int Rows, int Bands) const {
+  std::vector<long> reaching(Rows + 1, 0);
+  for (const RowBand& cell : CellRows) {
+    if (cell.First > cell.Last) continue;
+    ++reaching[cell.First];
+    --reaching[cell.Last + 1];
+  }
+  long total = 0;
+  for (int y = 0; y < Rows; ++y) {
+    if (y > 0) reaching[y] += reaching[y - 1];
+    total += reaching[y];
+  }
+  std::vector<RowBand> plan;
+  long sum = 0;
+  int first = 0;
+  for (int y = 0; y < Rows; ++y) {
+    sum += reaching[y];
+    const bool full = sum * Bands >= total * static_cast<long>(plan.size() + 1);
+    if (y == Rows - 1 || (full && static_cast<int>(plan.size()) < Bands - 1)) {
+      plan.push_back({first, y});
+      first = y + 1;
+    }
+  }
+  return plan;
+}
+
 void TRenderSurface::FillTriangleFull(Triangle T) {
-  FillTriangle<true>(T.first, T.second, T.third, Bitmap.Rows(), {0, ClipBottom});
+  const TVector N = TriangleNormal(T.first.Position, T.second.Position, T.third.Position);
+  FillTriangle<true>(T.first, T.second, T.third, N, Bitmap.Rows(), {0, ClipBottom});
 }
 
 void TRenderSurface::FillTriangleFast(Triangle T) {
-  FillTriangle<false>(T.first, T.second, T.third, Bitmap.Rows(), {0, ClipBottom});
+  const TVector N = TriangleNormal(T.first.Position, T.second.Position, T.third.Position);
+  FillTriangle<false>(T.first, T.second, T.third, N, Bitmap.Rows(), {0, ClipBottom});
 }
 
 template <bool Full>
 void TRenderSurface::FillTriangle(const SurfaceVertex& first, const SurfaceVertex& second,
-                                  const SurfaceVertex& third, const TPixelRows& Pixels, RowBand Band) {
+                                  const SurfaceVertex& third, const TVector& N, const TPixelRows& Pixels,
+                                  RowBand Band) {
   constexpr int Count = Full ? AllAttributes : FastAttributes;
   using Values = TValues<Count>;
 
@@ -157,8 +207,7 @@ void TRenderSurface::FillTriangle(const SurfaceVertex& first, const SurfaceVerte
     return;
 
   // The side seen depends on the given vertex order, not the sorted one.
-  TVector N;
-  const int side = FacingSide(Eye, first.Position, second.Position, third.Position, N);
+  const int side = FacingSide(Eye, first.Position, N);
 
   // Degenerate or edge-on triangles draw nothing (NaN coordinates neither).
   double dx1 = Mid.x - Top.x, dy1 = Mid.y - Top.y;
