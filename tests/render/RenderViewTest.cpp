@@ -261,6 +261,27 @@ TEST_F(RenderView, ConstantSurfaceIsAnArithmeticFault) {
   EXPECT_FALSE(Renderer.Rendered);
 }
 
+// What a renderer keeps of one surface between its drags must not outlive
+// it: another surface drawn and dragged on the same grid, or on one of
+// another shape, looks as it does on a renderer that never drew before.
+TEST_F(RenderView, ASurfaceDrawnAfterAnotherLooksAsOnAFreshRenderer) {
+  const struct Case {
+    const char* what;
+    int firstCells, secondCells;
+  } cases[] = {{"on the same grid", 40, 40}, {"on a grid of another size", 30, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRenderSurface used{ScreenView}, fresh{ScreenView};
+    ASSERT_EQ(Render(used, Sphere.Min(), Sphere.Max(), Sphere.Evaluate(), c.firstCells), "");
+    ASSERT_EQ(Render(used, {0, -1}, {2 * Pi, 1}, MoebiusBand, c.secondCells), "");
+    ASSERT_EQ(Render(fresh, {0, -1}, {2 * Pi, 1}, MoebiusBand, c.secondCells), "");
+    EXPECT_EQ(used.Bitmap.Image(), fresh.Bitmap.Image());
+    std::string error;
+    for (TRenderSurface* renderer : {&used, &fresh}) renderer->DragView({200, 200}, {240, 170}, Rotate, error);
+    EXPECT_EQ(used.Bitmap.Image(), fresh.Bitmap.Image());
+  }
+}
+
 TEST_F(RenderView, SingularPoleLineStillDraws) {
   RenderSphere();
   // The pole rows have Xu = 0; the retries find normals beside them.
