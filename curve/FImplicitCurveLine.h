@@ -29,7 +29,9 @@ class TImplicitCurveLine {
   static constexpr int MaxSeedCells = 40;
   static constexpr int MaxGridCells = 400;
 
-  TImplicitCurveLine();
+  // Without the thin-branch search a trace finds only the branches that the
+  // seed cells' own samples lead to; that is there to measure the search.
+  explicit TImplicitCurveLine(bool SearchThinBranches = true);
 
   // Traces the curve OutOfSphere = 0 in the rectangle with lower corner A and
   // upper corner B, reporting every point through AddNode. OutOfSphereGrad may
@@ -49,6 +51,11 @@ class TImplicitCurveLine {
     bool operator==(const TCell&) const = default;
   };
 
+  // Bits of a cell of the visited map. A seed is taken only in a cell with
+  // neither; a pass counts a hit only on TracedMark.
+  static constexpr std::uint8_t TracedMark = 1;  // a chord of a traced piece, or a seed
+  static constexpr std::uint8_t NearMark = 2;    // the curve near such a chord
+
   double Value(const TParameterPair& P) const;
   TParameterPair Gradient(const TParameterPair& P) const;
   double StepFactor(const TParameterPair& X, const TParameterPair& R) const;
@@ -56,22 +63,42 @@ class TImplicitCurveLine {
   void SetUp(const TParameterPair& A, const TParameterPair& B, double MinSpacing,
              double Step, int GridCells, int SeedCells);
   void ClearMap();
+  void SetSampleBorder();
   void ComputeResidualTolerance(double Tolerance);
+  TParameterPair SamplePoint(int i, int j) const;
   bool SeedInCell(int a, int b, TParameterPair& Seed);
+  void SearchThinBranches();
+  bool IsLowestSample(int i, int j) const;
+  TParameterPair ThinBranchStart(int i, int j) const;
+  void TraceIfNew(const TParameterPair& P);
   bool Correct(const TParameterPair& P, const TParameterPair& R, bool SeedMode,
                TParameterPair& X);
+  bool NewtonSteps(TParameterPair& X, double& F, bool AlongGradient,
+                   const TParameterPair& N, double& total);
   bool Tangent(const TParameterPair& P, TParameterPair& T);
-  bool PredictStep(const TParameterPair& R, TParameterPair& D,
-                   TParameterPair& Q);
+  bool PredictStep(const TParameterPair& R, const TParameterPair& TR,
+                   TParameterPair& D, TParameterPair& Q);
+  bool EndOnEdge(const TParameterPair& R, TParameterPair& D, TParameterPair& Q);
+  bool StepBackInside(const TParameterPair& R, const TParameterPair& TR,
+                      TParameterPair& D, TParameterPair& Q);
   void TraceBranch(const TParameterPair& P, TCell Seed);
-  bool TracePass(const TParameterPair& P, TParameterPair T, TCell Seed);
-  bool MarkSegment(TCell From, TCell To);
+  bool TracePass(const TParameterPair& P, const TParameterPair& TP,
+                 TParameterPair D, TCell Seed);
+  bool MarkSegment(const TParameterPair& R, const TParameterPair& Q);
+  void MarkNear(const TParameterPair& R, const TParameterPair& TR,
+                const TParameterPair& Q, const TParameterPair& TQ);
+  template <class TVisit>
+  void ForCellsAlong(const TParameterPair& X0, const TParameterPair& X1,
+                     double Width, TVisit Visit);
   bool IsNewSeedCell(TCell c) const;
 
   double InsideMargin(const TParameterPair& X) const;
   TCell CellOf(const TParameterPair& X) const;
   TCell MapCellOf(const TParameterPair& X) const;
+  int MapIndex(double x) const;
   std::uint8_t& Visited(TCell c) { return VisitedMap[c.l][c.m]; }
+  double& SampleValue(int i, int j) { return SampleValues[i + 1][j + 1]; }
+  double SampleValue(int i, int j) const { return SampleValues[i + 1][j + 1]; }
 
   TValueCallback ValueCallback;
   TGradientCallback GradientCallback;
@@ -80,12 +107,15 @@ class TImplicitCurveLine {
   std::array<std::array<std::uint8_t, MaxGridCells + 1>, MaxGridCells + 1>
       VisitedMap{};
   std::array<double, 3> SampleFractions;
+  // f at the nine samples of every seed cell, on one grid: sample (i, j) is
+  // sample (i mod 3, j mod 3) of seed cell (i div 3, j div 3), held at
+  // [i + 1][j + 1] inside a border of values that are not a number.
+  std::array<std::array<double, 3 * MaxSeedCells + 2>, 3 * MaxSeedCells + 2> SampleValues{};
   std::array<std::array<double, MaxSeedCells + 1>, 2> SeedCoordinates{};
   TParameterPair A, B;
   TParameterPair S;  // seed-cell size
   TParameterPair G;  // map-cell size
   TParameterPair H;  // half size of the rectangle
-  TParameterPair C;  // centre of the rectangle
   TParameterPair h, h2, h12;  // difference steps h, 2h, 12h
   int nSeeds = 0;
   int nGrid = 0;
@@ -97,6 +127,7 @@ class TImplicitCurveLine {
   double ToleranceFactor = 0;
   double ResidualTolerance = 0;
   bool SpacingFlag = false;
+  bool ThinBranchSearch;
 };
 
 // The program's one tracer, alive for the whole run.
