@@ -41,6 +41,12 @@ constexpr double PredictorShrink = 0.8;
 constexpr int OutsideRetries = 5;
 constexpr int MaxHits = 2;
 constexpr int MaxStays = 10;
+// A pass that runs on through its own cells for longer than twice the map's
+// width is going round again.
+constexpr int OwnPathLimit = 2;
+
+// Widening of every chord for the marks near it, in map-cell diagonals.
+constexpr double RoundingAllowance = 1e-6;
 
 constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
 
@@ -72,6 +78,14 @@ double Cross(const TParameterPair& a, const TParameterPair& b) {
 
 double Length(const TParameterPair& a) { return std::sqrt(Dot(a, a)); }
 
+double DistanceToSegment(const TParameterPair& P, const TParameterPair& R,
+                         const TParameterPair& Q) {
+  const TParameterPair D = Q - R;
+  const double length2 = Dot(D, D);
+  const double t = length2 > 0 ? std::clamp(Dot(P - R, D) / length2, 0.0, 1.0) : 0;
+  return Length(P - R - t * D);
+}
+
 // Index of the cell of width g starting at a that holds x; -1 below the
 // first cell (and for a value that is not a number), at most n + 1 above.
 int CellIndex(double x, double a, double g, int n) {
@@ -100,6 +114,7 @@ void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
   SetUp(A, B, MinSpacing, Step, GridCells, SeedCells);
   ClearMap();
   SetSampleBorder();
+  Pass = 0;
   CellDiagonal = Length(G);
   ComputeResidualTolerance(Tolerance);
   for (int a = 0; a < nSeeds; ++a) {
@@ -167,7 +182,7 @@ void TImplicitCurveLine::SetUp(const TParameterPair& Low,
 
 void TImplicitCurveLine::ClearMap() {
   for (int l = 0; l <= nGrid; ++l)
-    std::fill_n(VisitedMap[l].begin(), nGrid + 1, std::uint8_t{0});
+    std::fill_n(VisitedMap[l].begin(), nGrid + 1, TMark{0});
 }
 
 void TImplicitCurveLine::SetSampleBorder() {
@@ -234,8 +249,7 @@ void TImplicitCurveLine::SearchThinBranches() {
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
       TParameterPair P;
-      if (IsLowestSample(i, j) && Correct(ThinBranchStart(i, j), {}, true, P))
-        TraceIfNew(P);
+      if (IsLowestSample(i, j) && Correct(ThinBranchStart(i, j), {}, true, P)) TraceIfNew(P);
     }
   }
 }
@@ -433,26 +447,36 @@ void TImplicitCurveLine::TraceBranch(const TParameterPair& P, TCell Seed) {
     return;
   }
   if (!(InsideMargin(P) > 0)) {
-    Visited(Seed) = TracedMark;
+    Visited(Seed) = TracedMark | PassMark();
     return;
   }
   if (TracePass(P, T, -T, Seed)) TracePass(P, T, T, Seed);
-  Visited(Seed) = TracedMark;
+  Visited(Seed) = TracedMark | PassMark();
 }
 
 // Follows the curve from the seed P, whose unit tangent is TP, in direction D
-// as one piece. Returns false when not even the first step can be made.
+// as one piece. Returns false when not even the first step can be made. The
+// predictor's trials shorten the step 44 times at most; a seed on a turn
+// tighter than that, as on a small oval, gets a second round from a step of
+// one map cell.
 bool TImplicitCurveLine::TracePass(const TParameterPair& P,
                                    const TParameterPair& TP, TParameterPair D,
                                    TCell Seed) {
+  ++Pass;
   PathLength = 0;
   NodeCallback(P, 1);
   TParameterPair R = P;
   TParameterPair TR = TP;
   TParameterPair Q;
-  if (!PredictStep(R, TR, D, Q)) return false;
+  if (!PredictStep(R, TR, D, Q)) {
+    if (!(StepLength > CellDiagonal)) return false;
+    StepLength = CellDiagonal;
+    if (!PredictStep(R, TR, D, Q)) return false;
+  }
   int hits = 0;
   int stays = 0;
+  int ownPathCells = 0;
+  bool leftSeed = false;  // farther than a map cell from P
   TCell previous = Seed;
   bool pending = false;  // a point held back by the spacing
   TParameterPair held;
@@ -471,17 +495,21 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P,
 
     TParameterPair TQ;
     const bool smooth = Tangent(Q, TQ);
-    MarkNear(R, TR, Q, smooth ? TQ : TR);
+    const double width = MarkNear(R, TR, Q, smooth ? TQ : TR);
+    const bool closed = leftSeed && DistanceToSegment(P, R, Q) <= width;
+    leftSeed = leftSeed || Length(Q - P) > CellDiagonal;
     const TCell cell = MapCellOf(Q);
     bool continuing;
     if (cell != previous) {
-      hits = MarkSegment(R, Q) ? hits + 1 : 0;
-      continuing = hits < MaxHits;
+      const TMet met = MarkSegment(R, Q);
+      hits = met.Traced ? hits + 1 : 0;
+      ownPathCells = met.OwnPath && !met.Traced ? ownPathCells + 1 : 0;
+      continuing = hits < MaxHits && ownPathCells < OwnPathLimit * nGrid;
       stays = 0;
     } else {
       continuing = ++stays < MaxStays;
     }
-    if (!continuing || outside || !smooth) break;
+    if (!continuing || closed || outside || !smooth) break;
     previous = cell;
     R = Q;
     TR = TQ;
@@ -494,17 +522,22 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P,
 }
 
 // Marks every cell that the chord from R to Q passes through, R's cell
-// included, and tells whether any of them but R's own was marked already.
-bool TImplicitCurveLine::MarkSegment(const TParameterPair& R,
-                                     const TParameterPair& Q) {
+// included, and tells what those but R's own held already. A cell keeps the
+// pass that traced it first.
+TImplicitCurveLine::TMet TImplicitCurveLine::MarkSegment(const TParameterPair& R,
+                                                         const TParameterPair& Q) {
   const TCell from = MapCellOf(R);
-  bool metMarked = false;
+  TMet met;
   ForCellsAlong(R, Q, 0, [&](TCell c) {
-    std::uint8_t& mark = Visited(c);
-    metMarked = metMarked || (c != from && (mark & TracedMark) != 0);
-    mark |= TracedMark;
+    TMark& mark = Visited(c);
+    if (!(mark & TracedMark)) {
+      mark |= TracedMark | PassMark();
+      return;
+    }
+    if (c == from) return;
+    ((mark >> PassShift) == Pass ? met.OwnPath : met.Traced) = true;
   });
-  return metMarked;
+  return met;
 }
 
 // Marks the cells the curve may pass through between the traced points R and
@@ -512,14 +545,18 @@ bool TImplicitCurveLine::MarkSegment(const TParameterPair& R,
 // than a quarter of the chord times the sine of the larger angle between
 // chord and tangent (a circular arc by about that quarter; a cubic with one
 // tangent along the chord by 0.15 of it), so the chord widened by half of
-// that holds it.
-void TImplicitCurveLine::MarkNear(const TParameterPair& R,
-                                  const TParameterPair& TR,
-                                  const TParameterPair& Q,
-                                  const TParameterPair& TQ) {
+// that holds it. A straight chord is widened a little all the same, so that
+// a point on it which rounding puts in the next cell still finds its cell
+// marked. Returns the width.
+double TImplicitCurveLine::MarkNear(const TParameterPair& R,
+                                    const TParameterPair& TR,
+                                    const TParameterPair& Q,
+                                    const TParameterPair& TQ) {
   const TParameterPair D = Q - R;
   const double bulge = std::max(std::fabs(Cross(D, TR)), std::fabs(Cross(D, TQ))) / 2;
-  ForCellsAlong(R, Q, bulge, [&](TCell c) { Visited(c) |= NearMark; });
+  const double width = std::max(bulge, RoundingAllowance * CellDiagonal);
+  ForCellsAlong(R, Q, width, [&](TCell c) { Visited(c) |= NearMark; });
+  return width;
 }
 
 // Calls Visit for every map cell that the segment from X0 to X1, widened by

@@ -51,10 +51,21 @@ class TImplicitCurveLine {
     bool operator==(const TCell&) const = default;
   };
 
-  // Bits of a cell of the visited map. A seed is taken only in a cell with
-  // neither; a pass counts a hit only on TracedMark.
-  static constexpr std::uint8_t TracedMark = 1;  // a chord of a traced piece, or a seed
-  static constexpr std::uint8_t NearMark = 2;    // the curve near such a chord
+  // A cell of the visited map: two marks, and above them the number of the
+  // pass that first traced through the cell. A seed is taken only in a cell
+  // with no mark; a pass counts a hit only on TracedMark.
+  using TMark = std::uint16_t;
+  static constexpr TMark TracedMark = 1;  // a chord of a traced piece, or a seed
+  static constexpr TMark NearMark = 2;    // the curve near such a chord
+  static constexpr int PassShift = 2;
+
+  // What the cells a chord walks through held besides fresh cells: cells an
+  // earlier pass traced, or cells this pass traced, where the curve comes
+  // back within a cell of itself.
+  struct TMet {
+    bool Traced = false;
+    bool OwnPath = false;
+  };
 
   double Value(const TParameterPair& P) const;
   TParameterPair Gradient(const TParameterPair& P) const;
@@ -84,9 +95,9 @@ class TImplicitCurveLine {
   void TraceBranch(const TParameterPair& P, TCell Seed);
   bool TracePass(const TParameterPair& P, const TParameterPair& TP,
                  TParameterPair D, TCell Seed);
-  bool MarkSegment(const TParameterPair& R, const TParameterPair& Q);
-  void MarkNear(const TParameterPair& R, const TParameterPair& TR,
-                const TParameterPair& Q, const TParameterPair& TQ);
+  TMet MarkSegment(const TParameterPair& R, const TParameterPair& Q);
+  double MarkNear(const TParameterPair& R, const TParameterPair& TR,
+                  const TParameterPair& Q, const TParameterPair& TQ);
   template <class TVisit>
   void ForCellsAlong(const TParameterPair& X0, const TParameterPair& X1,
                      double Width, TVisit Visit);
@@ -96,7 +107,8 @@ class TImplicitCurveLine {
   TCell CellOf(const TParameterPair& X) const;
   TCell MapCellOf(const TParameterPair& X) const;
   int MapIndex(double x) const;
-  std::uint8_t& Visited(TCell c) { return VisitedMap[c.l][c.m]; }
+  TMark& Visited(TCell c) { return VisitedMap[c.l][c.m]; }
+  TMark PassMark() const { return static_cast<TMark>(Pass << PassShift); }
   double& SampleValue(int i, int j) { return SampleValues[i + 1][j + 1]; }
   double SampleValue(int i, int j) const { return SampleValues[i + 1][j + 1]; }
 
@@ -104,8 +116,7 @@ class TImplicitCurveLine {
   TGradientCallback GradientCallback;
   TNodeCallback NodeCallback;
   TStepFactorCallback StepFactorCallback;
-  std::array<std::array<std::uint8_t, MaxGridCells + 1>, MaxGridCells + 1>
-      VisitedMap{};
+  std::array<std::array<TMark, MaxGridCells + 1>, MaxGridCells + 1> VisitedMap{};
   std::array<double, 3> SampleFractions;
   // f at the nine samples of every seed cell, on one grid: sample (i, j) is
   // sample (i mod 3, j mod 3) of seed cell (i div 3, j div 3), held at
@@ -127,6 +138,10 @@ class TImplicitCurveLine {
   double ToleranceFactor = 0;
   double ResidualTolerance = 0;
   bool SpacingFlag = false;
+  // The pass being traced, numbered from 1 in each trace. Seeds come from at
+  // most 40 x 40 seed cells and 60 x 60 lowest samples (no two of them
+  // neighbours), two passes each, so the numbers fit the map's bits.
+  int Pass = 0;
   bool ThinBranchSearch;
 };
 
