@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <utility>
 
 TImplicitCurveLine ImplicitCurveLine;
 
@@ -178,6 +178,10 @@ void TImplicitCurveLine::SetUp(const TParameterPair& Low,
     SeedCoordinates[0][j] = A.u + j * S.u;
     SeedCoordinates[1][j] = A.v + j * S.v;
   }
+  for (int k = 0; k < 3 * nSeeds; ++k) {
+    SampleCoordinates[0][k] = SeedCoordinates[0][k / 3] + SampleFractions[k % 3] * S.u;
+    SampleCoordinates[1][k] = SeedCoordinates[1][k / 3] + SampleFractions[k % 3] * S.v;
+  }
 }
 
 void TImplicitCurveLine::ClearMap() {
@@ -212,11 +216,8 @@ void TImplicitCurveLine::ComputeResidualTolerance(double Tolerance) {
       std::min(s / ResidualScaleDivisor * Tolerance, MaxResidualTolerance);
 }
 
-// Sample (i, j) of the seed grid: at the fractions 1/6, 1/2, 5/6 of its seed
-// cell on each axis, so the samples of all cells lie S/3 apart.
 TParameterPair TImplicitCurveLine::SamplePoint(int i, int j) const {
-  return {SeedCoordinates[0][i / 3] + SampleFractions[i % 3] * S.u,
-          SeedCoordinates[1][j / 3] + SampleFractions[j % 3] * S.v};
+  return {SampleCoordinates[0][i], SampleCoordinates[1][j]};
 }
 
 // The first of the nine samples of the seed cell with the smallest |f|,
@@ -248,8 +249,10 @@ void TImplicitCurveLine::SearchThinBranches() {
   const int n = 3 * nSeeds;
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
+      if (!IsLowestSample(i, j)) continue;
+      const TParameterPair start = ThinBranchStart(i, j);
       TParameterPair P;
-      if (IsLowestSample(i, j) && Correct(ThinBranchStart(i, j), {}, true, P)) TraceIfNew(P);
+      if (Correct(start, start, true, P)) TraceIfNew(P);
     }
   }
 }
@@ -258,16 +261,18 @@ void TImplicitCurveLine::SearchThinBranches() {
 // neighbours only the first in scan order counts. A neighbour whose value is
 // not a number, or beyond the samples, does not count.
 bool TImplicitCurveLine::IsLowestSample(int i, int j) const {
-  const double F = std::fabs(SampleValue(i, j));
-  if (!std::isfinite(F)) return false;
-  const auto magnitude = [&](int di, int dj) { return std::fabs(SampleValue(i + di, j + dj)); };
-  // Summed rather than tested one by one: most samples fail, each at a
-  // neighbour hard to predict.
-  const int lower = (magnitude(-1, -1) <= F) + (magnitude(-1, 0) <= F) +
-                    (magnitude(-1, 1) <= F) + (magnitude(0, -1) <= F) +
-                    (magnitude(0, 1) < F) + (magnitude(1, -1) < F) +
-                    (magnitude(1, 0) < F) + (magnitude(1, 1) < F);
-  return lower == 0;
+  // Rows i - 1, i and i + 1 from column j - 1 on.
+  const double* before = &SampleValue(i - 1, j - 1);
+  const double* row = &SampleValue(i, j - 1);
+  const double* after = &SampleValue(i + 1, j - 1);
+  const double F = std::fabs(row[1]);
+  // Neighbours earlier in scan order must lie higher, later ones not lower.
+  const auto higher = [F](double x) { return !(std::fabs(x) <= F); };
+  const auto notLower = [F](double x) { return !(std::fabs(x) < F); };
+  // The two along v first: they rule out nearly every sample.
+  return higher(row[0]) && notLower(row[2]) && std::isfinite(F) && higher(before[0]) &&
+         higher(before[1]) && higher(before[2]) && notLower(after[0]) &&
+         notLower(after[1]) && notLower(after[2]);
 }
 
 // Where the Newton solve from sample (i, j) starts: where f, interpolated
@@ -465,6 +470,7 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P,
   ++Pass;
   PathLength = 0;
   NodeCallback(P, 1);
+  const TParameterPair away = D;  // the way the pass leaves P
   TParameterPair R = P;
   TParameterPair TR = TP;
   TParameterPair Q;
@@ -476,7 +482,11 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P,
   int hits = 0;
   int stays = 0;
   int ownPathCells = 0;
-  bool leftSeed = false;  // farther than a map cell from P
+  // A loop closes when, after going farther than a map cell from P, the pass
+  // comes back past P the way it left: a chord that holds P (as widened for
+  // the marks near it) and runs that way. Coming back the other way is the
+  // curve's other side.
+  bool leftSeed = false;
   TCell previous = Seed;
   bool pending = false;  // a point held back by the spacing
   TParameterPair held;
@@ -496,7 +506,8 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P,
     TParameterPair TQ;
     const bool smooth = Tangent(Q, TQ);
     const double width = MarkNear(R, TR, Q, smooth ? TQ : TR);
-    const bool closed = leftSeed && DistanceToSegment(P, R, Q) <= width;
+    const bool closed =
+        leftSeed && Dot(Q - R, away) > 0 && DistanceToSegment(P, R, Q) <= width;
     leftSeed = leftSeed || Length(Q - P) > CellDiagonal;
     const TCell cell = MapCellOf(Q);
     bool continuing;

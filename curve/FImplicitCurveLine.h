@@ -1,8 +1,10 @@
 // Finds and follows every branch of a plane curve f(u, v) = 0 inside a
 // rectangle of the parameter plane, f being known only through callbacks.
-// Seeds are searched on a grid of cells; from each new seed the curve is
-// followed both ways by predictor-corrector continuation, and a map of visited
-// cells keeps every branch from being traced twice.
+// Seeds are searched on a grid of cells, then at the dips of |f| between the
+// seed samples, where branches too thin for the grid lie; from each new seed
+// the curve is followed both ways by predictor-corrector continuation until it
+// closes, reaches the rectangle's edge or meets a branch traced before, and a
+// map of visited cells keeps every branch from being traced twice.
 #pragma once
 
 #include "Vectors.h"
@@ -110,7 +112,7 @@ class TImplicitCurveLine {
   TMark& Visited(TCell c) { return VisitedMap[c.l][c.m]; }
   TMark PassMark() const { return static_cast<TMark>(Pass << PassShift); }
   double& SampleValue(int i, int j) { return SampleValues[i + 1][j + 1]; }
-  double SampleValue(int i, int j) const { return SampleValues[i + 1][j + 1]; }
+  const double& SampleValue(int i, int j) const { return SampleValues[i + 1][j + 1]; }
 
   TValueCallback ValueCallback;
   TGradientCallback GradientCallback;
@@ -123,6 +125,9 @@ class TImplicitCurveLine {
   // [i + 1][j + 1] inside a border of values that are not a number.
   std::array<std::array<double, 3 * MaxSeedCells + 2>, 3 * MaxSeedCells + 2> SampleValues{};
   std::array<std::array<double, MaxSeedCells + 1>, 2> SeedCoordinates{};
+  // Axis i, sample k: at the fraction 1/6, 1/2 or 5/6 (k mod 3) of seed cell
+  // k div 3, so the samples of all seed cells lie S/3 apart.
+  std::array<std::array<double, 3 * MaxSeedCells>, 2> SampleCoordinates{};
   TParameterPair A, B;
   TParameterPair S;  // seed-cell size
   TParameterPair G;  // map-cell size

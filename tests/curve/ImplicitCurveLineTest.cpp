@@ -268,11 +268,10 @@ TEST(ImplicitCurveLine, CirclesOneMapCellApartAreBothFound) {
 // the surface cuts, lies between the seed samples, where |f| only dips; or
 // about the middle sample of a seed cell, where the gradient vanishes, so that
 // the seed cell's own seed fails, and too far from the samples of the other
-// seed cells for theirs. It is found all the same and traced round from one
-// seed: no point of the oval lies farther
-// than a quarter of a map cell from the two pieces. (Its sides share map
-// cells, so where the first pass meets its own cells it ends and the second
-// pass traces the rest.)
+// seed cells for theirs. It is found all the same, and its first piece goes
+// round it and closes, although its two sides pass through the same map
+// cells: no point of the oval lies farther than a quarter of a map cell from
+// that piece.
 TEST(ImplicitCurveLine, ThinOvalInsideASeedCellIsTracedRound) {
   const TraceSettings settings;
   const double seedCell = 2.0 / 40, sample = seedCell / 3;
@@ -295,9 +294,9 @@ TEST(ImplicitCurveLine, ThinOvalInsideASeedCellIsTracedRound) {
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(pieces[1].front().u, pieces[0].front().u);
     EXPECT_EQ(pieces[1].front().v, pieces[0].front().v);
+    const double cell = MapCellSize(settings);
     const auto untraced = PointsFartherThan(EllipsePoints(c.centre.u, c.centre.v, a, b, 400),
-                                            Densify(pieces, MapCellSize(settings) / 16),
-                                            MapCellSize(settings) / 4);
+                                            Densify({pieces[0]}, cell / 16), cell / 4);
     EXPECT_TRUE(untraced.empty()) << untraced.size() << " points of the oval untraced";
   }
 }
