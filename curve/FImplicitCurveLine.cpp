@@ -459,11 +459,21 @@ void TImplicitCurveLine::TraceBranch(const TParameterPair& P, TCell Seed) {
   Visited(Seed) = TracedMark | PassMark();
 }
 
+// A continuation step from R, and if it fails, a second round of trials from
+// a step of one map cell: the predictor's trials shorten the step 44 times
+// at most, and a turn tighter than that, at the tip of a small oval or of a
+// hairpin bend, needs a shorter step.
+bool TImplicitCurveLine::StepOrShortStep(const TParameterPair& R,
+                                         const TParameterPair& TR,
+                                         TParameterPair& D, TParameterPair& Q) {
+  if (PredictStep(R, TR, D, Q)) return true;
+  if (!(StepLength > CellDiagonal)) return false;
+  StepLength = CellDiagonal;
+  return PredictStep(R, TR, D, Q);
+}
+
 // Follows the curve from the seed P, whose unit tangent is TP, in direction D
-// as one piece. Returns false when not even the first step can be made. The
-// predictor's trials shorten the step 44 times at most; a seed on a turn
-// tighter than that, as on a small oval, gets a second round from a step of
-// one map cell.
+// as one piece. Returns false when not even the first step can be made.
 bool TImplicitCurveLine::TracePass(const TParameterPair& P,
                                    const TParameterPair& TP, TParameterPair D,
                                    TCell Seed) {
@@ -474,11 +484,7 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P,
   TParameterPair R = P;
   TParameterPair TR = TP;
   TParameterPair Q;
-  if (!PredictStep(R, TR, D, Q)) {
-    if (!(StepLength > CellDiagonal)) return false;
-    StepLength = CellDiagonal;
-    if (!PredictStep(R, TR, D, Q)) return false;
-  }
+  if (!StepOrShortStep(R, TR, D, Q)) return false;
   int hits = 0;
   int stays = 0;
   int ownPathCells = 0;
@@ -524,7 +530,7 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P,
     previous = cell;
     R = Q;
     TR = TQ;
-    if (!PredictStep(R, TR, D, Q)) break;
+    if (!StepOrShortStep(R, TR, D, Q)) break;
   }
   // The piece ends at its last point, even when the spacing held it.
   if (pending) NodeCallback(held, 0);
@@ -558,14 +564,16 @@ TImplicitCurveLine::TMet TImplicitCurveLine::MarkSegment(const TParameterPair& R
 // tangent along the chord by 0.15 of it), so the chord widened by half of
 // that holds it. A straight chord is widened a little all the same, so that
 // a point on it which rounding puts in the next cell still finds its cell
-// marked. Returns the width.
+// marked; and by one map cell at most: tangents turned that far mean the step
+// cut across a bend it did not follow, and wider marks would hide the seeds
+// of the bend itself. Returns the width.
 double TImplicitCurveLine::MarkNear(const TParameterPair& R,
                                     const TParameterPair& TR,
                                     const TParameterPair& Q,
                                     const TParameterPair& TQ) {
   const TParameterPair D = Q - R;
   const double bulge = std::max(std::fabs(Cross(D, TR)), std::fabs(Cross(D, TQ))) / 2;
-  const double width = std::max(bulge, RoundingAllowance * CellDiagonal);
+  const double width = std::clamp(bulge, RoundingAllowance * CellDiagonal, CellDiagonal / 2);
   ForCellsAlong(R, Q, width, [&](TCell c) { Visited(c) |= NearMark; });
   return width;
 }

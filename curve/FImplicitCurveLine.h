@@ -91,6 +91,8 @@ class TImplicitCurveLine {
   bool Tangent(const TParameterPair& P, TParameterPair& T);
   bool PredictStep(const TParameterPair& R, const TParameterPair& TR,
                    TParameterPair& D, TParameterPair& Q);
+  bool StepOrShortStep(const TParameterPair& R, const TParameterPair& TR,
+                       TParameterPair& D, TParameterPair& Q);
   bool EndOnEdge(const TParameterPair& R, TParameterPair& D, TParameterPair& Q);
   bool StepBackInside(const TParameterPair& R, const TParameterPair& TR,
                       TParameterPair& D, TParameterPair& Q);

@@ -50,6 +50,41 @@ TestCurve WavyRing() {
           }};
 }
 
+// The program's start-up surface x = v(16u^5 - 20u^3 + 5u), y = v(128u^8 -
+// 256u^6 + 160u^4 - 32u^2), z = v cut by the sphere of radius R about its
+// point at (cu, cv): f = |X(u, v) - X(cu, cv)| - R.
+TestCurve StartUpSurfaceCut(double cu, double cv, double R) {
+  struct Point {
+    double x, y, z;
+  };
+  const auto surface = [](double u, double v) {
+    const double u2 = u * u;
+    return Point{v * (16 * u2 * u2 * u - 20 * u2 * u + 5 * u),
+                 v * (128 * u2 * u2 * u2 * u2 - 256 * u2 * u2 * u2 + 160 * u2 * u2 - 32 * u2), v};
+  };
+  const Point C = surface(cu, cv);
+  const auto offset = [=](double u, double v) {
+    const Point P = surface(u, v);
+    return Point{P.x - C.x, P.y - C.y, P.z - C.z};
+  };
+  return {"start-up surface",
+          [=](double u, double v) {
+            const Point D = offset(u, v);
+            return std::sqrt(D.x * D.x + D.y * D.y + D.z * D.z) - R;
+          },
+          [=](double u, double v) {
+            const double u2 = u * u;
+            const Point D = offset(u, v);
+            const Point Xu{v * (80 * u2 * u2 - 60 * u2 + 5),
+                           v * (1024 * u2 * u2 * u2 * u - 1536 * u2 * u2 * u + 640 * u2 * u - 64 * u), 0};
+            const Point Xv{16 * u2 * u2 * u - 20 * u2 * u + 5 * u,
+                           128 * u2 * u2 * u2 * u2 - 256 * u2 * u2 * u2 + 160 * u2 * u2 - 32 * u2, 1};
+            const double d = std::sqrt(D.x * D.x + D.y * D.y + D.z * D.z);
+            return TParameterPair{(D.x * Xu.x + D.y * Xu.y + D.z * Xu.z) / d,
+                                  (D.x * Xv.x + D.y * Xv.y + D.z * Xv.z) / d};
+          }};
+}
+
 struct CircleShape {
   double cu, cv, r;
   TestCurve Curve() const { return Circle(cu, cv, r); }
@@ -212,6 +247,37 @@ TEST(ImplicitCurveLine, TracedPolylinesFollowTheWholeCurve) {
   }
 }
 
+// The start-up surface cut by spheres whose curves leave the rectangle near
+// its corners, bend sharply or pass other branches closely: every point of a
+// dense marching-squares reference lies within two map cells of the traced
+// pieces.
+TEST(ImplicitCurveLine, StartUpSurfaceCutsAreTracedWhole) {
+  const struct {
+    double cu, cv, R;
+    const char* what;
+  } cases[] = {
+      {-0.9, 0.2, 0.6, "pieces that end on the left and lower edges"},
+      {0.45, 0.85, 0.8, "pieces that end on the upper edge"},
+      {-0.3, -0.35, 0.8, "pieces that end near the lower corners"},
+      {0.3, -0.2, 0.8, "a hairpin bend beside the right edge"},
+      {0, 0, 1, "hairpin bends"},
+      {0.7, -0.6, 0.6, "a first step that cuts across a bend traced from another seed"},
+  };
+  const TraceSettings settings;
+  const double cell = MapCellSize(settings);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TestCurve curve = StartUpSurfaceCut(c.cu, c.cv, c.R);
+    const TraceResult trace = RunTrace(curve, settings);
+    ExpectInsideAndOnCurve(trace, curve, settings);
+    const auto missed = PointsFartherThan(MarchingSquaresPoints(curve, settings, 1000),
+                                          Densify(trace.Pieces(), cell / 4), 2 * cell);
+    EXPECT_TRUE(missed.empty()) << missed.size() << " reference points untraced, first at ("
+                                << (missed.empty() ? 0 : missed[0].u) << ", "
+                                << (missed.empty() ? 0 : missed[0].v) << ")";
+  }
+}
+
 // A closed curve inside the rectangle: one piece from the first seed cell that
 // meets it round the loop, then a short second piece from the same seed the
 // other way, and no seed cell on the curve starts anything else.
@@ -299,6 +365,24 @@ TEST(ImplicitCurveLine, ThinOvalInsideASeedCellIsTracedRound) {
                                             Densify({pieces[0]}, cell / 16), cell / 4);
     EXPECT_TRUE(untraced.empty()) << untraced.size() << " points of the oval untraced";
   }
+}
+
+// The tips of a long thin ellipse turn tighter than the steps along its sides
+// (a radius of curvature of 0.075 map cells against steps of several cells):
+// where a step fails there, a second round from a shorter step goes on, and
+// the first piece goes round the whole ellipse.
+TEST(ImplicitCurveLine, TightBendsAreFollowedWithShorterSteps) {
+  const TraceSettings settings;
+  const double cell = MapCellSize(settings);
+  const double cu = 0.031, cv = -0.047, a = 0.6, b = 0.015;
+  const TestCurve ellipse = Ellipse(cu, cv, a, b);
+  const TraceResult trace = RunTrace(ellipse, settings);
+  ExpectInsideAndOnCurve(trace, ellipse, settings);
+  const std::vector<Polyline> pieces = trace.Pieces();
+  ASSERT_EQ(pieces.size(), 2u);
+  const auto untraced = PointsFartherThan(EllipsePoints(cu, cv, a, b, 4000),
+                                          Densify({pieces[0]}, cell / 16), cell / 4);
+  EXPECT_TRUE(untraced.empty()) << untraced.size() << " points of the ellipse untraced";
 }
 
 // Two separate curves: each is traced, as a loop and its short second piece,
