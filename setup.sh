@@ -9,8 +9,17 @@ BUILD_DIR=${BUILD_DIR:-build}
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libmuparser-dev
-  fonts-dejavu-core
+  fonts-dejavu-core poppler-utils locales
+  desktop-file-utils shared-mime-info dpkg-dev
+  xvfb xauth xdotool imagemagick
 )
+
+# The tests write and read numbers under a locale whose decimal separator is
+# a comma.
+TEST_LOCALE=de_DE.UTF-8
+
+SUDO=()
+[ "$(id -u)" -eq 0 ] || SUDO=(sudo)
 
 install_missing_packages() {
   local missing=()
@@ -19,10 +28,13 @@ install_missing_packages() {
       missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+  "${SUDO[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq "${missing[@]}"
+}
+
+provide_test_locale() {
+  locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$' && return
+  "${SUDO[@]}" localedef -i de_DE -f UTF-8 "$TEST_LOCALE"
 }
 
 build() {
@@ -38,6 +50,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing_packages
+    provide_test_locale
     build
     cd "$BUILD_DIR"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"

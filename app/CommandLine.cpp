@@ -12,7 +12,8 @@
 #include <exception>
 
 #include "FBasicSurfForm.h"
-#include "PaintBox.h"
+#include "SurfaceFile.h"
+#include "ViewExport.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ const TViewName ViewNames[] = {
     {"plane", TBasicSurfForm::ModeParameterPlane},
 };
 
-const char* const SurfaceImageName = "surface.png";
-const char* const CurveImageName = "curve.png";
-const char* const NodesTableName = "nodes.csv";
-const char* const NodesTableHeader = "u,v,x,y,z,start";
-// Enough digits for every double to read back exactly.
-constexpr int NodeDigits = 17;
 
 TCommandLine Refuse(const QString& error) {
   TCommandLine refused;
@@ -58,41 +53,6 @@ QAction* ViewModeItem(TBasicSurfForm& form, std::uint8_t mode) {
     default:
       return form.DrawStereographic1;
   }
-}
-
-QString NodeNumber(double x) { return QString::number(x, 'g', NodeDigits); }
-
-// One line per curve node, in the order the tracer delivered them.
-QByteArray NodesTable(const TBasicSurfForm& form) {
-  QString table = QString(NodesTableHeader) + '\n';
-  for (int i = 1; i <= form.NodeCount(); ++i) {
-    const Node3D& node = form.Nodes[i];
-    table += QStringList{NodeNumber(node.UV.u), NodeNumber(node.UV.v), NodeNumber(node.P.x),
-                         NodeNumber(node.P.y), NodeNumber(node.P.z), QString::number(node.Start)}
-                 .join(',');
-    table += '\n';
-  }
-  return table.toLatin1();
-}
-
-bool WriteBytes(const QString& fileName, const QByteArray& bytes) {
-  QFile file(fileName);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
-// Writes the three results; the name of the first that could not be written,
-// or an empty text.
-QString WriteExport(TBasicSurfForm& form, const QDir& dir) {
-  // Rebuild both pictures as a repaint of the window would.
-  form.Drawing3D->Invalidate();
-  form.drawing2D->Invalidate();
-  const QString surfaceImage = dir.filePath(SurfaceImageName);
-  if (!form.Drawing3D->Surface().save(surfaceImage, "PNG")) return surfaceImage;
-  const QString curveImage = dir.filePath(CurveImageName);
-  if (!form.drawing2D->Surface().save(curveImage, "PNG")) return curveImage;
-  const QString nodesTable = dir.filePath(NodesTableName);
-  if (!WriteBytes(nodesTable, NodesTable(form))) return nodesTable;
-  return QString();
 }
 
 }  // namespace
@@ -185,7 +145,7 @@ void SelectPlatform(const TCommandLine& commandLine) {
 void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine) {
   if (commandLine.FileName.isEmpty()) return;
   const QString fileName = commandLine.FileName;
-  QTimer::singleShot(0, &form, [&form, fileName] { form.OpenSurfaceFile(fileName); });
+  QTimer::singleShot(0, &form, [&form, fileName] { form.OpenAndRemember(fileName); });
 }
 
 int RunExport(const TCommandLine& commandLine) {
@@ -206,9 +166,10 @@ int RunExport(const TCommandLine& commandLine) {
     PrintLine(stderr, "Cannot create folder \"" + commandLine.ExportDir + "\"");
     return ExitRefused;
   }
-  const QString unwritten = WriteExport(form, dir);
-  if (!unwritten.isEmpty()) {
-    PrintLine(stderr, "Cannot write file \"" + unwritten + "\"");
+  try {
+    WriteViewExport(form, dir.path());
+  } catch (const SurfaceFileError& error) {
+    PrintLine(stderr, QString::fromLocal8Bit(error.what()));
     return ExitRefused;
   }
   return ExitDrawn;

@@ -77,9 +77,7 @@ void TBasicSurfForm::OnDrawIt() {
   if (read != 1) return;
 
   std::string errorText;
-  Renderer->RenderSurface(
-      Rect3D, UVMin, [this](TVector& P, double u, double v) { SurfacePoint(P, u, v); }, UVMax,
-      GridSize, GridSize, 0, true, true, errorText);
+  RenderDefinedSurface(true, errorText);
   SurfaceReady = errorText.empty();
   if (!SurfaceReady) {
     Inform(QString::fromStdString(errorText));
@@ -98,6 +96,12 @@ void TBasicSurfForm::OnDrawIt() {
   if (ComputeSphereData()) TraceAndShow();
   Print3D->setEnabled(true);
   Print2D->setEnabled(true);
+}
+
+void TBasicSurfForm::RenderDefinedSurface(bool newView, std::string& errorText) {
+  Renderer->RenderSurface(
+      Rect3D, UVMin, [this](TVector& P, double u, double v) { SurfacePoint(P, u, v); }, UVMax,
+      GridSize, GridSize, 0, newView, newView, errorText);
 }
 
 // The u range fills the curve view; u and v share one scale.
@@ -171,6 +175,12 @@ void TBasicSurfForm::TraceAndShow() {
           return SuggestFactor(uvA, uvB);
         });
   }
+  ShowViews();
+}
+
+// The renderer's picture with the sphere and the curve over it, which also
+// erases the old overlays, and the curve view.
+void TBasicSurfForm::ShowViews() {
   TCanvas& canvas3D = Drawing3D->Canvas();
   canvas3D.Draw(0, 0, Renderer->Bitmap);
   DrawSphere(canvas3D);

@@ -13,9 +13,10 @@
 
 #include "Beep.h"
 #include "FRenderSurface.h"
-#include "picker/GammaRamps.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "PaintBox.h"
+#include "Printer.h"
+#include "RecentFiles.h"
 #include "ResStrings.h"
 
 namespace {
@@ -23,7 +24,6 @@ namespace {
 constexpr int FormWidth = 930, FormHeight = 659;
 constexpr int EditHeight = 21;
 const QColor PanelColour(0xFF, 0xE3, 0xD2);
-const QColor CursorColour(0x80, 0x00, 0x00);  // maroon
 const QColor DrawCaptionColour(0x00, 0x00, 0xFF);
 constexpr int DefaultNodeCapacity = 1000;
 constexpr double DefaultStereoScale = 98.4;
@@ -65,6 +65,16 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   CreateControls();
   CreateMenus();
   ConnectFileCommands();
+  ConnectRecentFiles();
+  ConnectExamples();
+  ConnectExportCommand();
+  ConnectPrintCommands();
+  ConnectProgramCommands();
+  ConnectPaletteCommands();
+  ConnectMouse3D();
+  ConnectEdgeCursors();
+  ConnectLiveFields();
+  ConnectCurveViewMouse();
   OnCreateBasicForm();
 }
 
@@ -84,12 +94,15 @@ void TBasicSurfForm::OnCreateBasicForm() {
   wLabel->adjustSize();
 
   Renderer = std::make_unique<TRenderSurface>(Rect3D);
+  GammaPicker = std::make_unique<TGammaPicker>(this, *this);
 
   StereoScale = DefaultStereoScale;
   StereoCentre = {View2DMiddle, View2DMiddle};
 
-  Ramps = std::make_unique<TGammaRamps>();
-  Ramps->SetDefaultRamps();
+  // Default ramps and background on both sides; the picker ends on side 0.
+  GammaPicker->SetDefaultRamps();
+  GammaPicker->ShowSide(1, false);
+  GammaPicker->ShowSide(0, false);
 
   Nodes.assign(DefaultNodeCapacity, Node3D{});
   Nodes[0].Start = 0;
@@ -110,7 +123,7 @@ void TBasicSurfForm::OnCreateBasicForm() {
 }
 
 void TBasicSurfForm::OnDestroyForm() {
-  Ramps.reset();
+  GammaPicker.reset();
   Renderer.reset();
   if (!Nodes.empty()) Nodes[0].Start = 0;
   FunctionX.reset();
@@ -121,6 +134,11 @@ void TBasicSurfForm::OnDestroyForm() {
 void TBasicSurfForm::Inform(const QString& text) {
   if (!text.isEmpty()) Beep();
   InfoBar->showMessage(text);
+}
+
+void TBasicSurfForm::WriteNumberField(int tag, double value) {
+  EditFields[tag]->setText(QString::fromStdString(FixedText(4, value)));
+  EditFStrings[tag] = EditFields[tag]->text();
 }
 
 QLineEdit* TBasicSurfForm::CreateEdit(QWidget* parent, int tag, int left, int top, int width,
@@ -145,10 +163,11 @@ void TBasicSurfForm::CreateControls() {
   Drawing3D = new TPaintBox(Panel2D, 4, 4, View3DSize, View3DSize);
   Drawing3D->setProperty("Tag", 1);
   Drawing3D->OnPaint = [this] { PaintBox3D(); };
-  pCursor = CreatePanel(Panel2D, 200, 0, 5, 4, CursorColour);
-  qCursor = CreatePanel(Panel2D, 0, 200, 4, 6, CursorColour);
-  rCursor = CreatePanel(Panel2D, 204, 404, 6, 4, CursorColour);
-  sCursor = CreatePanel(Panel2D, 404, 200, 4, 6, CursorColour);
+  Drawing3D->ShowsPicture = [this] { return SurfaceReady; };
+  pCursor = CreatePanel(Panel2D, 200, 0, 5, 4, QColor(CursorRestColour));
+  qCursor = CreatePanel(Panel2D, 0, 200, 4, 6, QColor(CursorRestColour));
+  rCursor = CreatePanel(Panel2D, 204, 404, 6, 4, QColor(CursorRestColour));
+  sCursor = CreatePanel(Panel2D, 404, 200, 4, 6, QColor(CursorRestColour));
   ParamCursors = {pCursor, qCursor, rCursor, sCursor};
 
   // The curve view
@@ -156,6 +175,7 @@ void TBasicSurfForm::CreateControls() {
   Panel3D->setProperty("Tag", 1);
   drawing2D = new TPaintBox(Panel3D, 4, 4, View2DSize, View2DSize);
   drawing2D->OnPaint = [this] { PaintBox2D(); };
+  drawing2D->ShowsPicture = [this] { return SurfaceReady; };
 
   // Formulas
   InputPanel = CreatePanel(client, 2, 412, 412, 88, QColor());
@@ -226,7 +246,7 @@ void TBasicSurfForm::CreateControls() {
 }
 
 void TBasicSurfForm::CreateMenus() {
-  QMenu* file = menuBar()->addMenu("&File");
+  QMenu* file = FileMenu = menuBar()->addMenu("&File");
   AboutOrbicut = file->addAction("About Orbicut...");
   Open1 = file->addAction("&Open...");
   Open1->setShortcut(QKeySequence("Ctrl+O"));
@@ -241,7 +261,6 @@ void TBasicSurfForm::CreateMenus() {
   Print3D->setEnabled(false);
   Quit1 = file->addAction("Quit");
   Quit1->setShortcut(QKeySequence("Ctrl+Q"));
-  connect(Quit1, &QAction::triggered, this, [this] { OnCloseQuery(); });
 
   QMenu* edit = menuBar()->addMenu("&Edit");
   Cut1 = edit->addAction("Cut");
@@ -283,12 +302,6 @@ void TBasicSurfForm::CreateMenus() {
   }
   DrawStereographic1->setChecked(true);
   CheckedUponItem = DrawStereographic1;
-}
-
-void TBasicSurfForm::OnCloseQuery() {
-  if (PrintingNow) return;
-  close();
-  QCoreApplication::quit();
 }
 
 void TBasicSurfForm::SetDrawButtonColour(const QColor& colour) {

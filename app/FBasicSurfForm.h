@@ -8,22 +8,29 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "ShiftState.h"
 #include "Vectors.h"
+#include "picker/FGammaPicker.h"
 
 class QAction;
 class QActionGroup;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStatusBar;
+class QObject;
 class QWidget;
+class TBitmap;
 class TCanvas;
-class TGammaRamps;
 class TOCFunctDDDoubleSafe;
 class TPaintBox;
+class TPrinter;
+class TRecentFiles;
 class TRenderSurface;
 
 // One point of the traced curve.
@@ -56,7 +63,11 @@ class TEditFStrings {
   std::array<QString, Last - First + 1> Lines;
 };
 
-class TBasicSurfForm : public QMainWindow {
+// The value of a numeric field's text, which may be any constant formula;
+// a text that is none throws the compiler's message.
+double EvaluateFieldText(const QString& text);
+
+class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   Q_OBJECT
  public:
   // Field Tags
@@ -122,10 +133,58 @@ class TBasicSurfForm : public QMainWindow {
   void OnOpen();
   void OnSave();
   void OnSaveAs();
-  // Open after the dialog: the checks, taking the texts, and the Draw.
-  void OpenSurfaceFile(const QString& fileName);
+  // Open after the dialog: the checks, taking the texts, and the Draw. False
+  // when the file was refused before anything was taken from it.
+  bool OpenSurfaceFile(const QString& fileName);
   void FillStringList(QStringList& list) const;
   void FillEditFields(int kind);
+
+  // The File menu's recent files, examples and export of the views
+  void OpenAndRemember(const QString& fileName);
+  void OpenRecentFile(const QString& fileName);
+  void FillExamplesMenu();
+  void OpenExample(const QString& fileName);
+  void OnExportViews();
+
+  // Printing the views with the definition: the File menu's Print Curve and
+  // Print Surface, and what they put on the page.
+  void OnPrint2d();
+  void OnPrint3D();
+  void PrintData(TCanvas& canvas, const TRectangle& rect);
+  void PrintBitmap(const TRectangle& rect, TBitmap& bitmap);
+
+  // The File menu's About and Quit
+  void OnAbout();
+  void OnCloseQuery();
+  // Mouse in the 3D view
+  void OnMouseDown3D(TShiftState shift, int X, int Y);
+  void OnMouseMove3D(TShiftState shift, int X, int Y);
+  void OnMouseUp3D();
+
+  // Edge cursors of the parameters; X and Y relative to the cursor.
+  void OnMouseDownCursor(QFrame* Sender, Qt::MouseButton button, int X, int Y);
+  void OnMouseMoveCursor(QFrame* Sender, int X, int Y);
+  void OnMouseUpCursor(QFrame* Sender);
+  void MovingMouseInForm();
+  // Pixel words of a cursor at rest and while the pointer is on it.
+  static constexpr std::uint32_t CursorRestColour = 0x800000;    // maroon
+  static constexpr std::uint32_t CursorActiveColour = 0xFF0000;  // red
+
+  // Live redraw from the parameter, centre and radius fields: their key-up
+  // handler.
+  void OnChangeEditField(QObject* Sender);
+
+  // Mouse in the curve view
+  void OnMouseDown2D(TShiftState shift, int X, int Y);
+  void OnMouseMove2D(TShiftState shift, int X, int Y);
+  void OnMouseUp2D();
+  void MoveSphere(const TPixelPoint& from, const TPixelPoint& to);
+
+  // Colour palettes: Preferences' "Color Palettes", and the picker's
+  // notifications, which recolour the finished picture without rendering it again.
+  void OnPalettes();
+  void GammaChanged(int side) override;
+  void BackgroundChanged(int side) override;
 
   // Controls
   QFrame* Panel2D;
@@ -144,6 +203,8 @@ class TBasicSurfForm : public QMainWindow {
   QStatusBar* InfoBar;
 
   // Menu items
+  QMenu *FileMenu, *RecentFilesMenu, *ExamplesMenu;
+  QAction* ExportViews1;
   QAction *AboutOrbicut, *Open1, *Save1, *SaveAs1, *Print2D, *Print3D, *Quit1;
   QAction *Cut1, *Copy1, *Paste1;
   QAction *ColorPalettes, *DrawOnSphere1, *DrawStereographic1, *DrawOnParametersPlane1;
@@ -152,8 +213,8 @@ class TBasicSurfForm : public QMainWindow {
   TEditFStrings EditFStrings;
   std::unique_ptr<TOCFunctDDDoubleSafe> FunctionX, FunctionY, FunctionZ;
   Node3DArray Nodes;
-  // The colour ramps of both sides, which the colour picker edits.
-  std::unique_ptr<TGammaRamps> Ramps;
+  // The colour picker window, which holds the ramps of both sides.
+  std::unique_ptr<TGammaPicker> GammaPicker;
 
   // Numeric state
   TParameterPair UVMin, UVMax;
@@ -194,20 +255,55 @@ class TBasicSurfForm : public QMainWindow {
   std::array<bool, 4> CursorDrag{}, CursorMoved{};
   bool DataSaved = false, PrintingNow = false;
   QString CurrentFileName;
+  // Where the example surfaces are: share/orbicut/examples beside the
+  // program's folder, as installed.
+  QString ExamplesFolder;
+  std::unique_ptr<TRecentFiles> RecentFiles;
 
  private:
   void CreateControls();
   void CreateMenus();
   void ConnectFileCommands();
+  void ConnectRecentFiles();
+  void RememberFile(const QString& fileName);
+  void RefreshRecentFilesMenu();
+  void ConnectExamples();
+  void ConnectExportCommand();
+  void ConnectPaletteCommands();
   void WriteSurfaceFile();
-  void OnCloseQuery();
+  void ConnectPrintCommands();
+  TPrinter& ThePrinter();
+  void ConnectProgramCommands();
   QLineEdit* CreateEdit(QWidget* parent, int tag, int left, int top, int width, const QString& text);
   void ReadField(int tag);
   double ReadNumber(int tag, const QString& defaultText);
   void PlaceCursors(const std::array<bool, 4>& used);
   void SetDrawButtonColour(const QColor& colour);
+  // The surface of the form, rendered into the 3D view's rectangle; a new
+  // view also measures the box and places the camera.
+  void RenderDefinedSurface(bool newView, std::string& errorText);
+  void ShowViews();
+  // Writes FixedText(4, value) into the field and its text into EditFStrings.
+  void WriteNumberField(int tag, double value);
+
+  // Interaction
+  void ConnectMouse3D();
+  void ConnectEdgeCursors();
+  void ConnectLiveFields();
+  void ConnectCurveViewMouse();
+  bool PickSurface(const TPixelPoint& pixel, TParameterPair& uv, TVector& P);
+  void ShowPointUnderMouse(const TPixelPoint& pixel);
+  int CursorIndex(const QObject* cursor) const;
+  int CursorPosition(int i) const;
+  void MoveCursorTo(int i, int position);
+  int TrackLength(int i) const;
+  void ReadRangesFromFields();
+  void DragCursorTo(int i, int position);
+  void RenderWithKeptView();
 
   std::array<QLineEdit*, FieldCount + 1> EditFields{};
   std::array<QFrame*, 4> ParamCursors{};
   QAction* CheckedUponItem = nullptr;
+  // Created at the first print; keeps the user's printer settings.
+  std::unique_ptr<TPrinter> Printer;
 };

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Beep.h"
+#include "CursorTrack.h"
 #include "FBasicSurfForm.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "ResStrings.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int MinGridSize = 20, MaxGridSize = 127;
-constexpr int CursorTrackStart = 4;
 const char* const VariableNames = "uv";
 const char* const ParameterNames = "pqrs";
 const char* const UsedParameterLetters = "PQRS";
@@ -36,12 +36,6 @@ QString TrimText(const QString& text) {
   return text.mid(first, last - first);
 }
 
-double EvaluateNumber(const QString& text) {
-  double value = 0;
-  EvaluateText(text.toStdString(), value);
-  return value;
-}
-
 // A signed decimal integer, or the integer-conversion failure naming the text.
 int IntegerOfText(const QString& text) {
   bool ok = false;
@@ -54,13 +48,19 @@ QString DefaultFromNumber(double x) { return QString::fromStdString(FixedText(4,
 
 }  // namespace
 
+double EvaluateFieldText(const QString& text) {
+  double value = 0;
+  EvaluateText(text.toStdString(), value);
+  return value;
+}
+
 void TBasicSurfForm::ReadField(int tag) { EditFStrings[tag] = TrimText(EditFields[tag]->text()); }
 
 // Reads field tag; an empty text becomes defaultText in EditFStrings only.
 double TBasicSurfForm::ReadNumber(int tag, const QString& defaultText) {
   ReadField(tag);
   if (EditFStrings[tag].isEmpty()) EditFStrings[tag] = defaultText;
-  return EvaluateNumber(EditFStrings[tag]);
+  return EvaluateFieldText(EditFStrings[tag]);
 }
 
 std::uint8_t TBasicSurfForm::ReadForm() {
@@ -69,14 +69,14 @@ std::uint8_t TBasicSurfForm::ReadForm() {
   try {
     // Parameter rectangle
     ReadField(TagUMin);
-    UVMin.u = EvaluateNumber(EditFStrings[TagUMin]);
+    UVMin.u = EvaluateFieldText(EditFStrings[TagUMin]);
     ReadField(TagUMax);
-    UVMax.u = EvaluateNumber(EditFStrings[TagUMax]);
+    UVMax.u = EvaluateFieldText(EditFStrings[TagUMax]);
     if (!(UVMin.u < UVMax.u)) throw ReadFormFailure(ResStrings::sUMinMax);
     ReadField(TagVMin);
-    UVMin.v = EvaluateNumber(EditFStrings[TagVMin]);
+    UVMin.v = EvaluateFieldText(EditFStrings[TagVMin]);
     ReadField(TagVMax);
-    UVMax.v = EvaluateNumber(EditFStrings[TagVMax]);
+    UVMax.v = EvaluateFieldText(EditFStrings[TagVMax]);
     if (!(UVMin.v < UVMax.v)) throw ReadFormFailure(ResStrings::sVMinMax);
 
     ReadField(TagGrid);
@@ -132,25 +132,12 @@ std::uint8_t TBasicSurfForm::ReadForm() {
   return result;
 }
 
-// Shows the cursors of the used parameters at their values on the track; a
-// parameter whose range is a single value sits at the start of the track.
+// Shows the cursors of the used parameters at their values on the track.
 void TBasicSurfForm::PlaceCursors(const std::array<bool, 4>& used) {
-  const int trackLength[4] = {Rect3D.Right, Rect3D.Bottom, Rect3D.Right, Rect3D.Bottom};
   for (int i = 0; i < 4; ++i) {
-    QFrame* cursor = ParamCursors[i];
-    cursor->setVisible(used[i]);
+    ParamCursors[i]->setVisible(used[i]);
     if (!used[i]) continue;
-    const double min = ParamRange[2 * i], max = ParamRange[2 * i + 1];
-    const double span = max - min;
-    const int position =
-        span > 0 ? static_cast<int>(std::nearbyint((ParamValue[i] - min) * trackLength[i] / span +
-                                                   CursorTrackStart))
-                 : CursorTrackStart;
-    const bool horizontal = (i % 2 == 0);  // p and r run along the top and bottom edges
-    if (horizontal) {
-      cursor->move(position, cursor->y());
-    } else {
-      cursor->move(cursor->x(), position);
-    }
+    MoveCursorTo(i, CursorTrack::PositionOf(ParamValue[i], ParamRange[2 * i], ParamRange[2 * i + 1],
+                                            TrackLength(i)));
   }
 }

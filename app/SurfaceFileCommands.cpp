@@ -51,13 +51,13 @@ void TBasicSurfForm::OnOpen() {
   if (PrintingNow) return;
   const TFileDialogRequest request{"Open", ResStrings::sBrowseToOpen, SurfaceExtension, SurfaceFileFilters};
   const std::optional<QString> fileName = ChooseOpenFileName(this, request);
-  if (fileName) OpenSurfaceFile(*fileName);
+  if (fileName) OpenAndRemember(*fileName);
 }
 
-void TBasicSurfForm::OpenSurfaceFile(const QString& fileName) {
+bool TBasicSurfForm::OpenSurfaceFile(const QString& fileName) {
   if (!HasSurfaceExtension(fileName)) {
     Inform(ResStrings::sBadFileExtension);
-    return;
+    return false;
   }
   // The whole file is checked before anything is taken from it, so a
   // refused or broken file leaves the definition and the file name as they
@@ -65,13 +65,14 @@ void TBasicSurfForm::OpenSurfaceFile(const QString& fileName) {
   const std::optional<TSurfaceFileTexts> file = ParseSurfaceLines(ReadTextFile(fileName));
   if (!file) {
     Inform(ResStrings::sBadFileType);
-    return;
+    return false;
   }
   for (int text = 1; text <= file->Texts.size(); ++text) EditFStrings[text] = file->Texts[text - 1];
   CurrentFileName = QFileInfo(fileName).absoluteFilePath();
   FillEditFields(file->Kind);
   OnDrawIt();
   DataSaved = true;
+  return true;
 }
 
 void TBasicSurfForm::OnSave() {
@@ -98,4 +99,5 @@ void TBasicSurfForm::WriteSurfaceFile() {
   FillStringList(lines);
   WriteTextFile(CurrentFileName, lines);
   DataSaved = true;
+  RememberFile(CurrentFileName);
 }

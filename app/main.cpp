@@ -1,6 +1,8 @@
+#include <QIcon>
+
 #include "CommandLine.h"
 #include "ErrorHandlingApplication.h"
-#include "FBasicSurfForm.h"
+#include "ProgramWindows.h"
 #include "ResStrings.h"
 
 int main(int argc, char** argv) {
@@ -10,9 +12,12 @@ int main(int argc, char** argv) {
   SelectPlatform(commandLine);
   TErrorHandlingApplication application(argc, argv);
   application.setApplicationName(ResStrings::sProgramName);
+  // The installed desktop entry and icon name the program's windows.
+  application.setDesktopFileName("orbicut");
+  application.setWindowIcon(QIcon::fromTheme("orbicut"));
   if (commandLine.Action == TCommandAction::Export) return RunExport(commandLine);
-  TBasicSurfForm form;
-  form.show();
-  OpenFileAtStart(form, commandLine);
+  TProgramWindows windows;
+  windows.BasicSurfForm.show();
+  OpenFileAtStart(windows.BasicSurfForm, commandLine);
   return application.exec();
 }

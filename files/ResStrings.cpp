@@ -24,6 +24,7 @@ const char* const sDepartmentCredit = "in a department of mathematics";
 const char* const sBrowseToOpen = "Browse to open file";
 const char* const sBadFileExtension = "Bad file extension. Must be 'oRb'";
 const char* const sBadFileType = "Bad file type";
+const char* const sRecentFileMissing = "'%1' no longer exists";
 
 const char* const sDraw = "Draw";
 const char* const sGrid = "Grid";

@@ -29,6 +29,7 @@ extern const char* const sDepartmentCredit;
 extern const char* const sBrowseToOpen;
 extern const char* const sBadFileExtension;
 extern const char* const sBadFileType;
+extern const char* const sRecentFileMissing;
 
 // Controls of the main window
 extern const char* const sDraw;

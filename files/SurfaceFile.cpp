@@ -78,9 +78,8 @@ QStringList ReadTextFile(const QString& fileName) {
   return SplitLines(contents);
 }
 
-void WriteTextFile(const QString& fileName, const QStringList& lines) {
+void WriteWholeFile(const QString& fileName, const QByteArray& contents) {
   QSaveFile file(fileName);
-  const QByteArray contents = JoinLines(lines);
   // The explicit flush matters: commit() does not notice that the last
   // buffered bytes failed to reach the disk, and would put a cut file in
   // place of the old one. Without a commit the temporary file is discarded.
@@ -92,6 +91,8 @@ void WriteTextFile(const QString& fileName, const QStringList& lines) {
     throw SurfaceFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason).toStdString());
   }
 }
+
+void WriteTextFile(const QString& fileName, const QStringList& lines) { WriteWholeFile(fileName, JoinLines(lines)); }
 
 bool HasSurfaceExtension(const QString& fileName) {
   return QFileInfo(fileName).suffix().compare(QLatin1String(SurfaceExtension), Qt::CaseInsensitive) == 0;

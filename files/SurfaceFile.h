@@ -43,9 +43,12 @@ QByteArray JoinLines(const QStringList& lines);
 // be read.
 QStringList ReadTextFile(const QString& fileName);
 
-// Writes the lines to the file through a temporary file that replaces the old
+// Writes contents to the file through a temporary file that replaces the old
 // one only when it is complete, so a failed write leaves the old file as it
 // was. Throws SurfaceFileError on failure.
+void WriteWholeFile(const QString& fileName, const QByteArray& contents);
+
+// The lines, as JoinLines gives them, written by WriteWholeFile.
 void WriteTextFile(const QString& fileName, const QStringList& lines);
 
 // The extension check of the open command: true when the name ends in ".oRb",

@@ -71,10 +71,9 @@ int CheckSyntax(std::string_view Tokens) {
 
 namespace {
 
-// Bases copied at every link of a chain, or rescanned at every level of
-// nested powers, make the work grow without bound; past this many bytes
-// scanned and written the formula is refused.
-std::size_t ExpansionLimit(std::size_t InputLength) { return 16 * InputLength + 65536; }
+// The expansion may be this much longer than the token text; only chains
+// whose expansion doubles at every link come near it.
+constexpr std::size_t MaxExpansionGrowth = std::size_t{1} << 20;
 
 bool EndsExponent(char c) { return IsBinaryOperator(c) || c == '^' || c == ')'; }
 
@@ -121,54 +120,135 @@ std::optional<std::int64_t> IntegerExponent(std::string_view Text, std::size_t S
   return negative ? -*n : *n;
 }
 
-// Start of the base that ends Text: back to an operator or "#" outside
-// parentheses, or to a "(" not closed within it.
-std::size_t BaseStart(std::string_view Text) {
-  std::size_t j = Text.size();
-  int depth = 0;
-  while (j > 0) {
-    if (j >= 2 && IsReferenceLead(Text[j - 2])) {
-      j -= 2;
-      continue;
-    }
-    const char c = Text[j - 1];
-    if (c == ')') {
-      ++depth;
-    } else if (c == '(') {
-      if (depth == 0) break;
-      --depth;
-    } else if (depth == 0 && (IsBinaryOperator(c) || c == '^' || c == NegationToken)) {
-      break;
-    }
-    --j;
+// A piece of the expanded text: tokens, or a node written out in its place.
+struct Piece {
+  std::string_view Text;
+  int Node = -1;
+};
+
+// A parenthesised group, a function call or a rewritten power. Later text
+// refers to a node instead of copying it, so a base written twice costs
+// one more piece, not its length.
+struct ExpansionNode {
+  std::vector<Piece> Pieces;
+  std::size_t Length = 0;  // of the text written out, at most just past the limit
+};
+
+// The expanded text as the scan builds it: the pieces of every group still
+// open, outermost first, over the nodes they refer to.
+class Expansion {
+ public:
+  explicit Expansion(std::size_t Limit) : Limit(Limit), Groups(1) {}
+
+  void Append(std::string_view Tokens) { Groups.back().push_back({Tokens}); }
+
+  void Open() { Groups.push_back({{"("}}); }
+
+  // ")" ends the innermost group, which becomes one piece of its parent.
+  void Close() {
+    Groups.back().push_back({")"});
+    if (Groups.size() == 1) return;
+    const int node = AddNode(std::move(Groups.back()));
+    Groups.pop_back();
+    Groups.back().push_back({{}, node});
   }
-  return j;
-}
 
-// B(X, n) for n >= 0: "1", X, or D(B(X, n div 2)) with "*X" for odd n.
-std::string RepeatedProduct(std::string_view Base, std::int64_t n) {
-  if (n == 0) return std::string(1, OneToken);
-  if (n == 1) return std::string(Base);
-  std::string product = std::string(1, SquareCode) + '(' + RepeatedProduct(Base, n / 2) + ')';
-  if (n % 2 != 0) product += '*' + std::string(Base);
-  return product;
-}
+  // The base of a power is the atom that ends the text: an operand, a
+  // group or a function code with its group. It becomes "(" B(base, n) ")",
+  // inside "(1/" ")" when n < 0.
+  void RaiseLastAtom(std::int64_t n) {
+    std::vector<Piece>& group = Groups.back();
+    const bool call = group.size() >= 2 && group.back().Node >= 0 && IsFunctionCall(group[group.size() - 2]);
+    Piece base = group.back();
+    group.pop_back();
+    if (call) {
+      base = {{}, AddNode({group.back(), base})};
+      group.pop_back();
+    }
+    std::vector<Piece> power{{n < 0 ? "(1/(" : "("}};
+    AppendRepeatedProduct(power, base, n < 0 ? -n : n);
+    power.push_back({n < 0 ? "))" : ")"});
+    group.push_back({{}, AddNode(std::move(power))});
+  }
 
-std::string PowerReplacement(std::string_view Base, std::int64_t n) {
-  const std::string power = '(' + RepeatedProduct(Base, n < 0 ? -n : n) + ')';
-  return n < 0 ? "(1/" + power + ")" : power;
-}
+  // The whole text, or nothing when it would be longer than the limit.
+  // Groups still open follow each other in the text, outermost first.
+  std::optional<std::string> Text() const {
+    std::size_t length = 0;
+    for (const std::vector<Piece>& group : Groups) length = Saturated(length + LengthOf(group));
+    if (length > Limit) return std::nullopt;
+    std::string text;
+    text.reserve(length);
+    // Depth-first without recursion: groups nest as deep as the formula.
+    std::vector<std::pair<const std::vector<Piece>*, std::size_t>> stack;
+    for (auto group = Groups.rbegin(); group != Groups.rend(); ++group) stack.push_back({&*group, 0});
+    while (!stack.empty()) {
+      auto& [pieces, next] = stack.back();
+      if (next == pieces->size()) {
+        stack.pop_back();
+        continue;
+      }
+      const Piece& piece = (*pieces)[next++];
+      if (piece.Node < 0) {
+        text += piece.Text;
+      } else {
+        stack.push_back({&Nodes[piece.Node].Pieces, 0});
+      }
+    }
+    return text;
+  }
+
+ private:
+  static bool IsFunctionCall(const Piece& Before) {
+    return Before.Node < 0 && Before.Text.size() == 1 && IsFunctionCode(Before.Text[0]);
+  }
+
+  // B(X, n) for n >= 0: "1", X, or "D(" B(X, n div 2) ")" with "*" X for odd n.
+  static void AppendRepeatedProduct(std::vector<Piece>& Pieces, const Piece& Base, std::int64_t n) {
+    if (n == 0) {
+      Pieces.push_back({"1"});
+    } else if (n == 1) {
+      Pieces.push_back(Base);
+    } else {
+      Pieces.push_back({"D("});
+      AppendRepeatedProduct(Pieces, Base, n / 2);
+      Pieces.push_back({")"});
+      if (n % 2 != 0) {
+        Pieces.push_back({"*"});
+        Pieces.push_back(Base);
+      }
+    }
+  }
+
+  // Lengths stop just past the limit, so exponential growth cannot overflow.
+  std::size_t Saturated(std::size_t Length) const { return std::min(Length, Limit + 1); }
+
+  std::size_t LengthOf(const std::vector<Piece>& Pieces) const {
+    std::size_t length = 0;
+    for (const Piece& piece : Pieces)
+      length = Saturated(length + (piece.Node < 0 ? piece.Text.size() : Nodes[piece.Node].Length));
+    return length;
+  }
+
+  int AddNode(std::vector<Piece> Pieces) {
+    const std::size_t length = LengthOf(Pieces);
+    Nodes.push_back({std::move(Pieces), length});
+    return static_cast<int>(Nodes.size()) - 1;
+  }
+
+  std::size_t Limit;
+  std::vector<ExpansionNode> Nodes;
+  std::vector<std::vector<Piece>> Groups;
+};
 
 }  // namespace
 
 // <power> = base "^" exponent, with an integer constant exponent, becomes
-// "(" B(base, n) ")". The rewritten prefix is kept in Expanded, so a chain
+// "(" B(base, n) ")". The rewritten power is itself an atom, so a chain
 // a^2^3 finds the replacement of a^2 as its base.
 std::optional<std::string> ExpandIntegerPowers(std::string_view Tokens, const std::vector<double>& Table,
                                                int VariableCount, int ParameterCount) {
-  const std::size_t limit = ExpansionLimit(Tokens.size());
-  std::size_t work = 0;
-  std::string expanded;
+  Expansion expansion(Tokens.size() + MaxExpansionGrowth);
   std::size_t i = 0;
   while (i < Tokens.size()) {
     const std::size_t length = TokenLength(Tokens, i);
@@ -176,20 +256,21 @@ std::optional<std::string> ExpandIntegerPowers(std::string_view Tokens, const st
     const std::optional<std::int64_t> n =
         Tokens[i] == '^' ? IntegerExponent(Tokens, i + 1, Table, VariableCount, ParameterCount, exponentEnd)
                          : std::nullopt;
-    if (!n) {
-      expanded.append(Tokens.substr(i, length));
-      i += length;
+    if (n) {
+      expansion.RaiseLastAtom(*n);
+      i = exponentEnd;
       continue;
     }
-    const std::size_t baseStart = BaseStart(expanded);
-    const std::string replacement = PowerReplacement(std::string_view(expanded).substr(baseStart), *n);
-    work += expanded.size() - baseStart + replacement.size();
-    if (work > limit) return std::nullopt;
-    expanded.resize(baseStart);
-    expanded += replacement;
-    i = exponentEnd;
+    if (Tokens[i] == '(') {
+      expansion.Open();
+    } else if (Tokens[i] == ')') {
+      expansion.Close();
+    } else {
+      expansion.Append(Tokens.substr(i, length));
+    }
+    i += length;
   }
-  return expanded;
+  return expansion.Text();
 }
 
 namespace {

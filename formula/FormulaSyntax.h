@@ -13,9 +13,9 @@ int CheckSyntax(std::string_view Tokens);
 
 // Rewrites every power with an integer constant exponent into squarings and
 // products (and a reciprocal for a negative exponent). Needs a text that
-// passed CheckSyntax. Fails only when the rewriting would take work beyond
-// all reason (chained powers double the text at every link); then it
-// returns nothing.
+// passed CheckSyntax. Its work follows the length of the result, which is
+// bounded: only powers that write their base again at every level, like
+// the chain u^3^3^3..., can pass the bound, and then it returns nothing.
 std::optional<std::string> ExpandIntegerPowers(std::string_view Tokens, const std::vector<double>& Table,
                                                int VariableCount, int ParameterCount);
 

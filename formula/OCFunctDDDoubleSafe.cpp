@@ -10,6 +10,7 @@
 #include "FormulaLanguage.h"
 #include "FormulaSyntax.h"
 #include "FormulaText.h"
+#include "GuardedStack.h"
 
 using namespace formula;
 
@@ -64,14 +65,23 @@ inline long double CallOnCallerStack(const void* Entry, const double* Values, st
   return result;
 }
 
+// A signal delivered while the code runs pushes its frame below the stack
+// pointer and runs its handler there: the spill area keeps this much room
+// below the spill words, over a guard page.
+constexpr std::size_t SignalRoomBytes = 64 * 1024;
+
 // Deeper formulas run on a spill area of their own thread, so no formula
 // depends on how much of the thread's stack is left; the code makes no
 // calls, so the area is never in use twice.
 [[gnu::noinline]] long double CallOnSpillArea(const void* Entry, const double* Values, std::size_t HighIndex,
                                               const double* Data, std::size_t Words) {
-  thread_local std::vector<std::uint64_t> area;
-  if (area.size() < Words) area.resize(Words);
-  std::uint64_t* const top = area.data() + area.size();
+  thread_local std::unique_ptr<GuardedStack> area;
+  const std::size_t bytes = Words * sizeof(std::uint64_t) + SignalRoomBytes;
+  if (!area || area->UsableBytes() < bytes) {
+    area.reset();
+    area = std::make_unique<GuardedStack>(bytes);
+  }
+  void* const top = area->Top();
   long double result;
   asm volatile(
       "mov %%rsp, %%r12\n\t"
@@ -119,7 +129,7 @@ void TOCFunctDDDoubleSafe::Compile(const std::string& Formula, const std::string
   NamesUsedText.clear();
   Message.clear();
 
-  const int code = [&] {
+  const auto compile = [&] {
     std::string variables, parameters;
     if (const int names = CheckNames(VariableNames, ParameterNames, variables, parameters); names != Success)
       return names;
@@ -151,11 +161,18 @@ void TOCFunctDDDoubleSafe::Compile(const std::string& Formula, const std::string
     VariableCount = nv;
     ParameterCount = np;
     return static_cast<int>(Success);
-  }();
+  };
 
-  if (code != Success) {
+  try {
+    if (const int code = compile(); code != Success) {
+      Discard();
+      Message = MessageText(code);
+      return;
+    }
+  } catch (const std::exception& failure) {
+    // No memory for the texts or the code: a failed compile like any other.
     Discard();
-    Message = MessageText(code);
+    Message = failure.what();
     return;
   }
   CurrentState = State::Compiled;
@@ -176,10 +193,13 @@ void TOCFunctDDDoubleSafe::RequireState(State Least, const char* Operation) cons
 
 void TOCFunctDDDoubleSafe::BuildDerivativeCode() {
   RequireState(State::Compiled, "BuildDerivativeCode needs a successful Compile");
-  DerivativeBlock.reset();
-  DerivativeCode = GenerateDerivativeCode(PostfixText, VariableCount, DataLayout{TableLength});
-  DerivativeBlock = std::make_unique<ExecutableBlock>(
-      std::span(reinterpret_cast<const std::uint8_t*>(DerivativeCode.data()), DerivativeCode.size()));
+  // The old block goes only once the new one exists: a failure leaves the
+  // object as it was.
+  std::string code = GenerateDerivativeCode(PostfixText, VariableCount, DataLayout{TableLength});
+  auto block = std::make_unique<ExecutableBlock>(
+      std::span(reinterpret_cast<const std::uint8_t*>(code.data()), code.size()));
+  DerivativeCode = std::move(code);
+  DerivativeBlock = std::move(block);
   DerivativeEntry = DerivativeBlock->Entry();
   CurrentState = State::Ready;
 }

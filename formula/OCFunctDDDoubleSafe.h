@@ -25,13 +25,15 @@ class TOCFunctDDDoubleSafe {
   TOCFunctDDDoubleSafe(const TOCFunctDDDoubleSafe&) = delete;
   TOCFunctDDDoubleSafe& operator=(const TOCFunctDDDoubleSafe&) = delete;
 
-  // Message is empty on success, otherwise one of the compiler's messages;
-  // formula faults never raise.
+  // Message is empty on success, otherwise one of the compiler's messages,
+  // or the system's when no memory could be had; it never raises.
   void Compile(const std::string& Formula, const std::string& VariableNames,
                std::string& Message, const std::string& ParameterNames);
   // Sets parameters 1..n when 1 <= n <= the parameter count; ignores the
   // call otherwise.
   void SetParameters(std::span<const double> Values);
+  // Throws std::system_error when no memory can be had for the code; the
+  // object then stays as it was.
   void BuildDerivativeCode();
   // Values: the variables in the order of the variable names. A result
   // beyond the range of double comes back infinite; the caller decides

@@ -1,41 +1,57 @@
 #include "Vectors.h"
 
-#include <cmath>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
 constexpr double NormalizeThreshold = 1e-15;
 constexpr int FixedDecimals = 15;
+// Room beside the significant digits: sign, point, exponent, 15 decimals.
+constexpr std::size_t ConversionSlack = 32;
+
+// x in the given format with "." as decimal separator: std::to_chars does
+// not follow the process locale, which Qt sets from the user's settings.
+std::string Converted(double x, std::chars_format format, int precision) {
+  std::string text(static_cast<std::size_t>(precision) + ConversionSlack, '\0');
+  const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), x, format, precision);
+  text.resize(error == std::errc() ? static_cast<std::size_t>(end - text.data()) : 0);
+  return text;
+}
+
+// The power of ten of a number written in scientific format; 0 for the
+// texts of NaN and infinity.
+int DecimalExponent(const std::string& scientific) {
+  const std::size_t e = scientific.find('e');
+  if (e == std::string::npos) return 0;
+  const char* first = scientific.data() + e + 1;
+  if (*first == '+') ++first;
+  int power = 0;
+  std::from_chars(first, scientific.data() + scientific.size(), power);
+  return power;
+}
 
 // Digits left of the decimal point of |x| once rounded to `precision`
 // significant digits (1 for |x| < 1).
 int IntegerDigits(double x, int precision) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, std::fabs(x));
-  const char* exponent = std::strchr(buffer, 'e');
-  const int power = exponent ? std::atoi(exponent + 1) : 0;
+  const int power = DecimalExponent(Converted(std::fabs(x), std::chars_format::scientific, precision - 1));
   return power < 0 ? 1 : power + 1;
 }
 
 // Rounds x to `precision` significant digits, the digits past them shown as
 // zeros, as a fixed-point conversion of that precision does.
 std::string FixedConversion(double x, int precision) {
-  char rounded[64];
-  std::snprintf(rounded, sizeof rounded, "%.*e", precision - 1, x);
-  const double value = std::strtod(rounded, nullptr);
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%.*f", FixedDecimals, value);
-  return buffer;
+  const std::string rounded = Converted(x, std::chars_format::scientific, precision - 1);
+  double value = x;
+  std::from_chars(rounded.data(), rounded.data() + rounded.size(), value);
+  return Converted(value, std::chars_format::fixed, FixedDecimals);
 }
 
 std::string ExponentConversion(double x, int precision) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*E", precision - 1, x);
-  return buffer;
+  std::string text = Converted(x, std::chars_format::scientific, precision - 1);
+  std::replace(text.begin(), text.end(), 'e', 'E');
+  return text;
 }
 
 }  // namespace
@@ -48,7 +64,7 @@ bool Normalize(TVector& a) {
 }
 
 std::string FixedText(int n, double x) {
-  const int precision = n + 2;
+  const int precision = std::max(n + 2, 1);
   const std::string text = IntegerDigits(x, precision) > precision
                                ? ExponentConversion(x, precision)
                                : FixedConversion(x, precision);

@@ -1,7 +1,7 @@
 // The colour ramps of the two sides of the surface and the table of side
 // palettes the renderer shades from: colour conversion, the hue disk, the
 // interpolating spline through the ramp nodes, and the palette rebuild.
-// Plain data and functions; the picker window owns a TGammaRamps and draws
+// Plain data and functions; the picker window is a TGammaRamps and draws
 // from it.
 #pragma once
 

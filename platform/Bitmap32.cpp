@@ -1,15 +1,36 @@
 #include "Bitmap32.h"
 
-TBitmap::TBitmap(int width, int height)
-    : Image_(width, height, QImage::Format_RGB32), Canvas_(std::make_unique<TCanvas>(&Image_)) {
-  Image_.fill(Qt::black);
+#include <algorithm>
+
+namespace {
+
+// Sizes below zero mean no pixels.
+QImage BlackImage(int width, int height) {
+  QImage image(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  return image;
 }
 
+}  // namespace
+
+TBitmap::TBitmap(int width, int height)
+    : Width_(std::max(width, 0)),
+      Height_(std::max(height, 0)),
+      Image_(BlackImage(width, height)),
+      Canvas_(std::make_unique<TCanvas>(&Image_)) {}
+
 void TBitmap::SetSize(int width, int height) {
-  if (width == Width() && height == Height()) return;
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == Width_ && height == Height_) return;
   // The painter works on the old image; it must end before the image is replaced.
   Canvas_->Release();
-  Image_ = Image_.copy(0, 0, width, height);
+  // Copying keeps the common part, but an image without pixels copies to
+  // one without pixels, and a copy of no pixels is the whole image.
+  const bool keepPixels = !Image_.isNull() && width > 0 && height > 0;
+  Image_ = keepPixels ? Image_.copy(0, 0, width, height) : BlackImage(width, height);
+  Width_ = width;
+  Height_ = height;
 }
 
 TPixelWord* TBitmap::ScanLine(int y) {

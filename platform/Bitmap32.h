@@ -35,9 +35,12 @@ class TBitmap {
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  int Width() const { return Image_.width(); }
-  int Height() const { return Image_.height(); }
+  // A bitmap keeps its size even without pixels (0 x 400 stays 400 high),
+  // so it can grow one side at a time.
+  int Width() const { return Width_; }
+  int Height() const { return Height_; }
   // Resizing keeps the pixels of the common part; new pixels are black.
+  // Sizes below zero count as zero, and a bitmap of no pixels grows again.
   void SetWidth(int width) { SetSize(width, Height()); }
   void SetHeight(int height) { SetSize(Width(), height); }
   void SetSize(int width, int height);
@@ -52,6 +55,7 @@ class TBitmap {
   const QImage& Image();
 
  private:
+  int Width_ = 0, Height_ = 0;
   QImage Image_;
   std::unique_ptr<TCanvas> Canvas_;
 };

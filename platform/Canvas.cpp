@@ -10,8 +10,6 @@
 
 namespace {
 
-QRect QtRect(const TRectangle& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
-
 QPainter::CompositionMode CompositionOf(TPenMode mode) {
   switch (mode) {
     case TPenMode::Xor:
@@ -26,6 +24,8 @@ QPainter::CompositionMode CompositionOf(TPenMode mode) {
 
 }  // namespace
 
+QRect QtRect(const TRectangle& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+
 TCanvas::TCanvas(QPaintDevice* device) : Device(device) {}
 
 TCanvas::~TCanvas() { Release(); }
@@ -33,13 +33,13 @@ TCanvas::~TCanvas() { Release(); }
 QPainter& TCanvas::Painter() {
   if (!OpenPainter) {
     OpenPainter = std::make_unique<QPainter>(Device);
-    OpenPainter->setRenderHint(QPainter::Antialiasing, false);
+    if (OpenPainter->isActive()) OpenPainter->setRenderHint(QPainter::Antialiasing, false);
   }
   return *OpenPainter;
 }
 
 void TCanvas::Release() {
-  if (OpenPainter) OpenPainter->end();
+  if (OpenPainter && OpenPainter->isActive()) OpenPainter->end();
   OpenPainter.reset();
 }
 
@@ -65,9 +65,14 @@ void TCanvas::LineTo(int x, int y) {
   QPainter& painter = Painter();
   ApplyPen(painter);
   const QPoint from(Position.x, Position.y), to(x, y);
-  if (from != to) {
+  const int steps = std::max(std::abs(x - Position.x), std::abs(y - Position.y));
+  if (steps == 1) {
+    // A line of zero length draws nothing with a wide pen; the start pixel
+    // must show whatever the pen's width.
+    painter.drawPoint(from);
+  } else if (steps > 1) {
     // Stop one step short of the end, which belongs to the next line.
-    const QPointF step = QPointF(to - from) / std::max(std::abs(x - Position.x), std::abs(y - Position.y));
+    const QPointF step = QPointF(to - from) / steps;
     painter.drawLine(QPointF(from), QPointF(to) - step);
   }
   Position = {x, y};

@@ -20,6 +20,9 @@ using TColour = QColor;
 enum class TPenMode { Copy, Xor, NotXor };
 enum class TBrushStyle { Solid, Clear };
 
+// The Qt rectangle of Left..Right-1 by Top..Bottom-1.
+QRect QtRect(const TRectangle& rect);
+
 struct TPen {
   TColour Color = Qt::black;
   int Width = 1;

@@ -31,11 +31,19 @@ TFileNameChooser ChooseSaveFileName = [](QWidget* parent, const TFileDialogReque
   return RunFileDialog(parent, request, QFileDialog::AcceptSave);
 };
 
+TFolderChooser ChooseFolder = [](QWidget* parent, const QString& caption) -> std::optional<QString> {
+  const QString folder = QFileDialog::getExistingDirectory(parent, caption);
+  if (folder.isEmpty()) return std::nullopt;
+  return folder;
+};
+
 TPrintDialogRunner RunPrintDialog = [](QWidget* parent, QPrinter& printer) {
   QPrintDialog dialog(&printer, parent);
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
   return dialog.exec() == QDialog::Accepted;
 };
+
+TModalDialogRunner RunModalDialog = [](QDialog& dialog) { return dialog.exec(); };
 
 TErrorMessageShower ShowErrorMessage = [](const QString& message) {
   QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);

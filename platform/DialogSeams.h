@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -23,9 +24,17 @@ using TFileNameChooser =
 extern TFileNameChooser ChooseOpenFileName;
 extern TFileNameChooser ChooseSaveFileName;
 
+// The chosen existing folder, or nothing when the user cancelled.
+using TFolderChooser = std::function<std::optional<QString>(QWidget* parent, const QString& caption)>;
+extern TFolderChooser ChooseFolder;
+
 // Runs the print dialog on printer; false when the user cancelled.
 using TPrintDialogRunner = std::function<bool(QWidget* parent, QPrinter& printer)>;
 extern TPrintDialogRunner RunPrintDialog;
+
+// Shows dialog modally and gives its result when it has closed.
+using TModalDialogRunner = std::function<int(QDialog& dialog)>;
+extern TModalDialogRunner RunModalDialog;
 
 // Shows the message of a failure that no command handled.
 using TErrorMessageShower = std::function<void(const QString& message)>;

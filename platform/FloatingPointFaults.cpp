@@ -16,6 +16,14 @@ void ThrowOnFloatingPointFault() {
   if (raised & FE_OVERFLOW) throw FloatingPointFault(OverflowText);
 }
 
+std::fexcept_t SaveFloatingPointFaults() {
+  std::fexcept_t saved{};
+  std::fegetexceptflag(&saved, ReportedFaults);
+  return saved;
+}
+
+void RestoreFloatingPointFaults(const std::fexcept_t& Saved) { std::fesetexceptflag(&Saved, ReportedFaults); }
+
 void ThrowUnlessFinite(double x) {
   if (std::isnan(x)) throw FloatingPointFault(InvalidOperationText);
   if (std::isinf(x)) throw FloatingPointFault(OverflowText);

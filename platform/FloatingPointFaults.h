@@ -4,6 +4,7 @@
 // the program's users know.
 #pragma once
 
+#include <cfenv>
 #include <stdexcept>
 
 class FloatingPointFault : public std::runtime_error {
@@ -20,6 +21,11 @@ void ClearFloatingPointFaults();
 
 // Throws FloatingPointFault when one of those flags is set.
 void ThrowOnFloatingPointFault();
+
+// Those flags as they stand, and putting them back: a failure that is
+// dropped must take the flags it raised with it.
+std::fexcept_t SaveFloatingPointFaults();
+void RestoreFloatingPointFaults(const std::fexcept_t& Saved);
 
 // Throws FloatingPointFault when x is not finite: NaN as an invalid
 // operation, an infinity as an overflow.

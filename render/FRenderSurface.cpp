@@ -143,9 +143,12 @@ void TRenderSurface::ComputeVertex(SurfaceVertex& vertex) {
   for (int attempt = 0; !found && attempt < NormalRetries; ++attempt) {
     const double r1 = unit(Random);
     const double r2 = unit(Random);
+    const std::fexcept_t faults = SaveFloatingPointFaults();
     try {
       N = DifferenceNormal(EvaluatePoint, vertex.U + 2 * h * r1, vertex.V + 2 * h * r2, h);
     } catch (const std::exception&) {
+      // The failure is dropped, and with it the faults it raised.
+      RestoreFloatingPointFaults(faults);
       break;
     }
     found = Norm(N) > NormalFound;

@@ -5,6 +5,7 @@
 // depth-tested overlays.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,12 +31,13 @@ class TPixelTable {
   int Rows() const { return Rows_; }
   T& At(int x, int y) { return Cells[static_cast<std::size_t>(y) * Columns_ + x]; }
   const T& At(int x, int y) const { return Cells[static_cast<std::size_t>(y) * Columns_ + x]; }
-  T* Row(int y) { return &Cells[static_cast<std::size_t>(y) * Columns_]; }
-  // Contents are not kept; new elements are value-initialised.
+  T* Row(int y) { return Cells.data() + static_cast<std::size_t>(y) * Columns_; }
+  // Contents are not kept; new elements are value-initialised. Counts below
+  // zero mean none.
   void SetSize(int columns, int rows) {
-    Columns_ = columns;
-    Rows_ = rows;
-    Cells.assign(static_cast<std::size_t>(columns) * rows, T{});
+    Columns_ = std::max(columns, 0);
+    Rows_ = std::max(rows, 0);
+    Cells.assign(static_cast<std::size_t>(Columns_) * Rows_, T{});
   }
   bool Empty() const { return Cells.empty(); }
 

@@ -106,8 +106,10 @@ void TRenderSurface::DragView(const TPixelPoint& From, const TPixelPoint& To, st
       ScreenCentre = {ScreenCentre.x + To.x - From.x, ScreenCentre.y + To.y - From.y};
     } else if (Shift & ShiftKeyBit) {
       const double f = (From.y - To.y) * ZoomPerPixel + 1;
-      // A limit refuses only steps that go further beyond it.
-      if ((AbsZoom > LeastZoom || f > 1) && (AbsZoom < GreatestZoom || f < 1)) {
+      // A limit refuses only steps that go further beyond it. A factor of
+      // zero or less (a move of 500 pixels or more down in one step) would
+      // collapse or mirror the picture for good, so it is refused too.
+      if (f > 0 && (AbsZoom > LeastZoom || f > 1) && (AbsZoom < GreatestZoom || f < 1)) {
         Zoom *= f;
         AbsZoom = std::abs(Zoom);
         Zoom2 = Zoom * Zoom;

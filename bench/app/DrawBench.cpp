@@ -2,26 +2,18 @@
 // stages can be read as parts of the whole measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QLineEdit>
 
 #include "FBasicSurfForm.h"
 #include "FImplicitCurveLine.h"
 #include "FRenderSurface.h"
+#include "OffscreenApplication.h"
 #include "PaintBox.h"
 
 namespace {
 
-// The window needs an application object; the benchmarks share one.
 TBasicSurfForm& DrawnForm(int grid, double radius) {
-  static QApplication* application = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "app_bench";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  (void)application;
+  EnsureOffscreenApplication();
   static TBasicSurfForm form;
   form.gridEdit->setText(QString::number(grid));
   form.radiusEdit->setText(QString::number(radius));

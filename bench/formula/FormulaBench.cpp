@@ -33,6 +33,24 @@ using NativeFunction = double (*)(double, double);
   return u + (v * 2 + (u / 3 + (v - 4 + (u * v + (u + 1 + (v * 3 + (u * u + (v / 2 + (u - v)))))))));
 }
 
+// u+(v+(u+(v+ ... ))) with 130 terms: more live values than the caller's
+// stack is given, so the code spills on a stack of its own.
+constexpr int DeepTerms = 130;
+
+[[gnu::noinline]] double DeepSum(double u, double v) {
+  double sum = (DeepTerms - 1) % 2 == 0 ? u : v;
+  for (int term = DeepTerms - 2; term >= 0; --term) sum = (term % 2 == 0 ? u : v) + sum;
+  return sum;
+}
+
+std::string DeepSumText() {
+  std::string text = (DeepTerms - 1) % 2 == 0 ? "u" : "v";
+  for (int term = DeepTerms - 2; term >= 0; --term) text = (term % 2 == 0 ? "u+(" : "v+(") + text + ")";
+  return text;
+}
+
+const std::string DeepSumFormula = DeepSumText();
+
 struct Formula {
   const char* Name;
   const char* Ours;
@@ -40,7 +58,7 @@ struct Formula {
   NativeFunction Native;
 };
 
-const std::array<Formula, 5> Basket = {{
+const std::array<Formula, 6> Basket = {{
     {"SurfaceX", "v(16 u^5 - 20 u^3 + 5 u)", "v*(16*u^5-20*u^3+5*u)", SurfaceX},
     {"SurfaceY", "v(128 u^8- 256 u^6 + 160 u^4 -32 u^2)", "v*(128*u^8-256*u^6+160*u^4-32*u^2)", SurfaceY},
     {"SurfaceZ", "v", "v", SurfaceZ},
@@ -48,6 +66,7 @@ const std::array<Formula, 5> Basket = {{
      "exp(sin(u)*cos(v))+sinh(u-v)*tan(u)+atan(u*v)-ln(2+cos(u))", Transcendental},
     {"Spilling", "u+(v*2+(u/3+(v-4+(u*v+(u+1+(v*3+(u*u+(v/2+(u-v)))))))))",
      "u+(v*2+(u/3+(v-4+(u*v+(u+1+(v*3+(u*u+(v/2+(u-v)))))))))", Spilling},
+    {"DeepSum", DeepSumFormula.c_str(), DeepSumFormula.c_str(), DeepSum},
 }};
 
 // Points inside every domain of the basket, cycled so no call sees a

@@ -36,24 +36,11 @@ double DistanceToCurve(const TParameterPair& P, const std::vector<Node3D>& curve
   return nearest;
 }
 
-class DrawPipelineTest : public FormFixture {
- protected:
-  std::vector<Node3D> DrawnNodes() const {
-    return {Form->Nodes.begin() + 1, Form->Nodes.begin() + 1 + Form->NodeCount()};
-  }
+std::vector<Node3D> DrawnNodes(const TBasicSurfForm& form) {
+  return {form.Nodes.begin() + 1, form.Nodes.begin() + 1 + form.NodeCount()};
+}
 
-  // The plane z = 0 over [-1, 1]^2, cut by a sphere about the surface point
-  // at (cu, cv).
-  void DrawPlane(const QString& radius, const QString& cu = "0", const QString& cv = "0",
-                 const QString& grid = "40") {
-    SetFormulas("u", "v", "0");
-    Type(TBasicSurfForm::TagCentreU, cu);
-    Type(TBasicSurfForm::TagCentreV, cv);
-    Type(TBasicSurfForm::TagRadius, radius);
-    Type(TBasicSurfForm::TagGrid, grid);
-    ClickDraw();
-  }
-};
+using DrawPipelineTest = FormFixture;
 
 TEST_F(DrawPipelineTest, DefaultDrawPutsEveryNodeOnTheSurfaceAndOnTheSphere) {
   const int beeps = BeepCount();
@@ -142,16 +129,9 @@ TEST_F(DrawPipelineTest, PlaneCutBySphereIsACircleInTheParameterPlaneView) {
   for (std::size_t i = 1; i < angles.size(); ++i) widestGap = std::max(widestGap, angles[i] - angles[i - 1]);
   EXPECT_LT(widestGap, 0.1);  // the whole circle is traced
 
-  const QImage& view = Form->drawing2D->Surface();
-  int onCircle = 0;
-  for (int y = 0; y < view.height(); ++y) {
-    for (int x = 0; x < view.width(); ++x) {
-      if ((view.pixel(x, y) | 0xFF000000u) != CurvePixel) continue;
-      ASSERT_NEAR(std::hypot(x - 246, y - 246), 123, 1.5) << x << "," << y;
-      ++onCircle;
-    }
-  }
-  EXPECT_GT(onCircle, 500);
+  const CirclePixels pixels = PixelsAgainstCircle(Form->drawing2D->Surface(), CurvePixel, 246, 246, 123, 1.5);
+  EXPECT_GT(pixels.ofColour, 500);
+  EXPECT_EQ(pixels.offCircle, 0);
 }
 
 TEST_F(DrawPipelineTest, TracerCallbacksMeasureAgainstTheSphere) {
@@ -206,7 +186,7 @@ TEST_F(DrawPipelineTest, StepFactorDependsOnTheAngleOnly) {
 TEST_F(DrawPipelineTest, SurfaceAndSphereScaledTogetherGiveTheSameCurve) {
   Type(TBasicSurfForm::TagRadius, "0.12");
   ClickDraw();
-  const std::vector<Node3D> original = DrawnNodes();
+  const std::vector<Node3D> original = DrawnNodes(*Form);
   ASSERT_GT(original.size(), 100u);
   const struct {
     const char* factor;
@@ -220,7 +200,7 @@ TEST_F(DrawPipelineTest, SurfaceAndSphereScaledTogetherGiveTheSameCurve) {
     Type(TBasicSurfForm::TagRadius, scale.radius);
     ClickDraw();
     ASSERT_TRUE(Form->SurfaceReady);
-    const std::vector<Node3D> scaled = DrawnNodes();
+    const std::vector<Node3D> scaled = DrawnNodes(*Form);
     EXPECT_NEAR(static_cast<double>(scaled.size()), static_cast<double>(original.size()),
                 0.02 * original.size());
     for (const Node3D& node : scaled)
@@ -309,6 +289,32 @@ TEST_F(DrawPipelineTest, ReadingFailureClearsTheCurveViewAndKeepsThePicture) {
   // The next repaint clears it, since no surface is ready.
   Form->Drawing3D->Invalidate();
   EXPECT_NE(Form->Drawing3D->Surface(), picture);
+}
+
+TEST_F(DrawPipelineTest, EveryPaintOfTheScreenFollowsWhetherASurfaceIsDrawn) {
+  const struct Case {
+    const char* what;
+    int tag;
+    const char* text;
+  } failures[] = {
+      {"a reading failure", TBasicSurfForm::TagUMax, "-5"},
+      {"a render failure", 1, "u*10^200*10^200"},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ClickDraw();
+    const QImage drawn = Form->Drawing3D->grab().toImage();
+    EXPECT_GT(CountColour(drawn, Curve3DPixel), 20);
+    Type(c.tag, c.text);
+    ClickDraw();
+    ASSERT_FALSE(Form->SurfaceReady);
+    // What the system paints, not only what the paint handler draws.
+    for (QWidget* view : {static_cast<QWidget*>(Form->Drawing3D), static_cast<QWidget*>(Form->drawing2D)}) {
+      const QImage shown = view->grab().toImage();
+      EXPECT_EQ(CountColour(shown, qRgb(255, 255, 255)), shown.width() * shown.height());
+    }
+  }
 }
 
 TEST_F(DrawPipelineTest, RepaintRebuildsTheSamePictures) {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "Beep.h"
@@ -38,6 +41,39 @@ class FormFixture : public ::testing::Test {
 
   void ClickDraw() { QTest::mouseClick(Form->DrawButton, Qt::LeftButton); }
 
+  // The plane z = 0 over [-1, 1]^2, cut by a sphere about the surface point
+  // at (cu, cv).
+  void DrawPlane(const QString& radius, const QString& cu = "0", const QString& cv = "0",
+                 const QString& grid = "40") {
+    SetFormulas("u", "v", "0");
+    Type(TBasicSurfForm::TagCentreU, cu);
+    Type(TBasicSurfForm::TagCentreV, cv);
+    Type(TBasicSurfForm::TagRadius, radius);
+    Type(TBasicSurfForm::TagGrid, grid);
+    ClickDraw();
+  }
+
+  // Mouse events as the window system delivers them: a press or release of
+  // one button, and moves that carry the buttons pressed so far and the keys
+  // given.
+  static void Press(QWidget* widget, Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers keys = {}) {
+    QTest::mousePress(widget, button, keys, at);
+  }
+  static void Release(QWidget* widget, Qt::MouseButton button, QPoint at,
+                      Qt::KeyboardModifiers keys = {}) {
+    QTest::mouseRelease(widget, button, keys, at);
+  }
+  static void DragTo(QWidget* widget, QPoint at, Qt::KeyboardModifiers keys = {}) {
+    QTest::mouseEvent(QTest::MouseMove, widget, Qt::NoButton, keys, at);
+  }
+  // A move with no button held; the application hands it only to a widget
+  // that tracks the mouse, as it does with the window system's moves.
+  static void Hover(QWidget* widget, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+  }
+
   QString StatusText() const { return Form->InfoBar->currentMessage(); }
 
   // Pixels of the given colour in a view's picture.
@@ -47,6 +83,24 @@ class FormFixture : public ::testing::Test {
       for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) | 0xFF000000u) == (colour | 0xFF000000u);
     }
     return count;
+  }
+
+  // The pixels of a colour in a picture, and how many of them lie farther
+  // than the tolerance from the circle of a radius about a centre.
+  struct CirclePixels {
+    int ofColour = 0, offCircle = 0;
+  };
+  static CirclePixels PixelsAgainstCircle(const QImage& image, QRgb colour, double cx, double cy, double radius,
+                                          double tolerance) {
+    CirclePixels pixels;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if ((image.pixel(x, y) | 0xFF000000u) != (colour | 0xFF000000u)) continue;
+        ++pixels.ofColour;
+        pixels.offCircle += std::abs(std::hypot(x - cx, y - cy) - radius) > tolerance;
+      }
+    }
+    return pixels;
   }
 
   std::unique_ptr<TBasicSurfForm> Form;

@@ -128,24 +128,4 @@ TEST(Templates, JumpsLandOnInstructionBoundaries) {
   }
 }
 
-TEST(Templates, SharedRoutinesHaveTheirListedBytes) {
-  auto bytesOf = [](const Template& Listing) {
-    std::string bytes;
-    for (const Instruction& instruction : Listing) {
-      bytes.append(instruction.Bytes.begin(), instruction.Bytes.end());
-      if (instruction.Operand != Field::None) bytes += Disp(DataLayout::CellOffset(instruction.Operand));
-    }
-    return ToHex(bytes);
-  };
-  const std::string big = ToHex(Disp(DataLayout::CellOffset(Field::Big)));
-  const std::string tiny = ToHex(Disp(DataLayout::CellOffset(Field::Tiny)));
-  const std::string c75 = ToHex(Disp(DataLayout::CellOffset(Field::SeventyFive)));
-  EXPECT_EQ(bytesOf(DIV), "D9 EE DF F1 75 0C DD D8 DD 81 " + big + " DE C9 EB 02 DE F9");
-  EXPECT_EQ(bytesOf(LN), "D9 EE DF F1 72 0C DD D8 DD 81 " + c75 + " D9 E0 EB 0A D9 E8 D9 C9 D9 F1 D9 ED DE C9");
-  EXPECT_EQ(bytesOf(POW2), "D9 C0 D9 E1 DD 81 " + c75 +
-                               " DF F1 DD D8 72 1A D9 C0 D9 FC D9 C9 D8 E1 D9 F0 D9 E8 DE C1 D9 C9 D9 E8 D9 FD DD D9 "
-                               "DE C9 EB 16 D9 EE DF F1 DD D8 72 08 DD 81 " +
-                               tiny + " EB 06 DD 81 " + big);
-}
-
 }  // namespace

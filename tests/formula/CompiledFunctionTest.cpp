@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommaLocale.h"
 #include "ExecutableBlock.h"
 #include "FloatingPointFaults.h"
 #include "OCFunctDDDoubleSafe.h"
@@ -137,6 +138,61 @@ TEST(Evaluate, IntegerPowersAreExactProducts) {
   EXPECT_EQ(ValueOf("u^(-2147483647)", -1.0), -1.0);
 }
 
+TEST(Evaluate, ParameterExponentsAreGeneralPowers) {
+  // A parameter is no numeric constant, whatever its place among the names,
+  // so its value counts at evaluation and not when compiling.
+  const std::string parameters = "pqrs";
+  for (std::size_t k = 0; k < parameters.size(); ++k) {
+    TOCFunctDDDoubleSafe function;
+    std::string message;
+    function.Compile(std::string("u^") + parameters[k], "uv", message, parameters);
+    ASSERT_EQ(message, "") << parameters[k];
+    std::vector<double> values(parameters.size(), 0.0);
+    values[k] = 2;
+    function.SetParameters(values);
+    EXPECT_NEAR(function.Evaluate(std::vector<double>{3, 0}), 9.0, 1e-12) << "u^" << parameters[k];
+  }
+}
+
+TEST(Evaluate, BaseOfAnIntegerPowerEndsAtAnEarlierPower) {
+  // u^v^2 is u^(v^2): the base of the integer power is v alone.
+  struct Case {
+    double u, v, expected;
+  };
+  const Case cases[] = {{2, 3, 512}, {2, -1, 2}, {0.5, 3, 0.001953125}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(ValueOf("u^v^2", c.u, c.v), c.expected, 1e-12 * c.expected) << c.u << ", " << c.v;
+}
+
+TEST(Evaluate, NestedIntegerPowersOfLinearExpansionCompile) {
+  // ((u)^2+v)^2+v ... : every level adds a few tokens to the expansion.
+  std::string squares = "u";
+  double u = 0.5, v = 0.1, expected = u;
+  for (int level = 0; level < 120; ++level) {
+    squares = "(" + squares + ")^2+v";
+    expected = expected * expected + v;
+  }
+  EXPECT_NEAR(ValueOf(squares, u, v), expected, 1e-15);
+
+  // ((u)^3)^3 ... : the base is written twice at every level, 2^13 times in all.
+  std::string cubes = "u";
+  for (int level = 0; level < 13; ++level) cubes = "(" + cubes + ")^3";
+  EXPECT_EQ(ValueOf(cubes, -1.0), -1.0);
+  const double base = 1 + 1e-7;
+  EXPECT_NEAR(ValueOf(cubes, base), std::pow(base, 1594323.0), 1e-9);  // 3^13
+}
+
+TEST(Evaluate, ExponentialExpansionIsRefusedWithAMessage) {
+  // u^3^3^... doubles its expansion at every link.
+  std::string chain = "u";
+  for (int link = 0; link < 40; ++link) chain += "^3";
+  TOCFunctDDDoubleSafe function;
+  std::string message;
+  function.Compile(chain, "uv", message, "pqrs");
+  EXPECT_EQ(message, "I cannot cope with so much constants.");
+  EXPECT_THROW(function.Evaluate(std::vector<double>{1, 1}), std::logic_error);
+}
+
 TEST(Evaluate, ManyConstantsAndReferenceBytesThatLookLikeOperators) {
   // The 29th constant gets the reference byte of "#", later ones those of
   // "(", ")", "*", "+", "-", "/" and "^".
@@ -231,17 +287,26 @@ struct TextCase {
   double Expected;
 };
 
-TEST(EvaluateText, ValuesOfConstantTexts) {
-  const TextCase cases[] = {
-      {"2*pi", 6.283185307179586}, {"sqrt(2)", std::sqrt(2.0)}, {"1/0", 1e24},
-      {"0.5", 0.5},                {"pi/4", Pi / 4},            {"-1,5", -1.5},
-      {"PI", Pi},
-  };
-  for (const TextCase& c : cases) {
+const TextCase ConstantTexts[] = {
+    {"2*pi", 6.283185307179586}, {"sqrt(2)", std::sqrt(2.0)}, {"1/0", 1e24},
+    {"0.5", 0.5},                {"pi/4", Pi / 4},            {"-1,5", -1.5},
+    {"PI", Pi},                  {"12.375", 12.375},
+};
+
+void ExpectValuesOfConstantTexts() {
+  for (const TextCase& c : ConstantTexts) {
     double value = -1;
     EvaluateText(c.Text, value);
     EXPECT_DOUBLE_EQ(value, c.Expected) << c.Text;
   }
+}
+
+TEST(EvaluateText, ValuesOfConstantTexts) { ExpectValuesOfConstantTexts(); }
+
+TEST(EvaluateText, ReadsNumbersAlikeUnderACommaLocale) {
+  const CommaLocale comma;
+  ASSERT_TRUE(comma.InForce());
+  ExpectValuesOfConstantTexts();
 }
 
 TEST(EvaluateText, FailuresCarryTheirMessage) {

@@ -65,6 +65,8 @@ TEST(ExpandIntegerPowers, RewritesIntegerPowersOnly) {
       {u + "^" + c1, {2.5}, u + "^" + c1},
       {u + "^" + p, {}, u + "^" + p},
       {u + "^" + v, {}, u + "^" + v},
+      {u + "^" + Ref(6), {}, u + "^" + Ref(6)},  // s, the last parameter
+      {u + "^" + v + "^" + c1, {2}, u + "^(D(" + v + "))"},
       {u + "^(" + c1 + ")", {2}, "(D(" + u + "))"},
       {u + "^((" + c1 + "))", {2}, u + "^((" + c1 + "))"},
       {u + "^" + c1, {4294967296.0}, u + "^" + c1},
@@ -82,7 +84,7 @@ TEST(ExpandIntegerPowers, RewritesIntegerPowersOnly) {
   }
 }
 
-TEST(ExpandIntegerPowers, RefusesChainsThatWouldGrowWithoutBound) {
+TEST(ExpandIntegerPowers, RefusesOnlyExpansionsThatGrowWithoutBound) {
   // Every link of u^3^3^... copies the base twice.
   std::string tokens = Ref(1);
   for (int i = 0; i < 40; ++i) {
@@ -92,8 +94,8 @@ TEST(ExpandIntegerPowers, RefusesChainsThatWouldGrowWithoutBound) {
   EXPECT_FALSE(ExpandIntegerPowers(tokens, TableWith({3}), Nv, Np).has_value());
   // A short chain is fine.
   EXPECT_TRUE(ExpandIntegerPowers(Ref(1) + "^" + Ref(7) + "^" + Ref(7), TableWith({3}), Nv, Np).has_value());
-  // Squares nested 100 000 deep would rescan their growing base at every
-  // level.
+  // Squares nested 100 000 deep grow by a few tokens a level; each level's
+  // base is the whole expansion so far, and rewriting must not copy it.
   constexpr int Depth = 100'000;
   std::string nested(Depth, '(');
   nested += Ref(1);
@@ -101,7 +103,13 @@ TEST(ExpandIntegerPowers, RefusesChainsThatWouldGrowWithoutBound) {
     nested += ")^";
     nested += Ref(7);
   }
-  EXPECT_FALSE(ExpandIntegerPowers(nested, TableWith({2}), Nv, Np).has_value());
+  std::string expected;
+  for (int i = 0; i < Depth; ++i) expected += "(D((";
+  expected += Ref(1);
+  for (int i = 0; i < Depth; ++i) expected += ")))";
+  const std::optional<std::string> expanded = ExpandIntegerPowers(nested, TableWith({2}), Nv, Np);
+  ASSERT_TRUE(expanded.has_value());
+  EXPECT_TRUE(*expanded == expected);
 }
 
 struct PostfixCase {

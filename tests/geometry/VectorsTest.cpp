@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "CommaLocale.h"
+
 TEST(Vectors, NormalizeRefusesTinyVectorsAndScalesOthers) {
   struct Case {
     TVector in;
@@ -51,17 +53,25 @@ TEST(Vectors, Measures) {
   EXPECT_DOUBLE_EQ(DotOfDifference(b, a, c), 4);
 }
 
+struct FixedTextCase {
+  int n;
+  double x;
+  const char* text;
+};
+
+const FixedTextCase FixedTextCases[] = {
+    {4, 3, "3.00"},       {4, -1.5, "-1.5"},     {4, 2.345678, "2.34"},
+    {4, 12345.6, "1234"}, {4, 0, "0.00"},        {4, 1e-20, "0.00"},
+    {4, 123456789.0, "1.23"}, {4, -0.25, "-0.2"}, {4, 2.999999, "3.00"},
+    {10, 0.5, "0.50000000"}, {2, 7, "7."},
+};
+
 TEST(Vectors, FixedTextKeepsTheFirstCharacters) {
-  struct Case {
-    int n;
-    double x;
-    const char* text;
-  };
-  const Case cases[] = {
-      {4, 3, "3.00"},       {4, -1.5, "-1.5"},     {4, 2.345678, "2.34"},
-      {4, 12345.6, "1234"}, {4, 0, "0.00"},        {4, 1e-20, "0.00"},
-      {4, 123456789.0, "1.23"}, {4, -0.25, "-0.2"}, {4, 2.999999, "3.00"},
-      {10, 0.5, "0.50000000"}, {2, 7, "7."},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FixedText(c.n, c.x), c.text) << c.x;
+  for (const FixedTextCase& c : FixedTextCases) EXPECT_EQ(FixedText(c.n, c.x), c.text) << c.x;
+}
+
+TEST(Vectors, FixedTextWritesAPointUnderACommaLocale) {
+  const CommaLocale comma;
+  ASSERT_TRUE(comma.InForce());
+  for (const FixedTextCase& c : FixedTextCases) EXPECT_EQ(FixedText(c.n, c.x), c.text) << c.x;
 }

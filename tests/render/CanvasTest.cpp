@@ -36,6 +36,33 @@ TEST(Bitmap, ResizingKeepsTheCommonPart) {
   EXPECT_EQ(bitmap.Pixel(5, 1), Green);
 }
 
+TEST(Bitmap, BitmapOfNoPixelsGrowsAgain) {
+  struct Case {
+    const char* what;
+    int width, height;
+  };
+  const Case cases[] = {{"zero by zero", 0, 0}, {"zero wide", 0, 5}, {"zero high", 5, 0}, {"negative", -3, -2}};
+  for (const Case& c : cases) {
+    TBitmap bitmap(c.width, c.height);
+    EXPECT_EQ(bitmap.Width() * bitmap.Height(), 0) << c.what;
+    bitmap.SetSize(3, 2);
+    ASSERT_EQ(bitmap.Width(), 3) << c.what;
+    ASSERT_EQ(bitmap.Height(), 2) << c.what;
+    EXPECT_EQ(bitmap.Pixel(2, 1), Black) << c.what;
+    bitmap.ScanLine(1)[2] = ImageWord(Red);
+    EXPECT_EQ(bitmap.Pixel(2, 1), Red) << c.what;
+    // Shrunk to nothing, even below, it grows again with the canvas on it.
+    bitmap.SetSize(c.width - 1, c.height - 1);
+    EXPECT_EQ(bitmap.Width() * bitmap.Height(), 0) << c.what;
+    bitmap.SetSize(4, 4);
+    ASSERT_EQ(bitmap.Width(), 4) << c.what;
+    bitmap.Canvas().Brush.Color = ColourOfPixel(Green);
+    bitmap.Canvas().FillRect({3, 3, 4, 4});
+    EXPECT_EQ(bitmap.Pixel(3, 3), Green) << c.what;
+    EXPECT_EQ(bitmap.Pixel(2, 2), Black) << c.what;
+  }
+}
+
 TEST(Canvas, FillRectCoversLeftTopButNotRightBottom) {
   TBitmap bitmap(10, 10);
   TCanvas& canvas = bitmap.Canvas();
@@ -65,6 +92,26 @@ TEST(Canvas, LinesRunFromTheCurrentPositionAndLeaveOutTheirEnd) {
   EXPECT_EQ(bitmap.Pixel(12, 15), Black);
   EXPECT_EQ(bitmap.Pixel(1, 5), Black);
   EXPECT_EQ(canvas.Pixel(12, 10), ColourOfPixel(Green));
+}
+
+// Printing draws the curve with a wide pen; its one-pixel pieces must not
+// vanish.
+TEST(Canvas, OnePixelLinePieceDrawsItsStartWithAnyPenWidth) {
+  const struct Case {
+    int width;
+    int toX, toY;
+  } cases[] = {{1, 6, 5}, {2, 6, 5}, {3, 6, 5}, {2, 5, 6}, {2, 4, 4}, {2, 6, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width << " to (" << c.toX << ", " << c.toY << ")");
+    TBitmap bitmap(12, 12);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Pen = {ColourOfPixel(Green), c.width, TPenMode::Copy};
+    canvas.MoveTo(5, 5);
+    canvas.LineTo(c.toX, c.toY);
+    EXPECT_EQ(bitmap.Pixel(5, 5), Green);
+    EXPECT_EQ(canvas.PenPos().x, c.toX);
+    EXPECT_EQ(canvas.PenPos().y, c.toY);
+  }
 }
 
 TEST(Canvas, XorPenDrawnTwiceRestoresThePicture) {

@@ -39,6 +39,26 @@ TEST_F(RenderShading, ShadeIndicesOfTypicalVertices) {
   }
 }
 
+TEST_F(RenderShading, SphereVerticesCarryTheirTrueNormalsAndShades) {
+  // On the unit sphere around the origin Xu x Xv = cos v P: the normal is
+  // the point itself.
+  const TSphereSurface sphere{{0, 0, 0}, 1};
+  ASSERT_EQ(Render(Renderer, sphere.Min(), sphere.Max(), sphere.Evaluate()), "");
+  int compared = 0;
+  for (const auto& row : Renderer.Vertices) {
+    // The pole columns are singular: their normals come from the retries.
+    for (std::size_t j = 1; j + 1 < row.size(); ++j) {
+      const SurfaceVertex& vertex = row[j];
+      EXPECT_NEAR(Distance(vertex.Normal, vertex.Position), 0, 1e-3) << vertex.U << ", " << vertex.V;
+      SurfaceVertex analytic = vertex;
+      analytic.Normal = vertex.Position;
+      EXPECT_NEAR(vertex.Shade, Renderer.FullShade(analytic), 1) << vertex.U << ", " << vertex.V;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 41 * 39);
+}
+
 TEST_F(RenderShading, LightSitsAboveAndLeftOfTheEye) {
   ASSERT_EQ(Render(Renderer, {-1, -1}, {1, 1}, FlatPlane), "");
   const TVector offset = {Renderer.LightPos.x - Renderer.Eye.x, Renderer.LightPos.y - Renderer.Eye.y,

@@ -93,6 +93,8 @@ TEST_F(RenderView, ZoomStepsAndTheirLimits) {
       {10000, 150, 10000},      // at the upper limit an enlarging step is refused
       {9999, 150, 9999 * 1.1},
       {10000, 250, 9000},
+      {500, 700, 500},          // a factor of zero is refused
+      {500, 800, 500},          // and so is a negative one
   };
   for (const Case& c : cases) {
     Renderer.Zoom = c.zoom;
@@ -235,6 +237,24 @@ TEST_F(RenderView, EvaluationFailureEndsTheRenderWithItsMessage) {
   EXPECT_EQ(Renderer.ScreenCentre.x, centre.x);
 }
 
+TEST_F(RenderView, FailureDroppedByTheNormalRetriesLeavesNoFault) {
+  // Singular along the top edge v = 1, where the retries look for normals
+  // a little beyond it; there the formula overflows, as a formula with a
+  // pole just outside the domain does.
+  const double h = std::hypot(2.0, 1.0) / std::hypot(400.0, 400.0);
+  auto poleBeyondTheEdge = [h](TVector& P, double u, double v) {
+    if (v > 1 + 1.5 * h) {
+      volatile double big = 1e308;
+      big = big * 10;
+      throw FloatingPointFault(OverflowText);
+    }
+    P = {u, std::pow(v - 1, 5), 0};
+  };
+  EXPECT_EQ(Render(Renderer, {-1, 0}, {1, 1}, poleBeyondTheEdge), "");
+  EXPECT_TRUE(Renderer.Rendered);
+  EXPECT_GT(Renderer.DepthBuffer.At(200, 200).RecipDepth, 0);
+}
+
 TEST_F(RenderView, ConstantSurfaceIsAnArithmeticFault) {
   auto constant = [](TVector& P, double, double) { P = {1, 2, 3}; };
   const std::string error = Render(Renderer, {0, 0}, {1, 1}, constant);
@@ -254,6 +274,40 @@ TEST_F(RenderView, SingularPoleLineStillDraws) {
   TRenderSurface again{ScreenView};
   ASSERT_EQ(Render(again, Sphere.Min(), Sphere.Max(), Sphere.Evaluate()), "");
   EXPECT_EQ(again.Bitmap.Image(), Renderer.Bitmap.Image());
+}
+
+TEST_F(RenderView, ViewsWithoutPixelsDrawNothingAndLeaveTheRendererWhole) {
+  // Made for a view of no pixels, the renderer draws once it gets a real one.
+  TRenderSurface renderer{{0, 0, -2, -2}};
+  ASSERT_EQ(Render(renderer, {-1, -1}, {1, 1}, FlatPlane), "");
+  EXPECT_EQ(renderer.Bitmap.Width(), 402);
+  EXPECT_GT(renderer.DepthBuffer.At(200, 200).RecipDepth, 0);
+  EXPECT_NE(renderer.Bitmap.Pixel(200, 200), TestBackground);
+
+  const TRectangle empties[] = {{0, 0, -2, -2}, {0, 0, -5, 400}, {0, 0, 400, -5}, {0, 0, 0, 0}};
+  for (const TRectangle& empty : empties) {
+    std::string error;
+    // Printing at such a size and back again.
+    renderer.RenderToSize(empty, error);
+    renderer.RenderToSize(ScreenView, error);
+    EXPECT_EQ(renderer.Bitmap.Width(), 402) << empty.Right << " x " << empty.Bottom;
+    EXPECT_GT(renderer.DepthBuffer.At(200, 200).RecipDepth, 0) << empty.Right << " x " << empty.Bottom;
+    // Drawn into such a view there is no pixel to write, whatever its
+    // arithmetic makes of the view.
+    renderer.RenderSurface(empty, {-1, -1}, FlatPlane, {1, 1}, 4, 4, 0, true, true, error);
+    renderer.ApplyPalette(0);
+    ASSERT_EQ(Render(renderer, {-1, -1}, {1, 1}, FlatPlane), "");
+    TRenderSurface made{empty};
+    made.RenderSurface(empty, {-1, -1}, FlatPlane, {1, 1}, 4, 4, 0, true, true, error);
+    auto expectEvery = [&](TPixelWord pixel) {
+      for (int y = 0; y < made.Bitmap.Height(); ++y)
+        for (int x = 0; x < made.Bitmap.Width(); ++x)
+          EXPECT_EQ(made.Bitmap.Pixel(x, y), pixel) << empty.Right << " x " << empty.Bottom << " at " << x << "," << y;
+    };
+    expectEvery(0);
+    made.ApplyPalette(0);
+    expectEvery(TestBackground);
+  }
 }
 
 TEST_F(RenderView, SmallestGridDrawsTwoTriangles) {

@@ -29,6 +29,9 @@ class TPaintBox : public QWidget {
   // Redraws the whole picture into the image; run when the box is shown or
   // resized and by Invalidate.
   std::function<void()> OnPaint;
+  // Whether the image holds a picture to show; while it answers false, every
+  // paint clears the box with the canvas's brush, whatever was drawn since.
+  std::function<bool()> ShowsPicture;
   // Mouse handlers of the box, in its own pixel coordinates.
   std::function<void(QMouseEvent*)> OnMouseDown, OnMouseMove, OnMouseUp;
 

@@ -30,6 +30,7 @@ void TPaintBox::RunPaintHandler() {
 }
 
 void TPaintBox::paintEvent(QPaintEvent*) {
+  if (ShowsPicture && !ShowsPicture()) ImageCanvas.FillRect({0, 0, Image.width(), Image.height()});
   QPainter painter(this);
   painter.drawImage(0, 0, Surface());
 }

@@ -1,0 +1,36 @@
+// The File menu's "Export Pictures and Curve...": the same three files as
+// the command line's export, into a folder the user chooses.
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QStatusBar>
+
+#include "DialogSeams.h"
+#include "FBasicSurfForm.h"
+#include "ViewExport.h"
+
+namespace {
+
+const char* const ExportCaption = "Export Pictures and Curve";
+const char* const ExportedMessage = "Wrote %1, %2 and %3 into %4";
+
+}  // namespace
+
+void TBasicSurfForm::ConnectExportCommand() {
+  ExportViews1 = new QAction("Export Pictures and Curve...", FileMenu);
+  FileMenu->insertAction(Quit1, ExportViews1);
+  connect(ExportViews1, &QAction::triggered, this, [this] { OnExportViews(); });
+  // Only a drawn surface has pictures to export.
+  connect(FileMenu, &QMenu::aboutToShow, this, [this] { ExportViews1->setEnabled(SurfaceReady); });
+}
+
+// A failed write reaches the general error handler; every file it did not
+// finish keeps what it held before.
+void TBasicSurfForm::OnExportViews() {
+  if (PrintingNow || !SurfaceReady) return;
+  const std::optional<QString> folder = ChooseFolder(this, ExportCaption);
+  if (!folder) return;
+  WriteViewExport(*this, *folder);
+  InfoBar->showMessage(QString(ExportedMessage)
+                           .arg(SurfaceImageName, CurveImageName, NodesTableName, QDir::toNativeSeparators(*folder)));
+}

@@ -1,0 +1,99 @@
+// The mouse in the 3D view: hovering names the surface point under the
+// pointer in the status line, a right drag turns, moves or zooms the view,
+// and a left press on the surface places the sphere's centre there, whose
+// radius a left drag then sets, with the curve traced again at every move.
+#include <QLineEdit>
+#include <QStatusBar>
+
+#include "Canvas.h"
+#include "FBasicSurfForm.h"
+#include "FRenderSurface.h"
+#include "MouseInput.h"
+#include "PaintBox.h"
+
+namespace {
+
+constexpr int HoverDigits = 6;
+
+QString HoverNumber(double x) { return QString::fromStdString(FixedText(HoverDigits, x)); }
+
+QString HoverText(const TParameterPair& uv, const TVector& P) {
+  return "u = " + HoverNumber(uv.u) + ",  v = " + HoverNumber(uv.v) + ";    x = " +
+         HoverNumber(P.x) + ",  y = " + HoverNumber(P.y) + ",  z = " + HoverNumber(P.z);
+}
+
+}  // namespace
+
+void TBasicSurfForm::ConnectMouse3D() {
+  ConnectMouse(
+      Drawing3D, [this](TShiftState shift, int X, int Y) { OnMouseDown3D(shift, X, Y); },
+      [this](TShiftState shift, int X, int Y) { OnMouseMove3D(shift, X, Y); }, [this] { OnMouseUp3D(); });
+}
+
+// Only a drawn surface is picked: after a "Draw" that stopped at a formula
+// which does not compile, the renderer still holds the old picture, but
+// the compiled functions must not be evaluated.
+bool TBasicSurfForm::PickSurface(const TPixelPoint& pixel, TParameterPair& uv, TVector& P) {
+  return SurfaceReady && Renderer->PickPoint(pixel, uv, P);
+}
+
+void TBasicSurfForm::ShowPointUnderMouse(const TPixelPoint& pixel) {
+  TParameterPair uv;
+  TVector P;
+  if (PickSurface(pixel, uv, P)) InfoBar->showMessage(HoverText(uv, P));
+}
+
+// The buttons are read from the shift state: a left press on the background
+// starts a view drag when the right button is held too.
+void TBasicSurfForm::OnMouseDown3D(TShiftState shift, int X, int Y) {
+  const TPixelPoint pixel{X, Y};
+  const bool picked = PickSurface(pixel, PickedUV, PickedP);
+  if (picked && (shift & ssLeft)) {
+    DownPt = LastPt = CurrentPt = pixel;
+    LeftDrag = true;
+    CentreUV = PickedUV;
+    Centre = PickedP;
+    WriteNumberField(TagCentreU, CentreUV.u);
+    WriteNumberField(TagCentreV, CentreUV.v);
+    Renderer->MeasureDistances(Centre);
+  } else if (shift & ssRight) {
+    DownPt = LastPt = CurrentPt = pixel;
+    RightDrag = true;
+  }
+}
+
+void TBasicSurfForm::OnMouseMove3D(TShiftState shift, int X, int Y) {
+  CurrentPt = {X, Y};
+  ShowPointUnderMouse(CurrentPt);
+  if (RightDrag && MovedBeyondThreshold(LastPt, CurrentPt)) {
+    std::string unusedErrorText;
+    Renderer->DragView(LastPt, CurrentPt, shift, unusedErrorText);
+    LastPt = CurrentPt;
+    ShowViews();
+  } else if (LeftDrag && SurfaceReady) {
+    // The centre is picked again at the pixel of the press; the radius is its
+    // distance to the sight line through the pointer.
+    LastPt = CurrentPt;
+    if (ComputeSphCenterAndRadius(DownPt, CurrentPt) && ComputeSphereData()) {
+      WriteNumberField(TagRadius, Radius);
+      TraceAndShow();
+    }
+  }
+}
+
+// A view drag ends with the picture rasterised at full quality, which also
+// makes picking work again.
+void TBasicSurfForm::OnMouseUp3D() {
+  if (RightDrag) {
+    std::string errorText;
+    Renderer->RasteriseMesh(true, errorText);
+    Inform(QString::fromStdString(errorText));
+    ShowViews();
+  } else if (LeftDrag) {
+    TCanvas& canvas = Drawing3D->Canvas();
+    DrawSphere(canvas);
+    DrawCurve3D(canvas);
+  }
+  LeftDrag = false;
+  RightDrag = false;
+}

@@ -1,0 +1,83 @@
+#include "RecentFiles.h"
+
+#include <QSettings>
+
+#include "ResStrings.h"
+
+namespace {
+
+const char* const RecentFilesKey = "RecentFiles";
+
+// An ini file in the user's configuration folder, whatever the desktop.
+QSettings UserSettings() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, ResStrings::sProgramName, ResStrings::sProgramName);
+}
+
+}  // namespace
+
+TRecentFiles::TRecentFiles() {
+  Files = UserSettings().value(RecentFilesKey).toStringList().mid(0, Capacity);
+}
+
+void TRecentFiles::Add(const QString& fileName) {
+  Files.removeAll(fileName);
+  Files.prepend(fileName);
+  Files = Files.mid(0, Capacity);
+  Store();
+}
+
+void TRecentFiles::Remove(const QString& fileName) {
+  Files.removeAll(fileName);
+  Store();
+}
+
+void TRecentFiles::Store() const { UserSettings().setValue(RecentFilesKey, Files); }
+
+// The window's side: the File menu's "Recent Files", filled newest first.
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "FBasicSurfForm.h"
+
+void TBasicSurfForm::ConnectRecentFiles() {
+  RecentFiles = std::make_unique<TRecentFiles>();
+  RecentFilesMenu = new QMenu("Recent Files", FileMenu);
+  FileMenu->insertMenu(Save1, RecentFilesMenu);
+  RefreshRecentFilesMenu();
+}
+
+void TBasicSurfForm::RefreshRecentFilesMenu() {
+  RecentFilesMenu->clear();
+  int number = 0;
+  for (const QString& fileName : RecentFiles->Names()) {
+    QString caption = QDir::toNativeSeparators(fileName);
+    caption.replace('&', "&&");
+    QAction* item = RecentFilesMenu->addAction(QString("&%1  %2").arg(++number).arg(caption));
+    connect(item, &QAction::triggered, this, [this, fileName] { OpenRecentFile(fileName); });
+  }
+  RecentFilesMenu->menuAction()->setEnabled(!RecentFiles->Names().isEmpty());
+}
+
+void TBasicSurfForm::RememberFile(const QString& fileName) {
+  RecentFiles->Add(fileName);
+  RefreshRecentFilesMenu();
+}
+
+void TBasicSurfForm::OpenAndRemember(const QString& fileName) {
+  if (OpenSurfaceFile(fileName)) RememberFile(CurrentFileName);
+}
+
+// A file that has gone since it was used leaves the list with a message.
+void TBasicSurfForm::OpenRecentFile(const QString& fileName) {
+  if (PrintingNow) return;
+  if (!QFileInfo::exists(fileName)) {
+    RecentFiles->Remove(fileName);
+    RefreshRecentFilesMenu();
+    Inform(QString(ResStrings::sRecentFileMissing).arg(QDir::toNativeSeparators(fileName)));
+    return;
+  }
+  OpenAndRemember(fileName);
+}

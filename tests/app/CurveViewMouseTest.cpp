@@ -1,0 +1,142 @@
+// The mouse in the curve view, driven with real mouse events: the drag
+// threshold, zoom and pan shared by the two flat views, and the sphere
+// turned like a trackball.
+#include <QAction>
+#include <cmath>
+
+#include "FormFixture.h"
+
+namespace {
+
+const QRgb CurvePixel = qRgb(0xAA, 0x00, 0xFF);
+const QPoint Middle(246, 246);
+
+struct FlatViewState {
+  double stereoScale, planeScale;
+  TRealPoint stereoCentre, planeOrigin;
+};
+
+class CurveViewMouseTest : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    DrawPlane("0.5");
+    ASSERT_GT(Form->NodeCount(), 50);
+  }
+  QWidget* View() const { return Form->drawing2D; }
+  FlatViewState Flat() const {
+    return {Form->StereoScale, Form->PlaneScale, Form->StereoCentre, Form->PlaneOrigin};
+  }
+  // One drag from a point to another in a single move.
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = {}) {
+    Press(View(), Qt::LeftButton, from, keys);
+    DragTo(View(), to, keys);
+    Release(View(), Qt::LeftButton, to, keys);
+  }
+};
+
+TEST_F(CurveViewMouseTest, MovesOfFourPixelsOrLessDoNothingInEveryMode) {
+  for (QAction* mode : {Form->DrawOnSphere1, Form->DrawStereographic1, Form->DrawOnParametersPlane1}) {
+    SCOPED_TRACE(mode->text().toStdString());
+    mode->trigger();
+    const FlatViewState flat = Flat();
+    const TVector viewDir = Form->ViewDir;
+    Press(View(), Qt::LeftButton, Middle);
+    DragTo(View(), Middle + QPoint(3, -1));
+    EXPECT_EQ(Form->StereoScale, flat.stereoScale);
+    EXPECT_EQ(Form->ViewDir.x, viewDir.x);
+    DragTo(View(), Middle + QPoint(4, -1));
+    EXPECT_TRUE(Form->StereoScale != flat.stereoScale || Form->ViewDir.x != viewDir.x);
+    Release(View(), Qt::LeftButton, Middle + QPoint(4, -1));
+    EXPECT_FALSE(Form->LeftDrag);
+  }
+}
+
+TEST_F(CurveViewMouseTest, VerticalDragZoomsBothFlatViewsAboutTheirCentres) {
+  Form->DrawOnParametersPlane1->trigger();
+  const struct Case {
+    const char* what;
+    int up;
+    double factor;
+  } cases[] = {
+      {"up by 246 pixels doubles", 246, 2},
+      {"down by 123 pixels halves", -123, 0.5},
+      {"sideways only counts towards the threshold", 0, 1},
+      {"down by half the view would give a factor of zero: refused", -246, 1},
+      {"down by more would mirror the views: refused", -300, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FlatViewState before = Flat();
+    Node3D origin;
+    TRealPoint originBefore, originAfter;
+    Form->ParamProj(originBefore, origin);
+    Drag({200, 250}, {200 + (c.up == 0 ? 40 : 0), 250 - c.up});
+    EXPECT_DOUBLE_EQ(Form->PlaneScale, before.planeScale * c.factor);
+    EXPECT_DOUBLE_EQ(Form->StereoScale, before.stereoScale * c.factor);
+    Form->ParamProj(originAfter, origin);
+    EXPECT_EQ(originAfter.x, originBefore.x);
+    EXPECT_EQ(originAfter.y, originBefore.y);
+    EXPECT_GT(CountColour(Form->drawing2D->Surface(), CurvePixel), 100);
+  }
+}
+
+TEST_F(CurveViewMouseTest, DoubledPlaneViewShowsTheCircleTwiceAsLarge) {
+  Form->DrawOnParametersPlane1->trigger();
+  Drag({200, 250}, {200, 4});
+  // The circle of radius 0.5 about (0, 0), 123 pixels at first.
+  const CirclePixels pixels = PixelsAgainstCircle(Form->drawing2D->Surface(), CurvePixel, 246, 246, 246, 1.5);
+  EXPECT_GT(pixels.ofColour, 500);
+  EXPECT_EQ(pixels.offCircle, 0);
+}
+
+TEST_F(CurveViewMouseTest, CtrlDragMovesBothFlatViews) {
+  for (QAction* mode : {Form->DrawStereographic1, Form->DrawOnParametersPlane1}) {
+    SCOPED_TRACE(mode->text().toStdString());
+    mode->trigger();
+    const FlatViewState before = Flat();
+    Drag({200, 250}, {220, 240}, Qt::ControlModifier);
+    EXPECT_EQ(Form->StereoCentre.x, before.stereoCentre.x + 20);
+    EXPECT_EQ(Form->StereoCentre.y, before.stereoCentre.y - 10);
+    EXPECT_EQ(Form->PlaneOrigin.x, before.planeOrigin.x + 20);
+    EXPECT_EQ(Form->PlaneOrigin.y, before.planeOrigin.y - 10);
+    EXPECT_EQ(Form->StereoScale, before.stereoScale);
+    EXPECT_EQ(Form->PlaneScale, before.planeScale);
+  }
+}
+
+TEST_F(CurveViewMouseTest, SphereTurnsSoThatThePointUnderThePointerFollowsIt) {
+  Form->DrawOnSphere1->trigger();
+  TVector n;
+  ASSERT_TRUE(Form->DefineUnitVector({Middle.x(), Middle.y()}, n));
+  const TVector front{Form->Centre.x - Form->Radius * n.x, Form->Centre.y - Form->Radius * n.y,
+                      Form->Centre.z - Form->Radius * n.z};
+  const QPoint nearRim = Middle + QPoint(180, 0);
+  const QImage before = Form->drawing2D->Surface().copy();
+
+  Drag(Middle, nearRim);
+  TPixelPoint shown;
+  Form->ProjectToPaneInt(front, shown);
+  EXPECT_NEAR(shown.x, nearRim.x(), 1);
+  EXPECT_NEAR(shown.y, nearRim.y(), 1);
+  // The eye turned about the centre at its old distance, and the frame stays
+  // orthonormal.
+  EXPECT_NEAR(Distance(Form->SphereEye, Form->Centre), Form->EyeDistance, 1e-12 * Form->EyeDistance);
+  EXPECT_NEAR(DotProduct(Form->ViewRight, Form->ViewUp), 0, 1e-12);
+  EXPECT_NEAR(DotProduct(Form->ViewUp, Form->ViewDir), 0, 1e-12);
+  EXPECT_NEAR(Norm(Form->ViewDir), 1, 1e-12);
+  EXPECT_NE(Form->drawing2D->Surface(), before);
+}
+
+TEST_F(CurveViewMouseTest, SphereDragOffTheDiskDoesNothing) {
+  Form->DrawOnSphere1->trigger();
+  const TVector viewDir = Form->ViewDir;
+  const QPoint corner(5, 5);
+  Drag(corner, Middle);
+  Drag(Middle, corner);
+  EXPECT_EQ(Form->ViewDir.x, viewDir.x);
+  EXPECT_EQ(Form->ViewDir.y, viewDir.y);
+  EXPECT_EQ(Form->ViewDir.z, viewDir.z);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Live redraw from the p, q, r, s, centre and radius fields, driven with
+// real key events: which key releases draw, and the three states of the
+// "Draw" button.
+#include <QPushButton>
+
+#include "FRenderSurface.h"
+#include "FormFixture.h"
+
+namespace {
+
+const QColor Navy(0x00, 0x00, 0x80);
+const QColor Red(0xFF, 0x00, 0x00);
+
+class LiveFieldsTest : public FormFixture {
+ protected:
+  QColor DrawCaptionColour() const { return Form->DrawButton->palette().color(QPalette::ButtonText); }
+};
+
+TEST_F(LiveFieldsTest, TypingARadiusDrawsAtEveryKeyThatLeavesANumber) {
+  DrawPlane("0.5");
+  Type(TBasicSurfForm::TagRadius, "0.7");
+  ASSERT_EQ(Form->Radius, 0.7);
+  QLineEdit* field = Form->radiusEdit;
+  field->selectAll();
+  const struct Step {
+    const char* what;
+    Qt::Key key;
+    bool enabled;
+    QColor colour;
+    double radius;
+    bool curve;
+  } steps[] = {
+      {"Delete empties the field, which draws with the default 0.5", Qt::Key_Delete, true, Navy, 0.5, true},
+      {"0 draws a sphere too small for any curve", Qt::Key_0, true, Navy, 0, false},
+      {"the point leaves no number: nothing is drawn", Qt::Key_Period, false, Red, 0, false},
+      {"3 gives 0.3, drawn again", Qt::Key_3, true, Navy, 0.3, true},
+      {"a semicolon is not allowed: nothing is drawn", Qt::Key_Semicolon, false, Red, 0.3, true},
+      {"deleting it draws again", Qt::Key_Backspace, true, Navy, 0.3, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int beeps = BeepCount();
+    const int nodes = Form->NodeCount();
+    QTest::keyClick(field, step.key);
+    EXPECT_EQ(Form->DrawButton->isEnabled(), step.enabled);
+    EXPECT_EQ(DrawCaptionColour(), step.colour);
+    EXPECT_EQ(Form->DrawButton->text(), "Draw");
+    EXPECT_EQ(Form->Radius, step.radius);
+    EXPECT_EQ(Form->NodeCount() > 0, step.curve);
+    EXPECT_EQ(StatusText(), "");
+    EXPECT_EQ(BeepCount(), beeps);
+    if (!step.enabled) {
+      EXPECT_EQ(Form->NodeCount(), nodes);
+    }
+  }
+}
+
+TEST_F(LiveFieldsTest, OnlyKeysInAChangedLiveFieldDraw) {
+  const struct Case {
+    const char* what;
+    int tag;
+    Qt::Key key;
+    bool draws;
+  } cases[] = {
+      {"an arrow key in the untouched p field", 10, Qt::Key_Right, false},
+      {"Shift alone in the radius field typed earlier", TBasicSurfForm::TagRadius, Qt::Key_Shift, true},
+      {"an arrow key in the centre field typed earlier", TBasicSurfForm::TagCentreV, Qt::Key_Left, true},
+      {"a digit in the grid field, which has no key handler", TBasicSurfForm::TagGrid, Qt::Key_5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    DrawPlane("0.5");
+    // A grid typed without a key handler shows only at the next draw.
+    Type(TBasicSurfForm::TagGrid, "20");
+    ASSERT_EQ(Form->Renderer->CellsU, 40);
+    ASSERT_EQ(DrawCaptionColour(), Navy);
+    QTest::keyClick(Form->EditWithTag(c.tag), c.key);
+    EXPECT_EQ(Form->Renderer->CellsU, c.draws ? 20 : 40);
+  }
+}
+
+TEST_F(LiveFieldsTest, AFieldTheMouseHasWrittenIsUnchangedUntilTheUserTypes) {
+  DrawPlane("0.5");
+  Type(TBasicSurfForm::TagGrid, "20");
+  Press(Form->Drawing3D, Qt::LeftButton, {150, 230});
+  Release(Form->Drawing3D, Qt::LeftButton, {150, 230});
+  ASSERT_NE(Form->centerUEdit->text(), "0");
+  QTest::keyClick(Form->centerUEdit, Qt::Key_Shift);
+  EXPECT_EQ(Form->Renderer->CellsU, 40);
+  QTest::keyClick(Form->centerUEdit, Qt::Key_End);
+  QTest::keyClick(Form->centerUEdit, Qt::Key_1);
+  EXPECT_EQ(Form->Renderer->CellsU, 20);
+}
+
+TEST_F(LiveFieldsTest, WithoutADrawnSurfaceTypingOnlyMarksTheButton) {
+  ASSERT_EQ(DrawCaptionColour(), QColor(0x00, 0x00, 0xFF));
+  const int beeps = BeepCount();
+  Type(10, "2");
+  EXPECT_EQ(DrawCaptionColour(), Red);
+  EXPECT_TRUE(Form->DrawButton->isEnabled());
+  EXPECT_FALSE(Form->Renderer->Rendered);
+  EXPECT_EQ(Form->EditFStrings[10], "");
+  EXPECT_EQ(StatusText(), "");
+  EXPECT_EQ(BeepCount(), beeps);
+}
+
+TEST_F(LiveFieldsTest, ValuesTypedWhileDrawnGoThroughTheWholeDraw) {
+  const struct Case {
+    const char* what;
+    int tag;
+    const char* text;
+    bool drawn;
+    QString status;
+    int beeps;
+  } cases[] = {
+      {"a centre moves the sphere", TBasicSurfForm::TagCentreU, "0.5", true, "", 0},
+      {"p beyond its maximum is refused by the reading", 10, "10", false,
+       "The value of 'p' must be between its max and its min", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    SetFormulas("u", "v", "p u v");
+    ClickDraw();
+    ASSERT_TRUE(Form->SurfaceReady);
+    QLineEdit* field = Form->EditWithTag(c.tag);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    const int beeps = BeepCount();
+    QTest::keyClicks(field, c.text);
+    EXPECT_EQ(Form->SurfaceReady, c.drawn);
+    EXPECT_EQ(StatusText(), c.status);
+    EXPECT_EQ(BeepCount(), beeps + c.beeps);
+    EXPECT_EQ(DrawCaptionColour(), c.drawn ? Navy : Red);
+    if (c.drawn) {
+      EXPECT_DOUBLE_EQ(Form->Centre.x, 0.5);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The live gestures in a real window: the program runs on a virtual X
+// screen and is driven with the window system's own mouse and keyboard, and
+// every check is on what the screen shows. This is where mouse tracking and
+// the mapping of the modifier keys are proved.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <array>
+#include <memory>
+
+#include "OrbicutScreen.h"
+#include "XSession.h"
+
+namespace {
+
+// The plane z = 0 over [-1, 1]^2 with the sphere of radius 0.5 about its
+// middle: every pixel near the view's centre shows the surface.
+const std::array<const char*, 23> PlaneDefinition = {
+    "u",  "v", "0",  "-1", "1", "-1", "1", "40", "-3", "1", "3", "-5",
+    "1",  "5", "-3", "1",  "3", "-5", "1", "5",  "0",  "0", "0.5"};
+
+int CountColour(const QImage& picture, const QRect& region, QRgb colour) {
+  int count = 0;
+  for (int y = region.top(); y <= region.bottom(); ++y)
+    for (int x = region.left(); x <= region.right(); ++x) count += (picture.pixel(x, y) & 0xFFFFFF) == colour;
+  return count;
+}
+
+class LiveInteraction : public ::testing::Test {
+ protected:
+  // Starts the program with the plane drawn, as opening its file at start
+  // does.
+  void SetUp() override {
+    ASSERT_TRUE(Folder.isValid());
+    const QString file = WriteSurfaceFile("plane.oRb", PlaneDefinition);
+    Session = std::make_unique<TXSession>();
+    Session->StartProgram(ORBICUT_PROGRAM, {file});
+    const QImage shown = Session->WaitForScreen(&TOrbicutScreen::Shown, "the main window");
+    Screen = std::make_unique<TOrbicutScreen>(shown);
+    Drawn = Session->WaitForScreen(
+        [this](const QImage& picture) { return SurfaceShown(picture); }, "the plane drawn at start");
+  }
+
+  QString WriteSurfaceFile(const QString& name, const std::array<const char*, 23>& texts) {
+    const QString path = QDir(Folder.path()).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw TSessionFailure("cannot write " + path.toStdString());
+    file.write("OrbFile\r\n0\r\n23\r\n");
+    for (const char* text : texts) file.write(QByteArray(text) + "\r\n");
+    return path;
+  }
+
+  bool SurfaceShown(const QImage& picture) const {
+    const QRect view = Screen->View3D();
+    return CountColour(picture, view, TOrbicutScreen::SurfaceBackgroundColour) > 0 &&
+           CountColour(picture, view, TOrbicutScreen::WhiteColour) < view.width() * view.height() / 2;
+  }
+
+  QPoint InView3D(int x, int y) const { return Screen->InView3D({x, y}); }
+
+  // A drag with one button from a point of the screen by an offset, in
+  // steps the program sees one by one.
+  void Drag(int button, QPoint from, QPoint by, int step) {
+    Session->MoveTo(from);
+    Session->ButtonDown(button);
+    Session->DragTo(from, from + by, step);
+    Session->ButtonUp(button);
+  }
+
+  QTemporaryDir Folder;
+  std::unique_ptr<TXSession> Session;
+  std::unique_ptr<TOrbicutScreen> Screen;
+  QImage Drawn;
+};
+
+TEST_F(LiveInteraction, HoverWritesTheSurfacePointIntoTheStatusLine) {
+  Session->MoveTo(InView3D(200, 200));
+  Session->WaitForChange(Screen->StatusLine(), Drawn, "the surface point in the status line");
+}
+
+TEST_F(LiveInteraction, RightDragTurnsTheViewAndTheModifierKeysMoveAndZoomIt) {
+  const QRect view = Screen->View3D();
+  Drag(3, InView3D(150, 200), {80, 0}, 10);
+  const QImage turned = Session->WaitForChange(view, Drawn, "the turned view");
+
+  // Ctrl moves the picture with the pointer, pixel for pixel.
+  Session->KeyDown("ctrl");
+  Drag(3, InView3D(200, 200), {0, 30}, 10);
+  Session->KeyUp("ctrl");
+  const QImage moved = Session->WaitForChange(view, turned, "the moved view");
+  EXPECT_LT(ShareOfDifferentPixels(turned, moved, view.adjusted(10, 10, -10, -40), {0, 30}), 0.01);
+
+  // Shift zooms: moving up enlarges the surface, so less background shows.
+  Session->KeyDown("shift");
+  Drag(3, InView3D(200, 250), {0, -50}, 10);
+  Session->KeyUp("shift");
+  const QImage zoomed = Session->WaitForChange(view, moved, "the zoomed view");
+  EXPECT_LT(CountColour(zoomed, view, TOrbicutScreen::SurfaceBackgroundColour),
+            CountColour(moved, view, TOrbicutScreen::SurfaceBackgroundColour));
+}
+
+TEST_F(LiveInteraction, LeftDragSetsTheRadiusAndTracesTheCurveAgain) {
+  Drag(1, InView3D(200, 200), {40, 0}, 5);
+  const QImage dragged = Session->WaitForChange(Screen->RadiusField(), Drawn, "the radius of the drag");
+  Session->WaitForChange(Screen->View2D(), Drawn, "the curve for the new radius");
+  EXPECT_GT(ShareOfDifferentPixels(Drawn, dragged, Screen->View3D()), 0);
+}
+
+TEST_F(LiveInteraction, EdgeCursorTurnsRedUnderThePointerAndDragsItsParameter) {
+  // Let the surface use p: its cursor appears on the top edge.
+  Session->Click(Screen->ZField().center());
+  Session->Key("ctrl+a");
+  Session->Type("p u v");
+  Session->Click(Screen->DrawButton().center());
+  const QRect strip = Screen->PCursorStrip();
+  const QImage withCursor = Session->WaitForScreen(
+      [&](const QImage& picture) { return CountColour(picture, strip, TOrbicutScreen::CursorRestColour) > 0; },
+      "p's cursor");
+  // p = 1 in -3..3 stands at 4 + 400 (1 + 3)/6, rounded.
+  const int start = 271;
+  ASSERT_EQ(withCursor.pixel(Screen->PCursorAt(start)) & 0xFFFFFF, TOrbicutScreen::CursorRestColour);
+
+  Session->MoveTo(Screen->PCursorAt(start));
+  Session->WaitForScreen(
+      [&](const QImage& picture) {
+        return (picture.pixel(Screen->PCursorAt(start)) & 0xFFFFFF) == TOrbicutScreen::CursorActiveColour;
+      },
+      "the cursor turned red under the pointer");
+
+  Session->ButtonDown(1);
+  Session->DragTo(Screen->PCursorAt(start), Screen->PCursorAt(start + 60), 10);
+  Session->ButtonUp(1);
+  Session->WaitForChange(Screen->PField(), withCursor, "p's new value");
+  Session->WaitForChange(Screen->View3D(), withCursor, "the surface drawn with the new p");
+  const QImage after = Session->Screenshot();
+  EXPECT_NE(after.pixel(Screen->PCursorAt(start + 60)) & 0xFFFFFF, TOrbicutScreen::PanelColour);
+  EXPECT_EQ(after.pixel(Screen->PCursorAt(start)) & 0xFFFFFF, TOrbicutScreen::PanelColour);
+}
+
+}  // namespace

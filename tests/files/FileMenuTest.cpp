@@ -1,0 +1,212 @@
+// The File menu's examples, recent files and export of the views, with the
+// dialogs answered by the test.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+#include "Beep.h"
+#include "DialogSeams.h"
+#include "FBasicSurfForm.h"
+#include "PaintBox.h"
+#include "SurfaceFile.h"
+
+namespace {
+
+const QStringList PlaneTexts = {"u", "v", "0", "-1", "1", "-1", "1", "30", "-3", "1", "3", "-5", "1", "5",
+                                "-3", "1", "3", "-5", "1", "5", "0.2", "-0.1", "0.5"};
+
+QByteArray ReadBytes(const QString& fileName) {
+  QFile file(fileName);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList Captions(const QMenu* menu) {
+  QStringList captions;
+  for (const QAction* item : menu->actions()) captions.append(item->text());
+  return captions;
+}
+
+QAction* ItemCalled(const QMenu* menu, const QString& caption) {
+  for (QAction* item : menu->actions())
+    if (item->text() == caption) return item;
+  return nullptr;
+}
+
+// Each test starts with no remembered files and dialogs answered from its
+// own fields.
+class FileMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Dir.isValid());
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "Orbicut", "Orbicut").clear();
+    Saved = {ChooseOpenFileName, ChooseSaveFileName, ChooseFolder};
+    ChooseOpenFileName = [this](QWidget*, const TFileDialogRequest&) { return OpenAnswer; };
+    ChooseSaveFileName = [this](QWidget*, const TFileDialogRequest&) {
+      ++SaveQuestions;
+      return SaveAnswer;
+    };
+    ChooseFolder = [this](QWidget*, const QString&) { return FolderAnswer; };
+    Form = std::make_unique<TBasicSurfForm>();
+  }
+  void TearDown() override {
+    Form.reset();
+    ChooseOpenFileName = Saved.Open;
+    ChooseSaveFileName = Saved.Save;
+    ChooseFolder = Saved.Folder;
+  }
+
+  QString PathOf(const QString& name) const { return Dir.filePath(name); }
+  QString WritePlane(const QString& name) {
+    const QString fileName = PathOf(name);
+    WriteWholeFile(fileName, JoinLines(QStringList{SurfaceSignature, "0", "23"} + PlaneTexts));
+    return fileName;
+  }
+  void Open(const QString& fileName) {
+    OpenAnswer = fileName;
+    Form->OnOpen();
+  }
+
+  QTemporaryDir Dir;
+  std::unique_ptr<TBasicSurfForm> Form;
+  std::optional<QString> OpenAnswer, SaveAnswer, FolderAnswer;
+  int SaveQuestions = 0;
+  struct {
+    TFileNameChooser Open, Save;
+    TFolderChooser Folder;
+  } Saved;
+};
+
+TEST_F(FileMenu, ExamplesAreListedByTitleAndOpenUntitled) {
+  Form->ExamplesFolder = ORBICUT_EXAMPLES_DIR;
+  Form->FillExamplesMenu();
+  const QStringList titles = Captions(Form->ExamplesMenu);
+  EXPECT_EQ(titles.size(), QDir(ORBICUT_EXAMPLES_DIR).entryList({"*.oRb"}).size());
+  for (const char* title : {"Torus", "Klein bottle", "Boy surface", "Enneper surface", "Chebyshev surface"})
+    EXPECT_TRUE(titles.contains(title)) << title;
+
+  const QString torus = QDir(ORBICUT_EXAMPLES_DIR).filePath("torus.oRb");
+  const QByteArray original = ReadBytes(torus);
+  ItemCalled(Form->ExamplesMenu, "Torus")->trigger();
+  EXPECT_TRUE(Form->SurfaceReady);
+  EXPECT_GT(Form->NodeCount(), 20);
+  EXPECT_EQ(Form->f1Edit->text(), "(p + q cos(v)) cos(u)");
+  EXPECT_TRUE(Form->CurrentFileName.isEmpty());
+  EXPECT_TRUE(Captions(Form->RecentFilesMenu).isEmpty()) << "examples are not recent files";
+
+  // Saving an example asks for a name and never writes over the example.
+  Form->OnDrawIt();
+  Form->OnSave();
+  EXPECT_EQ(SaveQuestions, 1);
+  EXPECT_EQ(ReadBytes(torus), original);
+
+  Form->ExamplesFolder = PathOf("none");
+  Form->FillExamplesMenu();
+  EXPECT_FALSE(Form->ExamplesMenu->menuAction()->isEnabled());
+}
+
+TEST_F(FileMenu, RecentFilesKeepTheEightLastOpenedOrSavedNewestFirst) {
+  EXPECT_FALSE(Form->RecentFilesMenu->menuAction()->isEnabled());
+  for (int i = 1; i <= 9; ++i) Open(WritePlane(QString("s%1.oRb").arg(i)));
+  auto expected = [this](std::initializer_list<int> numbers) {
+    QStringList captions;
+    int position = 0;
+    for (int n : numbers) captions.append(QString("&%1  %2").arg(++position).arg(PathOf(QString("s%1.oRb").arg(n))));
+    return captions;
+  };
+  EXPECT_EQ(Captions(Form->RecentFilesMenu), expected({9, 8, 7, 6, 5, 4, 3, 2}));
+
+  // Reopening one from the menu moves it to the front.
+  Form->RecentFilesMenu->actions()[4]->trigger();
+  EXPECT_EQ(Form->CurrentFileName, PathOf("s5.oRb"));
+  EXPECT_TRUE(Form->SurfaceReady);
+  EXPECT_EQ(Captions(Form->RecentFilesMenu), expected({5, 9, 8, 7, 6, 4, 3, 2}));
+
+  // Save As remembers the new name; a refused file is not remembered.
+  SaveAnswer = PathOf("s10.oRb");
+  Form->OnSaveAs();
+  WriteWholeFile(PathOf("bad.oRb"), JoinLines({"NotOrb"}));
+  Open(PathOf("bad.oRb"));
+  EXPECT_EQ(Captions(Form->RecentFilesMenu), expected({10, 5, 9, 8, 7, 6, 4, 3}));
+
+  // The list outlives the window.
+  TBasicSurfForm later;
+  EXPECT_EQ(Captions(later.RecentFilesMenu), expected({10, 5, 9, 8, 7, 6, 4, 3}));
+}
+
+TEST_F(FileMenu, ARecentFileThatIsGoneLeavesTheListWithAMessage) {
+  Open(WritePlane("kept.oRb"));
+  Open(WritePlane("gone.oRb"));
+  ASSERT_TRUE(QFile::remove(PathOf("gone.oRb")));
+  Form->OnDrawIt();
+  const QString definition = Form->CurrentFileName;
+  const int beeps = BeepCount();
+
+  Form->RecentFilesMenu->actions()[0]->trigger();
+  EXPECT_EQ(Form->InfoBar->currentMessage(), QString("'%1' no longer exists").arg(PathOf("gone.oRb")));
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  EXPECT_EQ(Captions(Form->RecentFilesMenu), QStringList{"&1  " + PathOf("kept.oRb")});
+  EXPECT_EQ(Form->CurrentFileName, definition);
+  EXPECT_TRUE(Form->SurfaceReady);
+}
+
+TEST_F(FileMenu, ExportWritesTheViewsAndTheCurveOfTheDrawnSurface) {
+  emit Form->FileMenu->aboutToShow();
+  EXPECT_FALSE(Form->ExportViews1->isEnabled()) << "nothing drawn yet";
+
+  Open(WritePlane("plane.oRb"));
+  emit Form->FileMenu->aboutToShow();
+  ASSERT_TRUE(Form->ExportViews1->isEnabled());
+  FolderAnswer = std::nullopt;
+  Form->ExportViews1->trigger();
+  EXPECT_TRUE(QDir(PathOf("out")).isEmpty());
+
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("out"));
+  FolderAnswer = PathOf("out");
+  Form->ExportViews1->trigger();
+  EXPECT_EQ(QImage(PathOf("out/surface.png")), Form->Drawing3D->Surface().convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(QImage(PathOf("out/curve.png")), Form->drawing2D->Surface().convertToFormat(QImage::Format_RGB32));
+  const QList<QByteArray> lines = ReadBytes(PathOf("out/nodes.csv")).split('\n');
+  ASSERT_EQ(lines.size(), Form->NodeCount() + 2);  // header, nodes, and the end of the last line
+  EXPECT_EQ(lines[0], "u,v,x,y,z,start");
+  EXPECT_EQ(lines[1].split(',')[0].toDouble(), Form->Nodes[1].UV.u);
+  EXPECT_TRUE(Form->InfoBar->currentMessage().startsWith("Wrote surface.png, curve.png and nodes.csv into"));
+}
+
+TEST_F(FileMenu, AFailedExportShowsTheErrorAndLosesNothing) {
+  Open(WritePlane("plane.oRb"));
+  const int nodes = Form->NodeCount();
+  ASSERT_TRUE(QDir(Dir.path()).mkpath("out/nodes.csv"));  // a folder where the table should go
+  const QByteArray oldSurface("an older picture");
+  WriteWholeFile(PathOf("out/surface.png"), oldSurface);
+
+  FolderAnswer = PathOf("out");
+  try {
+    Form->OnExportViews();
+    ADD_FAILURE() << "the export did not fail";
+  } catch (const SurfaceFileError& error) {
+    EXPECT_TRUE(QString(error.what()).contains("nodes.csv")) << error.what();
+  }
+  // The files before the failing one are complete, the failing one is as it was.
+  EXPECT_FALSE(QImage(PathOf("out/surface.png")).isNull());
+  EXPECT_TRUE(QFileInfo(PathOf("out/nodes.csv")).isDir());
+  EXPECT_TRUE(Form->SurfaceReady);
+  EXPECT_EQ(Form->NodeCount(), nodes);
+  EXPECT_TRUE(Form->DataSaved);
+
+  FolderAnswer = PathOf("no/such/folder");
+  EXPECT_THROW(Form->OnExportViews(), SurfaceFileError);
+  EXPECT_FALSE(QFile::exists(PathOf("no")));
+}
+
+}  // namespace
