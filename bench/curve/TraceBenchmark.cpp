@@ -1,8 +1,8 @@
 // Cost of one trace: a circle with exact callbacks, and the program's
-// start-up surface cut by spheres of radius 0.1 and 0.5 and a torus cut by a
-// sphere of radius 0.5, each sphere about the surface's point at (u0, v0) =
-// (0, 0), evaluated by the compiled formulas with callbacks built as the main
-// window builds them. Two peers in the same run: the bare cost of the
+// start-up surface cut by spheres of radius 0.1 and 0.5 and a torus (tube 1
+// about a circle of radius 2) cut by a sphere of radius 1, each sphere about
+// the surface's point at (u0, v0) = (0, 0), evaluated by the compiled formulas
+// with callbacks built as the main window builds them. Two peers in the same run: the bare cost of the
 // callbacks (the same calls at the same arguments, recorded from one trace
 // and replayed), so trace/replay shows how much of the time is the tracer's
 // own; and the trace without the thin-branch search, which none of these
@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <numbers>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -52,23 +53,23 @@ TraceCase CircleCase() {
   return c;
 }
 
+// Formulas on the parameter square [-HalfSide, HalfSide]^2.
 struct SurfaceFormulas {
   const char *x, *y, *z;
+  double HalfSide;
 };
 
 // x = v(16u^5 - 20u^3 + 5u), y = v(128u^8 - 256u^6 + 160u^4 - 32u^2), z = v
 const SurfaceFormulas StartUpSurface{"v(16 u^5 - 20 u^3 + 5 u)", "v(128 u^8- 256 u^6 + 160 u^4 -32 u^2)",
-                                     "v"};
-// Tube radius 0.4 about a circle of radius 1; (0, 0) is its outermost point.
-const SurfaceFormulas Torus{"(1 + 0.4 cos(pi v)) cos(pi u)", "(1 + 0.4 cos(pi v)) sin(pi u)",
-                            "0.4 sin(pi v)"};
+                                     "v", 1};
+// Tube radius 1 about a circle of radius 2; (0, 0) is its outermost point.
+const SurfaceFormulas Torus{"(2+cos(v))cos(u)", "(2+cos(v))sin(u)", "sin(v)", std::numbers::pi};
 
-// A surface on the parameter square [-1, 1]^2, compiled, with the sphere
-// about its point at (0, 0).
+// A surface, compiled, with the sphere about its point at (0, 0).
 class SphereCut {
  public:
   SphereCut(const SurfaceFormulas& surface, double radius)
-      : Radius(radius), Radius2(radius * radius), ArcStep(radius / 30) {
+      : HalfSide(surface.HalfSide), Radius(radius), Radius2(radius * radius), ArcStep(radius / 30) {
     Compile(FunctionX, surface.x);
     Compile(FunctionY, surface.y);
     Compile(FunctionZ, surface.z);
@@ -134,27 +135,27 @@ class SphereCut {
     return s > 0 ? std::min(ArcStep / (Radius * s), 1.0) : 1.0;
   }
 
-  // The box of the vertices of the 40 x 40 start-up grid strictly inside the
-  // sphere, widened by one grid step and kept within the parameter square.
+  // The box of the vertices of a 40 x 40 grid strictly inside the sphere,
+  // widened by one grid step and kept within the parameter square.
   void FindWindow() {
     constexpr int cells = 40;
-    constexpr double step = 2.0 / cells;
+    const double step = 2 * HalfSide / cells;
     Low = {1e10, 1e10};
     High = {-1e10, -1e10};
     for (int i = 0; i <= cells; ++i) {
       for (int j = 0; j <= cells; ++j) {
-        const TParameterPair P{-1 + i * step, -1 + j * step};
+        const TParameterPair P{-HalfSide + i * step, -HalfSide + j * step};
         if (SquaredNorm(Minus(SurfacePoint(P), Centre)) >= Radius2) continue;
         Low = {std::min(Low.u, P.u), std::min(Low.v, P.v)};
         High = {std::max(High.u, P.u), std::max(High.v, P.v)};
       }
     }
-    Low = {std::max(-1.0, Low.u - step), std::max(-1.0, Low.v - step)};
-    High = {std::min(1.0, High.u + step), std::min(1.0, High.v + step)};
+    Low = {std::max(-HalfSide, Low.u - step), std::max(-HalfSide, Low.v - step)};
+    High = {std::min(HalfSide, High.u + step), std::min(HalfSide, High.v + step)};
   }
 
   TOCFunctDDDoubleSafe FunctionX, FunctionY, FunctionZ;
-  double Radius, Radius2, ArcStep;
+  double HalfSide, Radius, Radius2, ArcStep;
   TVector Centre;
   TParameterPair Low, High;
 };
@@ -215,13 +216,13 @@ void ReportCounts(benchmark::State& state, const CallRecord& record) {
 
 TraceCase MakeCase(int which) {
   if (which == 0) return CircleCase();
-  static SphereCut small(StartUpSurface, 0.1), large(StartUpSurface, 0.5), torus(Torus, 0.5);
+  static SphereCut small(StartUpSurface, 0.1), large(StartUpSurface, 0.5), torus(Torus, 1);
   return (which == 1 ? small : which == 2 ? large : torus).Case();
 }
 
 const char* CaseName(int which) {
   static const char* const names[] = {"circle r=0.5", "surface, sphere r=0.1", "surface, sphere r=0.5",
-                                      "torus, sphere r=0.5"};
+                                      "torus, sphere r=1"};
   return names[which];
 }
 
