@@ -71,7 +71,8 @@ class TOrbicutScreen {
   }
   // p's cursor is on the top edge, at rest or under the pointer.
   bool PCursorShown(const QImage& picture) const {
-    return CountColour(picture, PCursorStrip(), CursorRestColour) + CountColour(picture, PCursorStrip(), CursorActiveColour) > 0;
+    const QRect strip = PCursorStrip();
+    return CountColour(picture, strip, CursorRestColour) + CountColour(picture, strip, CursorActiveColour) > 0;
   }
 
  private:

@@ -51,7 +51,9 @@ constexpr QPoint HueDiskCentre{6 + 82, 32 + 82};
 constexpr QPoint PurpleInHueDisk{40, 40};
 // Colours that read as purple: red and blue well above green.
 constexpr int PurpleMargin = 60;
-bool IsPurple(QRgb pixel) { return qRed(pixel) > qGreen(pixel) + PurpleMargin && qBlue(pixel) > qGreen(pixel) + PurpleMargin; }
+bool IsPurple(QRgb pixel) {
+  return qRed(pixel) > qGreen(pixel) + PurpleMargin && qBlue(pixel) > qGreen(pixel) + PurpleMargin;
+}
 
 // Resolution at which the printed page is read back as a picture.
 const QString PageResolution = "60";
@@ -121,10 +123,16 @@ class UserSession : public ::testing::Test {
     Session->ButtonDown(1);
     Session->DragTo(start, Screen->PCursorAt(PCursorStart + PCursorDrag), 10);
     Session->ButtonUp(1);
+    const QPoint end = Screen->PCursorAt(PCursorStart + PCursorDrag);
     Session->WaitForChange(Screen->PField(), before, "p's new value");
-    Shown = Session->WaitForChange(Screen->View3D(), before, "the surface drawn with the new p");
-    EXPECT_EQ(Shown.pixel(start) & 0xFFFFFF, TOrbicutScreen::PanelColour);
-    EXPECT_NE(Shown.pixel(Screen->PCursorAt(PCursorStart + PCursorDrag)) & 0xFFFFFF, TOrbicutScreen::PanelColour);
+    Shown = Session->WaitForSteadyScreen(
+        Screen->View3D(),
+        [&](const QImage& picture) {
+          return (picture.pixel(start) & 0xFFFFFF) == TOrbicutScreen::PanelColour &&
+                 (picture.pixel(end) & 0xFFFFFF) != TOrbicutScreen::PanelColour &&
+                 picture.copy(Screen->View3D()) != before.copy(Screen->View3D());
+        },
+        "the cursor at the end of the drag and the surface drawn with the new p");
   }
 
   // Every key release redraws: after "0" the sphere is too small for a
@@ -182,9 +190,13 @@ class UserSession : public ::testing::Test {
     Session->KeyDown("ctrl");
     Session->Drag(1, Screen->InView2D({246, 246}), shift, 10);
     Session->KeyUp("ctrl");
-    const QImage moved = Session->WaitForChange(view, before, "the moved curve view");
-    EXPECT_LT(ShareOfDifferentPixels(before, moved, view.adjusted(10, 10, -10 - shift.x(), -10 - shift.y()), shift),
-              0.01);
+    const QRect kept = view.adjusted(10, 10, -10 - shift.x(), -10 - shift.y());
+    const QImage moved = Session->WaitForSteadyScreen(
+        view,
+        [&](const QImage& picture) {
+          return picture.copy(view) != before.copy(view) && ShareOfDifferentPixels(before, picture, kept, shift) < 0.01;
+        },
+        "the curve view moved with the pointer");
 
     Session->Drag(1, Screen->InView2D({246, 300}), {0, -60}, 10);
     Shown = Session->WaitForChange(view, moved, "the enlarged curve view");
@@ -200,13 +212,15 @@ class UserSession : public ::testing::Test {
     const QRect picker = Session->WaitForWindow("Color Palettes");
     ASSERT_FALSE(picker.intersects(Screen->Views())) << "the picker covers the views";
     const QPoint centre = picker.topLeft() + HueDiskCentre;
-    Session->WaitForScreen([&](const QImage& picture) { return (picture.pixel(centre) & 0xFFFFFF) != TOrbicutScreen::WhiteColour; },
-                           "the hue disk");
+    Session->WaitForScreen(
+        [&](const QImage& picture) { return (picture.pixel(centre) & 0xFFFFFF) != TOrbicutScreen::WhiteColour; },
+        "the hue disk");
     Session->KeyDown("shift");
     Session->Click(centre + PurpleInHueDisk);
     Session->KeyUp("shift");
+    const int manyPixels = view.width() * view.height() / 100;
     Shown = Session->WaitForSteadyScreen(
-        view, [&](const QImage& picture) { return CountPixels(picture, view, IsPurple) > view.width() * view.height() / 100; },
+        view, [&](const QImage& picture) { return CountPixels(picture, view, IsPurple) > manyPixels; },
         "the surface recoloured");
     EXPECT_EQ(CountColour(Shown, view, TOrbicutScreen::SurfaceBackgroundColour),
               CountColour(before, view, TOrbicutScreen::SurfaceBackgroundColour))
@@ -239,11 +253,13 @@ class UserSession : public ::testing::Test {
     EXPECT_EQ(texts.mid(13, 10), QStringList({"3", "-5", "1", "5", "-3", "1", "3", "-5", "1", "5"}));
     for (const QString& centre : {texts[23], texts[24]}) {
       const double value = centre.toDouble(&isNumber);
-      EXPECT_TRUE(isNumber && value >= -1 && value <= 1) << "the centre the radius drag picked: " << centre.toStdString();
+      EXPECT_TRUE(isNumber && value >= -1 && value <= 1)
+          << "the centre the radius drag picked: " << centre.toStdString();
     }
     EXPECT_EQ(texts[25], TypedRadius);
 
-    const QSettings settings(QDir(Session->ProgramConfigFolder()).filePath("Orbicut/Orbicut.ini"), QSettings::IniFormat);
+    const QString settingsFile = QDir(Session->ProgramConfigFolder()).filePath("Orbicut/Orbicut.ini");
+    const QSettings settings(settingsFile, QSettings::IniFormat);
     EXPECT_EQ(settings.value("RecentFiles").toStringList(), QStringList({QFileInfo(path).absoluteFilePath()}));
   }
 
@@ -277,15 +293,16 @@ class UserSession : public ::testing::Test {
     Session->Type(pdf);
     Session->Key("Return");
     Session->WaitForWindowGone("Print");
+    // The window takes the click once the printing has ended.
+    GiveTheWindowTheKeyboard();
     QString text;
     Session->WaitUntil(
         [&] {
-          if (!QFileInfo::exists(pdf)) return false;
-          text = QString::fromUtf8(Session->RunTool("pdftotext", {pdf, "-"}));
+          const std::optional<QByteArray> read = Session->TryTool("pdftotext", {pdf, "-"});
+          if (read) text = QString::fromUtf8(*read);
           return !text.isEmpty();
         },
         "the printed PDF");
-    GiveTheWindowTheKeyboard();
 
     const QString page = WithoutBlanks(text);
     for (const QString& expected : {QString("Orbicut"), TorusName, "x(u,v)=" + TorusDefinition[0],

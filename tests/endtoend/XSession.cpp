@@ -40,6 +40,20 @@ void StopProcess(QProcess* process) {
   }
 }
 
+// The place of a window from the lines "X=...", "Y=...", "WIDTH=..." and
+// "HEIGHT=..." of `xdotool getwindowgeometry --shell`.
+QRect PlaceOfWindow(const QByteArray& shell) {
+  QRect place;
+  for (const QString& line : QString::fromLatin1(shell).split('\n')) {
+    const int value = line.section('=', 1).toInt();
+    if (line.startsWith("X=")) place.moveLeft(value);
+    if (line.startsWith("Y=")) place.moveTop(value);
+    if (line.startsWith("WIDTH=")) place.setWidth(value);
+    if (line.startsWith("HEIGHT=")) place.setHeight(value);
+  }
+  return place;
+}
+
 }  // namespace
 
 TXSession::TXSession(QSize screen) : Server(std::make_unique<QProcess>()) {
@@ -65,9 +79,11 @@ TXSession::TXSession(QSize screen) : Server(std::make_unique<QProcess>()) {
   if (!ProgramHome.isValid()) throw TSessionFailure("no temporary home for the program");
   const QDir home(ProgramHome.path());
   // The runtime folder must be private to its user.
-  const QFileDevice::Permissions privateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  const QFileDevice::Permissions privateFolder =
+      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
   for (const char* folder : {ConfigFolderName, CacheFolderName, RuntimeFolderName}) {
-    if (!home.mkdir(folder, privateFolder)) throw TSessionFailure(std::string("cannot make the program's folder ") + folder);
+    if (!home.mkdir(folder, privateFolder))
+      throw TSessionFailure(std::string("cannot make the program's folder ") + folder);
   }
 }
 
@@ -204,15 +220,7 @@ QRect TXSession::WaitForWindow(const QString& name, std::chrono::milliseconds pa
         return found.has_value();
       },
       "the window \"" + name + "\"", patience);
-  QRect place;
-  for (const QString& line : QString::fromLatin1(RunTool("xdotool", {"getwindowgeometry", "--shell", window})).split('\n')) {
-    const QString value = line.section('=', 1);
-    if (line.startsWith("X=")) place.moveLeft(value.toInt());
-    if (line.startsWith("Y=")) place.moveTop(value.toInt());
-    if (line.startsWith("WIDTH=")) place.setWidth(value.toInt());
-    if (line.startsWith("HEIGHT=")) place.setHeight(value.toInt());
-  }
-  return place;
+  return PlaceOfWindow(RunTool("xdotool", {"getwindowgeometry", "--shell", window}));
 }
 
 void TXSession::WaitForWindowGone(const QString& name, std::chrono::milliseconds patience) {

@@ -101,15 +101,15 @@ class TXSession {
   void WaitUntil(const std::function<bool()>& holds, const QString& what,
                  std::chrono::milliseconds patience = DefaultPatience);
 
-  // Runs a tool on the display to its end; its standard output. A tool that
-  // is missing or fails is a failure of the test.
+  // Runs a tool on the display to its end; its standard output, or nothing
+  // when it ended with an error (whose messages go to `errors`). A tool that
+  // is missing is a failure of the test.
+  std::optional<QByteArray> TryTool(const QString& tool, const QStringList& arguments,
+                                    QByteArray* errors = nullptr);
+  // The same, where an error is a failure of the test too.
   QByteArray RunTool(const QString& tool, const QStringList& arguments);
 
  private:
-  // Runs a tool on the display to its end; its standard output, or nothing
-  // when it ended with an error (whose messages go to `errors`).
-  std::optional<QByteArray> TryTool(const QString& tool, const QStringList& arguments,
-                                    QByteArray* errors = nullptr);
   void XDoTool(const QStringList& arguments);
   QProcessEnvironment DisplayEnvironment() const;
   QProcessEnvironment ProgramEnvironment() const;
