@@ -68,7 +68,7 @@ class TXSession {
 
   // The keyboard, with xdotool's key names ("ctrl", "shift", "End",
   // "ctrl+a"); Key presses the blank-separated keys one after the other
-  // ("alt+f End Return").
+  // ("alt+p Down Return").
   void KeyDown(const QString& key);
   void KeyUp(const QString& key);
   void Key(const QString& keys);
