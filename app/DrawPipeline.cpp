@@ -218,7 +218,9 @@ void TBasicSurfForm::OutOfSphereGrad(TParameterPair& grad, double& value, const 
   }
 }
 
-// Keeps the angle a step spans at the centre near ArcStep / Radius.
+// Keeps the angle a step spans at the centre below ArcStep / Radius radians
+// (1/30): s is the sine of that angle, so the bound is on the angle itself and
+// the same for a sphere of any size.
 double TBasicSurfForm::SuggestFactor(const TParameterPair& uvA, const TParameterPair& uvB) {
   TVector A, B;
   SurfacePoint(A, uvA.u, uvA.v);
@@ -227,5 +229,5 @@ double TBasicSurfForm::SuggestFactor(const TParameterPair& uvA, const TParameter
   B = Sub(B, Centre);
   const double c = DotProduct(A, B) / Radius2;
   const double s = std::sqrt(std::abs(1 - c * c));
-  return s > 0 ? std::min(ArcStep / s, 1.0) : 1.0;
+  return s > 0 ? std::min(ArcStep / (Radius * s), 1.0) : 1.0;
 }

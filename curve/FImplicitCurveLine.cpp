@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <utility>
 
 TImplicitCurveLine ImplicitCurveLine;
 
@@ -41,6 +41,12 @@ constexpr double PredictorShrink = 0.8;
 constexpr int OutsideRetries = 5;
 constexpr int MaxHits = 2;
 constexpr int MaxStays = 10;
+// A pass that runs on through its own cells for longer than twice the map's
+// width is going round again.
+constexpr int OwnPathLimit = 2;
+
+// Widening of every chord for the marks near it, in map-cell diagonals.
+constexpr double RoundingAllowance = 1e-6;
 
 constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
 
@@ -66,7 +72,19 @@ double Dot(const TParameterPair& a, const TParameterPair& b) {
   return a.u * b.u + a.v * b.v;
 }
 
+double Cross(const TParameterPair& a, const TParameterPair& b) {
+  return a.u * b.v - a.v * b.u;
+}
+
 double Length(const TParameterPair& a) { return std::sqrt(Dot(a, a)); }
+
+double DistanceToSegment(const TParameterPair& P, const TParameterPair& R,
+                         const TParameterPair& Q) {
+  const TParameterPair D = Q - R;
+  const double length2 = Dot(D, D);
+  const double t = length2 > 0 ? std::clamp(Dot(P - R, D) / length2, 0.0, 1.0) : 0;
+  return Length(P - R - t * D);
+}
 
 // Index of the cell of width g starting at a that holds x; -1 below the
 // first cell (and for a value that is not a number), at most n + 1 above.
@@ -79,8 +97,8 @@ int CellIndex(double x, double a, double g, int n) {
 
 }  // namespace
 
-TImplicitCurveLine::TImplicitCurveLine()
-    : SampleFractions{1.0 / 6, 1.0 / 2, 5.0 / 6} {}
+TImplicitCurveLine::TImplicitCurveLine(bool SearchThinBranches)
+    : SampleFractions{1.0 / 6, 1.0 / 2, 5.0 / 6}, ThinBranchSearch(SearchThinBranches) {}
 
 void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
                                     const TParameterPair& B, double MinSpacing,
@@ -95,16 +113,17 @@ void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
   StepFactorCallback = std::move(SuggestFactor);
   SetUp(A, B, MinSpacing, Step, GridCells, SeedCells);
   ClearMap();
+  SetSampleBorder();
+  Pass = 0;
   CellDiagonal = Length(G);
   ComputeResidualTolerance(Tolerance);
   for (int a = 0; a < nSeeds; ++a) {
     for (int b = 0; b < nSeeds; ++b) {
       TParameterPair P;
-      if (!SeedInCell(a, b, P)) continue;
-      const TCell cell = CellOf(P);
-      if (IsNewSeedCell(cell)) TraceBranch(P, cell);
+      if (SeedInCell(a, b, P)) TraceIfNew(P);
     }
   }
+  if (ThinBranchSearch) SearchThinBranches();
 }
 
 double TImplicitCurveLine::Value(const TParameterPair& P) const {
@@ -150,7 +169,6 @@ void TImplicitCurveLine::SetUp(const TParameterPair& Low,
   StepLength = MaximumStep;
   const TParameterPair size = B - A;
   H = size / 2;
-  C = (A + B) / 2;
   S = size / nSeeds;
   G = size / nGrid;
   h = size / DifferenceDivisions;
@@ -160,11 +178,23 @@ void TImplicitCurveLine::SetUp(const TParameterPair& Low,
     SeedCoordinates[0][j] = A.u + j * S.u;
     SeedCoordinates[1][j] = A.v + j * S.v;
   }
+  for (int k = 0; k < 3 * nSeeds; ++k) {
+    SampleCoordinates[0][k] = SeedCoordinates[0][k / 3] + SampleFractions[k % 3] * S.u;
+    SampleCoordinates[1][k] = SeedCoordinates[1][k / 3] + SampleFractions[k % 3] * S.v;
+  }
 }
 
 void TImplicitCurveLine::ClearMap() {
   for (int l = 0; l <= nGrid; ++l)
-    std::fill_n(VisitedMap[l].begin(), nGrid + 1, std::uint8_t{0});
+    std::fill_n(VisitedMap[l].begin(), nGrid + 1, TMark{0});
+}
+
+void TImplicitCurveLine::SetSampleBorder() {
+  const int n = 3 * nSeeds;
+  for (int k = -1; k <= n; ++k) {
+    SampleValue(-1, k) = SampleValue(n, k) = NotANumber;
+    SampleValue(k, -1) = SampleValue(k, n) = NotANumber;
+  }
 }
 
 // The residual below which a point counts as on the curve, scaled to the size
@@ -186,17 +216,21 @@ void TImplicitCurveLine::ComputeResidualTolerance(double Tolerance) {
       std::min(s / ResidualScaleDivisor * Tolerance, MaxResidualTolerance);
 }
 
+TParameterPair TImplicitCurveLine::SamplePoint(int i, int j) const {
+  return {SampleCoordinates[0][i], SampleCoordinates[1][j]};
+}
+
 // The first of the nine samples of the seed cell with the smallest |f|,
-// corrected onto the curve.
+// corrected onto the curve. The samples are kept for the thin-branch search.
 bool TImplicitCurveLine::SeedInCell(int a, int b, TParameterPair& Seed) {
   double best = NoSampleBound;
   TParameterPair P;
   bool found = false;
-  for (const double wu : SampleFractions) {
-    for (const double wv : SampleFractions) {
-      const TParameterPair X{SeedCoordinates[0][a] + wu * S.u,
-                             SeedCoordinates[1][b] + wv * S.v};
-      const double F = std::fabs(Value(X));
+  for (int i = 3 * a; i < 3 * a + 3; ++i) {
+    for (int j = 3 * b; j < 3 * b + 3; ++j) {
+      const TParameterPair X = SamplePoint(i, j);
+      SampleValue(i, j) = Value(X);
+      const double F = std::fabs(SampleValue(i, j));
       if (F < best) {
         best = F;
         P = X;
@@ -207,39 +241,80 @@ bool TImplicitCurveLine::SeedInCell(int a, int b, TParameterPair& Seed) {
   return found && Correct(P, P, true, Seed);
 }
 
+// A closed branch narrower than the samples' spacing lies between them, and
+// the one sample a seed cell corrects may lead to another branch. Every
+// sample whose |f| is lowest among its eight neighbours is corrected too, so
+// each dip of |f| toward such a branch gets a seed of its own.
+void TImplicitCurveLine::SearchThinBranches() {
+  const int n = 3 * nSeeds;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (!IsLowestSample(i, j)) continue;
+      const TParameterPair start = ThinBranchStart(i, j);
+      TParameterPair P;
+      if (Correct(start, start, true, P)) TraceIfNew(P);
+    }
+  }
+}
+
+// |f| at sample (i, j) is below that of its neighbours: of two equal lowest
+// neighbours only the first in scan order counts. A neighbour whose value is
+// not a number, or beyond the samples, does not count.
+bool TImplicitCurveLine::IsLowestSample(int i, int j) const {
+  // Rows i - 1, i and i + 1 from column j - 1 on.
+  const double* before = &SampleValue(i - 1, j - 1);
+  const double* row = &SampleValue(i, j - 1);
+  const double* after = &SampleValue(i + 1, j - 1);
+  const double F = std::fabs(row[1]);
+  // Neighbours earlier in scan order must lie higher, later ones not lower.
+  const auto higher = [F](double x) { return !(std::fabs(x) <= F); };
+  const auto notLower = [F](double x) { return !(std::fabs(x) < F); };
+  // The two along v first: they rule out nearly every sample.
+  return higher(row[0]) && notLower(row[2]) && std::isfinite(F) && higher(before[0]) &&
+         higher(before[1]) && higher(before[2]) && notLower(after[0]) &&
+         notLower(after[1]) && notLower(after[2]);
+}
+
+// Where the Newton solve from sample (i, j) starts: where f, interpolated
+// linearly, vanishes toward the neighbour of opposite sign with the smallest
+// |f|; the sample itself when f keeps its sign around it. (Newton from the
+// middle of a thin oval, where the gradient nearly vanishes, would fail.)
+TParameterPair TImplicitCurveLine::ThinBranchStart(int i, int j) const {
+  const double F = SampleValue(i, j);
+  const TParameterPair X = SamplePoint(i, j);
+  double nearest = NoSampleBound;
+  TParameterPair start = X;
+  for (int di = -1; di <= 1; ++di) {
+    for (int dj = -1; dj <= 1; ++dj) {
+      const double Fn = SampleValue(i + di, j + dj);
+      if (!(F * Fn < 0) || !(std::fabs(Fn) < nearest)) continue;
+      nearest = std::fabs(Fn);
+      start = X + (F / (F - Fn)) * (SamplePoint(i + di, j + dj) - X);
+    }
+  }
+  return start;
+}
+
+// A seed in a cell that no traced piece has touched starts a branch.
+void TImplicitCurveLine::TraceIfNew(const TParameterPair& P) {
+  const TCell cell = CellOf(P);
+  if (IsNewSeedCell(cell)) TraceBranch(P, cell);
+}
+
 // Newton iteration from P onto the curve: along the gradient in seed mode,
-// across the chord from the previous point R while tracing. Fails unless
-// every correction is shorter than 0.9 times the one before; a correction of
-// zero or a value that is not finite fails too, since the iteration would
-// otherwise never end.
+// across the chord from the previous point R while tracing.
 bool TImplicitCurveLine::Correct(const TParameterPair& P,
                                  const TParameterPair& R, bool SeedMode,
                                  TParameterPair& X) {
-  TParameterPair N{P.v - R.v, R.u - P.u};
+  const TParameterPair N{P.v - R.v, R.u - P.u};
   if (!SeedMode && std::fabs(N.u) + std::fabs(N.v) < DegenerateLength)
     return false;
   X = P;
   double F = Value(X);
   const double F0 = std::fabs(F);
   if (F0 < ResidualTolerance) return true;
-  double previousCorrection = FirstCorrectionRatio * Length(S);
   double total = 0;
-  for (;;) {
-    const TParameterPair g = Gradient(X);
-    if (SeedMode) N = g;
-    const double d = Dot(g, N);
-    if (!(std::fabs(d) >= DegenerateLength)) return false;
-    const TParameterPair s = (-F / d) * N;
-    X = X + s;
-    const double correction = Length(s);
-    total += correction;
-    F = Value(X);
-    const bool contracting =
-        correction > 0 && correction <= ContractionRatio * previousCorrection;
-    if (!contracting || !std::isfinite(F)) return false;
-    if (std::fabs(F) < ResidualTolerance) break;
-    previousCorrection = correction;
-  }
+  if (!NewtonSteps(X, F, SeedMode, N, total)) return false;
   if (SeedMode) {
     StepLength = total < NoCorrection
                      ? MaximumStep
@@ -261,22 +336,50 @@ bool TImplicitCurveLine::Correct(const TParameterPair& P,
   return true;
 }
 
-// The tangent at P, as long as the current step length. A gradient that is
-// not finite fails like a vanishing one.
+// Newton steps from X, where f is F, until |f| is below the residual
+// tolerance: each along N, or along the gradient. total sums their lengths.
+// Fails unless every step is shorter than 0.9 times the one before (the first
+// than 0.9 x 0.2 seed-cell diagonals); a step of zero or a value that is not
+// finite fails too, since the iteration would otherwise never end.
+bool TImplicitCurveLine::NewtonSteps(TParameterPair& X, double& F,
+                                     bool AlongGradient, const TParameterPair& N,
+                                     double& total) {
+  double previousCorrection = FirstCorrectionRatio * Length(S);
+  for (;;) {
+    const TParameterPair g = Gradient(X);
+    const TParameterPair direction = AlongGradient ? g : N;
+    const double d = Dot(g, direction);
+    if (!(std::fabs(d) >= DegenerateLength)) return false;
+    const TParameterPair s = (-F / d) * direction;
+    X = X + s;
+    const double correction = Length(s);
+    total += correction;
+    F = Value(X);
+    const bool contracting =
+        correction > 0 && correction <= ContractionRatio * previousCorrection;
+    if (!contracting || !std::isfinite(F)) return false;
+    if (std::fabs(F) < ResidualTolerance) return true;
+    previousCorrection = correction;
+  }
+}
+
+// The unit tangent at P. A gradient that is not finite fails like a
+// vanishing one.
 bool TImplicitCurveLine::Tangent(const TParameterPair& P, TParameterPair& T) {
   const TParameterPair g = Gradient(P);
   const double n = Length(g);
   if (!(n > DegenerateLength) || !std::isfinite(n)) return false;
-  T = (StepLength / n) * TParameterPair{-g.v, g.u};
+  T = TParameterPair{-g.v, g.u} / n;
   return true;
 }
 
-// One continuation step from R along the tangent oriented like D, shortened
-// until the correction succeeds. D becomes the step taken.
-bool TImplicitCurveLine::PredictStep(const TParameterPair& R, TParameterPair& D,
+// One continuation step from R along its unit tangent TR, as long as the step
+// length and oriented like D, shortened until the correction succeeds. D
+// becomes the step taken.
+bool TImplicitCurveLine::PredictStep(const TParameterPair& R,
+                                     const TParameterPair& TR, TParameterPair& D,
                                      TParameterPair& Q) {
-  TParameterPair T;
-  if (!Tangent(R, T)) return false;
+  TParameterPair T = StepLength * TR;
   if (Dot(T, D) < 0) T = -T;
   double factor = FirstPredictorFactor;
   for (int t = 1; t <= PredictorTrials; ++t) {
@@ -290,6 +393,57 @@ bool TImplicitCurveLine::PredictStep(const TParameterPair& R, TParameterPair& D,
   return false;
 }
 
+// The point where the curve leaves the rectangle between R, inside, and Q,
+// outside: where the chord crosses the first edge line it meets, moved along
+// that line onto the curve. Q and D become that point and the step to it.
+// Fails when that solve fails or ends beyond the edge or farther from the
+// chord's crossing than the step is long.
+bool TImplicitCurveLine::EndOnEdge(const TParameterPair& R, TParameterPair& D,
+                                   TParameterPair& Q) {
+  // The fraction of the chord at which it crosses an edge line of one axis.
+  const auto crossing = [](double r, double q, double low, double high) {
+    if (q > high) return (high - r) / (q - r);
+    if (q < low) return (low - r) / (q - r);
+    return std::numeric_limits<double>::infinity();
+  };
+  const double tu = crossing(R.u, Q.u, A.u, B.u);
+  const double tv = crossing(R.v, Q.v, A.v, B.v);
+  TParameterPair E, along;
+  if (tu <= tv) {
+    E = {Q.u > B.u ? B.u : A.u, R.v + tu * (Q.v - R.v)};
+    along = {0, 1};
+  } else {
+    E = {R.u + tv * (Q.u - R.u), Q.v > B.v ? B.v : A.v};
+    along = {1, 0};
+  }
+  double F = Value(E);
+  double total = 0;
+  if (!(std::fabs(F) < ResidualTolerance) && !NewtonSteps(E, F, false, along, total))
+    return false;
+  const double step = Length(D);
+  if (!(InsideMargin(E) >= 0) || !(total < step)) return false;
+  D = E - R;
+  PathLength += Length(D) - step;  // the step to Q was counted already
+  Q = E;
+  return true;
+}
+
+// Steps from R halved until one ends inside, at most five times.
+bool TImplicitCurveLine::StepBackInside(const TParameterPair& R,
+                                        const TParameterPair& TR,
+                                        TParameterPair& D, TParameterPair& Q) {
+  bool stepped = true;
+  for (int retry = 0; stepped && !(InsideMargin(Q) >= 0) && retry < OutsideRetries;
+       ++retry) {
+    // The step length, not only D, is halved: the predictor takes its
+    // length from the step length and D merely orients it.
+    D = D / 2;
+    StepLength = Length(D);
+    stepped = PredictStep(R, TR, D, Q);
+  }
+  return stepped && InsideMargin(Q) >= 0;
+}
+
 void TImplicitCurveLine::TraceBranch(const TParameterPair& P, TCell Seed) {
   TParameterPair T;
   if (!Tangent(P, T)) {
@@ -298,40 +452,53 @@ void TImplicitCurveLine::TraceBranch(const TParameterPair& P, TCell Seed) {
     return;
   }
   if (!(InsideMargin(P) > 0)) {
-    Visited(Seed) = 1;
+    Visited(Seed) = TracedMark | PassMark();
     return;
   }
-  if (TracePass(P, -T, Seed)) TracePass(P, T, Seed);
-  Visited(Seed) = 1;
+  if (TracePass(P, T, -T, Seed)) TracePass(P, T, T, Seed);
+  Visited(Seed) = TracedMark | PassMark();
 }
 
-// Follows the curve from the seed P in direction T as one piece. Returns false
-// when not even the first step can be made.
-bool TImplicitCurveLine::TracePass(const TParameterPair& P, TParameterPair T,
+// A continuation step from R, and if it fails, a second round of trials from
+// a step of one map cell: the predictor's trials shorten the step 44 times
+// at most, and a turn tighter than that, at the tip of a small oval or of a
+// hairpin bend, needs a shorter step.
+bool TImplicitCurveLine::StepOrShortStep(const TParameterPair& R,
+                                         const TParameterPair& TR,
+                                         TParameterPair& D, TParameterPair& Q) {
+  if (PredictStep(R, TR, D, Q)) return true;
+  if (!(StepLength > CellDiagonal)) return false;
+  StepLength = CellDiagonal;
+  return PredictStep(R, TR, D, Q);
+}
+
+// Follows the curve from the seed P, whose unit tangent is TP, in direction D
+// as one piece. Returns false when not even the first step can be made.
+bool TImplicitCurveLine::TracePass(const TParameterPair& P,
+                                   const TParameterPair& TP, TParameterPair D,
                                    TCell Seed) {
+  ++Pass;
   PathLength = 0;
   NodeCallback(P, 1);
+  const TParameterPair away = D;  // the way the pass leaves P
   TParameterPair R = P;
-  TParameterPair D = T;
+  TParameterPair TR = TP;
   TParameterPair Q;
-  if (!PredictStep(R, D, Q)) return false;
+  if (!StepOrShortStep(R, TR, D, Q)) return false;
   int hits = 0;
   int stays = 0;
+  int ownPathCells = 0;
+  // A loop closes when, after going farther than a map cell from P, the pass
+  // comes back past P the way it left: a chord that holds P (as widened for
+  // the marks near it) and runs that way. Coming back the other way is the
+  // curve's other side.
+  bool leftSeed = false;
   TCell previous = Seed;
   bool pending = false;  // a point held back by the spacing
   TParameterPair held;
   for (;;) {
     const bool outside = !(InsideMargin(Q) >= 0);
-    bool stepped = true;
-    for (int retry = 0; stepped && !(InsideMargin(Q) >= 0) && retry < OutsideRetries;
-         ++retry) {
-      // The step length, not only D, is halved: the predictor takes its
-      // length from the step length and D merely orients it.
-      D = D / 2;
-      StepLength = Length(D);
-      stepped = PredictStep(R, D, Q);
-    }
-    if (!stepped || !(InsideMargin(Q) >= 0)) break;
+    if (outside && !EndOnEdge(R, D, Q) && !StepBackInside(R, TR, D, Q)) break;
 
     if (!SpacingFlag || PathLength > MinimumSpacing) {
       NodeCallback(Q, 0);
@@ -342,65 +509,108 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P, TParameterPair T,
       held = Q;
     }
 
+    TParameterPair TQ;
+    const bool smooth = Tangent(Q, TQ);
+    const double width = MarkNear(R, TR, Q, smooth ? TQ : TR);
+    const bool closed =
+        leftSeed && Dot(Q - R, away) > 0 && DistanceToSegment(P, R, Q) <= width;
+    leftSeed = leftSeed || Length(Q - P) > CellDiagonal;
     const TCell cell = MapCellOf(Q);
     bool continuing;
     if (cell != previous) {
-      hits = MarkSegment(previous, cell) ? hits + 1 : 0;
-      continuing = hits < MaxHits && !outside;
+      const TMet met = MarkSegment(R, Q);
+      hits = met.Traced ? hits + 1 : 0;
+      ownPathCells = met.OwnPath && !met.Traced ? ownPathCells + 1 : 0;
+      continuing = hits < MaxHits && ownPathCells < OwnPathLimit * nGrid;
       stays = 0;
     } else {
       continuing = ++stays < MaxStays;
     }
-    if (!continuing) break;
+    if (!continuing || closed || outside || !smooth) break;
     previous = cell;
     R = Q;
-    if (!PredictStep(R, D, Q) || outside) break;
+    TR = TQ;
+    if (!StepOrShortStep(R, TR, D, Q)) break;
   }
-  // The piece ends at the last point inside, even when the spacing held it.
+  // The piece ends at its last point, even when the spacing held it.
   if (pending) NodeCallback(held, 0);
   Visited(Seed) = 0;  // lets the second pass leave through the seed's cell
   return true;
 }
 
-// Marks the cells of a straight walk from From to To, From included, one
-// cell at a time along the axis with the larger index difference, and tells
-// whether any walked cell but From was marked already.
-bool TImplicitCurveLine::MarkSegment(TCell From, TCell To) {
-  Visited(From) = 1;
-  if (From == To) return false;
-  const int dl = To.l - From.l;
-  const int dm = To.m - From.m;
-  const bool alongL = std::abs(dl) >= std::abs(dm);
-  const int steps = std::abs(alongL ? dl : dm);
-  const int direction = (alongL ? dl : dm) > 0 ? 1 : -1;
-  const int across = alongL ? dm : dl;
-  bool metMarked = false;
-  for (int d = 1; d <= steps; ++d) {
-    const int offset =
-        static_cast<int>(std::nearbyint(static_cast<double>(d * across) / steps));
-    const TCell c = alongL ? TCell{From.l + d * direction, From.m + offset}
-                           : TCell{From.l + offset, From.m + d * direction};
-    std::uint8_t& mark = Visited(c);
-    metMarked = metMarked || mark != 0;
-    mark = 1;
+// Marks every cell that the chord from R to Q passes through, R's cell
+// included, and tells what those but R's own held already. A cell keeps the
+// pass that traced it first.
+TImplicitCurveLine::TMet TImplicitCurveLine::MarkSegment(const TParameterPair& R,
+                                                         const TParameterPair& Q) {
+  const TCell from = MapCellOf(R);
+  TMet met;
+  ForCellsAlong(R, Q, 0, [&](TCell c) {
+    TMark& mark = Visited(c);
+    if (!(mark & TracedMark)) {
+      mark |= TracedMark | PassMark();
+      return;
+    }
+    if (c == from) return;
+    ((mark >> PassShift) == Pass ? met.OwnPath : met.Traced) = true;
+  });
+  return met;
+}
+
+// Marks the cells the curve may pass through between the traced points R and
+// Q, whose unit tangents are TR and TQ. The curve leaves the chord by less
+// than a quarter of the chord times the sine of the larger angle between
+// chord and tangent (a circular arc by about that quarter; a cubic with one
+// tangent along the chord by 0.15 of it), so the chord widened by half of
+// that holds it. A straight chord is widened a little all the same, so that
+// a point on it which rounding puts in the next cell still finds its cell
+// marked; and by one map cell at most: tangents turned that far mean the step
+// cut across a bend it did not follow, and wider marks would hide the seeds
+// of the bend itself. Returns the width.
+double TImplicitCurveLine::MarkNear(const TParameterPair& R,
+                                    const TParameterPair& TR,
+                                    const TParameterPair& Q,
+                                    const TParameterPair& TQ) {
+  const TParameterPair D = Q - R;
+  const double bulge = std::max(std::fabs(Cross(D, TR)), std::fabs(Cross(D, TQ))) / 2;
+  const double width = std::clamp(bulge, RoundingAllowance * CellDiagonal, CellDiagonal / 2);
+  ForCellsAlong(R, Q, width, [&](TCell c) { Visited(c) |= NearMark; });
+  return width;
+}
+
+// Calls Visit for every map cell that the segment from X0 to X1, widened by
+// Width on every side, meets; a cell holds the points from its lower edges up
+// to, not including, its upper edges. Column by column: the part of the
+// segment over the widened column gives the rows.
+template <class TVisit>
+void TImplicitCurveLine::ForCellsAlong(const TParameterPair& X0,
+                                       const TParameterPair& X1, double Width,
+                                       TVisit Visit) {
+  // In cell units, the left end first.
+  TParameterPair p{(X0.u - A.u) / G.u, (X0.v - A.v) / G.v};
+  TParameterPair q{(X1.u - A.u) / G.u, (X1.v - A.v) / G.v};
+  if (q.u < p.u) std::swap(p, q);
+  const double wu = Width / G.u, wv = Width / G.v;
+  const double slope = q.u > p.u ? (q.v - p.v) / (q.u - p.u) : 0;
+  const int lastColumn = MapIndex(q.u + wu);
+  for (int l = MapIndex(p.u - wu); l <= lastColumn; ++l) {
+    const double va = q.u > p.u ? p.v + slope * (std::max(p.u, l - wu) - p.u) : p.v;
+    const double vb = q.u > p.u ? p.v + slope * (std::min(q.u, l + 1 + wu) - p.u) : q.v;
+    const int lastRow = MapIndex(std::max(va, vb) + wv);
+    for (int m = MapIndex(std::min(va, vb) - wv); m <= lastRow; ++m) Visit(TCell{l, m});
   }
-  return metMarked;
 }
 
-// The walk of MarkSegment marks one cell per step along its major axis, so a
-// traced piece may pass through cells beside the marked ones; a seed next to
-// a marked cell therefore lies on a branch already traced.
+// A seed counts only in a cell that no traced piece has touched or come
+// near.
 bool TImplicitCurveLine::IsNewSeedCell(TCell c) const {
-  if (c.l < 0 || c.l >= nGrid || c.m < 0 || c.m >= nGrid) return false;
-  for (int l = std::max(c.l - 1, 0); l <= std::min(c.l + 1, nGrid); ++l)
-    for (int m = std::max(c.m - 1, 0); m <= std::min(c.m + 1, nGrid); ++m)
-      if (VisitedMap[l][m] != 0) return false;
-  return true;
+  return c.l >= 0 && c.l < nGrid && c.m >= 0 && c.m < nGrid && VisitedMap[c.l][c.m] == 0;
 }
 
-// How far X lies inside the rectangle: negative outside.
+// How far X lies inside the rectangle: negative outside, exactly 0 on an
+// edge.
 double TImplicitCurveLine::InsideMargin(const TParameterPair& X) const {
-  return std::min(H.u - std::fabs(X.u - C.u), H.v - std::fabs(X.v - C.v));
+  return std::min({X.u - A.u, B.u - X.u, X.v - A.v, B.v - X.v});
 }
 
 TImplicitCurveLine::TCell TImplicitCurveLine::CellOf(const TParameterPair& X) const {
@@ -413,4 +623,11 @@ TImplicitCurveLine::TCell TImplicitCurveLine::MapCellOf(
     const TParameterPair& X) const {
   const TCell c = CellOf(X);
   return {std::clamp(c.l, 0, nGrid), std::clamp(c.m, 0, nGrid)};
+}
+
+// The map index of a coordinate in cell units, held within the map.
+int TImplicitCurveLine::MapIndex(double x) const {
+  if (!(x >= 0)) return 0;
+  if (x >= nGrid) return nGrid;
+  return static_cast<int>(x);
 }

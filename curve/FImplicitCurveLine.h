@@ -1,8 +1,10 @@
 // Finds and follows every branch of a plane curve f(u, v) = 0 inside a
 // rectangle of the parameter plane, f being known only through callbacks.
-// Seeds are searched on a grid of cells; from each new seed the curve is
-// followed both ways by predictor-corrector continuation, and a map of visited
-// cells keeps every branch from being traced twice.
+// Seeds are searched on a grid of cells, then at the dips of |f| between the
+// seed samples, where branches too thin for the grid lie; from each new seed
+// the curve is followed both ways by predictor-corrector continuation until it
+// closes, reaches the rectangle's edge or meets a branch traced before, and a
+// map of visited cells keeps every branch from being traced twice.
 #pragma once
 
 #include "Vectors.h"
@@ -29,7 +31,9 @@ class TImplicitCurveLine {
   static constexpr int MaxSeedCells = 40;
   static constexpr int MaxGridCells = 400;
 
-  TImplicitCurveLine();
+  // Without the thin-branch search a trace finds only the branches that the
+  // seed cells' own samples lead to; that is there to measure the search.
+  explicit TImplicitCurveLine(bool SearchThinBranches = true);
 
   // Traces the curve OutOfSphere = 0 in the rectangle with lower corner A and
   // upper corner B, reporting every point through AddNode. OutOfSphereGrad may
@@ -49,6 +53,22 @@ class TImplicitCurveLine {
     bool operator==(const TCell&) const = default;
   };
 
+  // A cell of the visited map: two marks, and above them the number of the
+  // pass that first traced through the cell. A seed is taken only in a cell
+  // with no mark; a pass counts a hit only on TracedMark.
+  using TMark = std::uint16_t;
+  static constexpr TMark TracedMark = 1;  // a chord of a traced piece, or a seed
+  static constexpr TMark NearMark = 2;    // the curve near such a chord
+  static constexpr int PassShift = 2;
+
+  // What the cells a chord walks through held besides fresh cells: cells an
+  // earlier pass traced, or cells this pass traced, where the curve comes
+  // back within a cell of itself.
+  struct TMet {
+    bool Traced = false;
+    bool OwnPath = false;
+  };
+
   double Value(const TParameterPair& P) const;
   TParameterPair Gradient(const TParameterPair& P) const;
   double StepFactor(const TParameterPair& X, const TParameterPair& R) const;
@@ -56,36 +76,64 @@ class TImplicitCurveLine {
   void SetUp(const TParameterPair& A, const TParameterPair& B, double MinSpacing,
              double Step, int GridCells, int SeedCells);
   void ClearMap();
+  void SetSampleBorder();
   void ComputeResidualTolerance(double Tolerance);
+  TParameterPair SamplePoint(int i, int j) const;
   bool SeedInCell(int a, int b, TParameterPair& Seed);
+  void SearchThinBranches();
+  bool IsLowestSample(int i, int j) const;
+  TParameterPair ThinBranchStart(int i, int j) const;
+  void TraceIfNew(const TParameterPair& P);
   bool Correct(const TParameterPair& P, const TParameterPair& R, bool SeedMode,
                TParameterPair& X);
+  bool NewtonSteps(TParameterPair& X, double& F, bool AlongGradient,
+                   const TParameterPair& N, double& total);
   bool Tangent(const TParameterPair& P, TParameterPair& T);
-  bool PredictStep(const TParameterPair& R, TParameterPair& D,
-                   TParameterPair& Q);
+  bool PredictStep(const TParameterPair& R, const TParameterPair& TR,
+                   TParameterPair& D, TParameterPair& Q);
+  bool StepOrShortStep(const TParameterPair& R, const TParameterPair& TR,
+                       TParameterPair& D, TParameterPair& Q);
+  bool EndOnEdge(const TParameterPair& R, TParameterPair& D, TParameterPair& Q);
+  bool StepBackInside(const TParameterPair& R, const TParameterPair& TR,
+                      TParameterPair& D, TParameterPair& Q);
   void TraceBranch(const TParameterPair& P, TCell Seed);
-  bool TracePass(const TParameterPair& P, TParameterPair T, TCell Seed);
-  bool MarkSegment(TCell From, TCell To);
+  bool TracePass(const TParameterPair& P, const TParameterPair& TP,
+                 TParameterPair D, TCell Seed);
+  TMet MarkSegment(const TParameterPair& R, const TParameterPair& Q);
+  double MarkNear(const TParameterPair& R, const TParameterPair& TR,
+                  const TParameterPair& Q, const TParameterPair& TQ);
+  template <class TVisit>
+  void ForCellsAlong(const TParameterPair& X0, const TParameterPair& X1,
+                     double Width, TVisit Visit);
   bool IsNewSeedCell(TCell c) const;
 
   double InsideMargin(const TParameterPair& X) const;
   TCell CellOf(const TParameterPair& X) const;
   TCell MapCellOf(const TParameterPair& X) const;
-  std::uint8_t& Visited(TCell c) { return VisitedMap[c.l][c.m]; }
+  int MapIndex(double x) const;
+  TMark& Visited(TCell c) { return VisitedMap[c.l][c.m]; }
+  TMark PassMark() const { return static_cast<TMark>(Pass << PassShift); }
+  double& SampleValue(int i, int j) { return SampleValues[i + 1][j + 1]; }
+  const double& SampleValue(int i, int j) const { return SampleValues[i + 1][j + 1]; }
 
   TValueCallback ValueCallback;
   TGradientCallback GradientCallback;
   TNodeCallback NodeCallback;
   TStepFactorCallback StepFactorCallback;
-  std::array<std::array<std::uint8_t, MaxGridCells + 1>, MaxGridCells + 1>
-      VisitedMap{};
+  std::array<std::array<TMark, MaxGridCells + 1>, MaxGridCells + 1> VisitedMap{};
   std::array<double, 3> SampleFractions;
+  // f at the nine samples of every seed cell, on one grid: sample (i, j) is
+  // sample (i mod 3, j mod 3) of seed cell (i div 3, j div 3), held at
+  // [i + 1][j + 1] inside a border of values that are not a number.
+  std::array<std::array<double, 3 * MaxSeedCells + 2>, 3 * MaxSeedCells + 2> SampleValues{};
   std::array<std::array<double, MaxSeedCells + 1>, 2> SeedCoordinates{};
+  // Axis i, sample k: at the fraction 1/6, 1/2 or 5/6 (k mod 3) of seed cell
+  // k div 3, so the samples of all seed cells lie S/3 apart.
+  std::array<std::array<double, 3 * MaxSeedCells>, 2> SampleCoordinates{};
   TParameterPair A, B;
   TParameterPair S;  // seed-cell size
   TParameterPair G;  // map-cell size
   TParameterPair H;  // half size of the rectangle
-  TParameterPair C;  // centre of the rectangle
   TParameterPair h, h2, h12;  // difference steps h, 2h, 12h
   int nSeeds = 0;
   int nGrid = 0;
@@ -97,6 +145,11 @@ class TImplicitCurveLine {
   double ToleranceFactor = 0;
   double ResidualTolerance = 0;
   bool SpacingFlag = false;
+  // The pass being traced, numbered from 1 in each trace. Seeds come from at
+  // most 40 x 40 seed cells and 60 x 60 lowest samples (no two of them
+  // neighbours), two passes each, so the numbers fit the map's bits.
+  int Pass = 0;
+  bool ThinBranchSearch;
 };
 
 // The program's one tracer, alive for the whole run.

@@ -1,13 +1,16 @@
 // Cost of one trace: a circle with exact callbacks, and the program's
-// start-up surface cut by spheres of radius 0.1 and 0.5 about its point at
-// (u0, v0) = (0, 0), evaluated by the compiled formulas with callbacks built
-// as the main window builds them. The peer of each case is the bare cost of
-// its callbacks: the same calls at the same arguments, recorded from one
-// trace and replayed in the same run, so trace/replay shows how much of the
-// time is the tracer's own.
+// start-up surface cut by spheres of radius 0.1 and 0.5 and a torus (tube 1
+// about a circle of radius 2) cut by a sphere of radius 1, each sphere about
+// the surface's point at (u0, v0) = (0, 0), evaluated by the compiled formulas
+// with callbacks built as the main window builds them. Two peers in the same run: the bare cost of the
+// callbacks (the same calls at the same arguments, recorded from one trace
+// and replayed), so trace/replay shows how much of the time is the tracer's
+// own; and the trace without the thin-branch search, which none of these
+// curves needs, so trace/without shows what that search costs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <numbers>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,10 +30,10 @@ struct TraceCase {
   TStepFactorCallback SuggestFactor;
 };
 
-void Trace(const TraceCase& c) {
+void Trace(const TraceCase& c, TImplicitCurveLine& tracer = ImplicitCurveLine) {
   const double step = std::hypot(c.B.u - c.A.u, c.B.v - c.A.v) / 500;
-  ImplicitCurveLine.TraceCurve(c.A, c.B, 0, step, 400, 40, 1e-9, c.AddNode, c.OutOfSphereGrad,
-                               c.OutOfSphere, c.SuggestFactor);
+  tracer.TraceCurve(c.A, c.B, 0, step, 400, 40, 1e-9, c.AddNode, c.OutOfSphereGrad, c.OutOfSphere,
+                    c.SuggestFactor);
 }
 
 TraceCase CircleCase() {
@@ -50,14 +53,26 @@ TraceCase CircleCase() {
   return c;
 }
 
-// The start-up surface x = v(16u^5 - 20u^3 + 5u), y = v(128u^8 - 256u^6 +
-// 160u^4 - 32u^2), z = v, compiled, with the sphere about its point at (0, 0).
+// Formulas on the parameter square [-HalfSide, HalfSide]^2.
+struct SurfaceFormulas {
+  const char *x, *y, *z;
+  double HalfSide;
+};
+
+// x = v(16u^5 - 20u^3 + 5u), y = v(128u^8 - 256u^6 + 160u^4 - 32u^2), z = v
+const SurfaceFormulas StartUpSurface{"v(16 u^5 - 20 u^3 + 5 u)", "v(128 u^8- 256 u^6 + 160 u^4 -32 u^2)",
+                                     "v", 1};
+// Tube radius 1 about a circle of radius 2; (0, 0) is its outermost point.
+const SurfaceFormulas Torus{"(2+cos(v))cos(u)", "(2+cos(v))sin(u)", "sin(v)", std::numbers::pi};
+
+// A surface, compiled, with the sphere about its point at (0, 0).
 class SphereCut {
  public:
-  explicit SphereCut(double radius) : Radius(radius), Radius2(radius * radius), ArcStep(radius / 30) {
-    Compile(FunctionX, "v(16 u^5 - 20 u^3 + 5 u)");
-    Compile(FunctionY, "v(128 u^8- 256 u^6 + 160 u^4 -32 u^2)");
-    Compile(FunctionZ, "v");
+  SphereCut(const SurfaceFormulas& surface, double radius)
+      : HalfSide(surface.HalfSide), Radius(radius), Radius2(radius * radius), ArcStep(radius / 30) {
+    Compile(FunctionX, surface.x);
+    Compile(FunctionY, surface.y);
+    Compile(FunctionZ, surface.z);
     Centre = SurfacePoint({0, 0});
     FindWindow();
   }
@@ -117,30 +132,30 @@ class SphereCut {
   double SuggestFactor(const TParameterPair& X, const TParameterPair& R) {
     const double c = DotProduct(Minus(SurfacePoint(X), Centre), Minus(SurfacePoint(R), Centre)) / Radius2;
     const double s = std::sqrt(std::fabs(1 - c * c));
-    return s > 0 ? std::min(ArcStep / s, 1.0) : 1.0;
+    return s > 0 ? std::min(ArcStep / (Radius * s), 1.0) : 1.0;
   }
 
-  // The box of the vertices of the 40 x 40 start-up grid strictly inside the
-  // sphere, widened by one grid step and kept within the parameter square.
+  // The box of the vertices of a 40 x 40 grid strictly inside the sphere,
+  // widened by one grid step and kept within the parameter square.
   void FindWindow() {
     constexpr int cells = 40;
-    constexpr double step = 2.0 / cells;
+    const double step = 2 * HalfSide / cells;
     Low = {1e10, 1e10};
     High = {-1e10, -1e10};
     for (int i = 0; i <= cells; ++i) {
       for (int j = 0; j <= cells; ++j) {
-        const TParameterPair P{-1 + i * step, -1 + j * step};
+        const TParameterPair P{-HalfSide + i * step, -HalfSide + j * step};
         if (SquaredNorm(Minus(SurfacePoint(P), Centre)) >= Radius2) continue;
         Low = {std::min(Low.u, P.u), std::min(Low.v, P.v)};
         High = {std::max(High.u, P.u), std::max(High.v, P.v)};
       }
     }
-    Low = {std::max(-1.0, Low.u - step), std::max(-1.0, Low.v - step)};
-    High = {std::min(1.0, High.u + step), std::min(1.0, High.v + step)};
+    Low = {std::max(-HalfSide, Low.u - step), std::max(-HalfSide, Low.v - step)};
+    High = {std::min(HalfSide, High.u + step), std::min(HalfSide, High.v + step)};
   }
 
   TOCFunctDDDoubleSafe FunctionX, FunctionY, FunctionZ;
-  double Radius, Radius2, ArcStep;
+  double HalfSide, Radius, Radius2, ArcStep;
   TVector Centre;
   TParameterPair Low, High;
 };
@@ -201,12 +216,13 @@ void ReportCounts(benchmark::State& state, const CallRecord& record) {
 
 TraceCase MakeCase(int which) {
   if (which == 0) return CircleCase();
-  static SphereCut small(0.1), large(0.5);
-  return (which == 1 ? small : large).Case();
+  static SphereCut small(StartUpSurface, 0.1), large(StartUpSurface, 0.5), torus(Torus, 1);
+  return (which == 1 ? small : which == 2 ? large : torus).Case();
 }
 
 const char* CaseName(int which) {
-  static const char* const names[] = {"circle r=0.5", "surface, sphere r=0.1", "surface, sphere r=0.5"};
+  static const char* const names[] = {"circle r=0.5", "surface, sphere r=0.1", "surface, sphere r=0.5",
+                                      "torus, sphere r=1"};
   return names[which];
 }
 
@@ -217,6 +233,13 @@ void BM_TraceCurve(benchmark::State& state) {
   ReportCounts(state, Record(c));
 }
 
+void BM_TraceWithoutThinSearch(benchmark::State& state) {
+  static TImplicitCurveLine tracer(false);
+  const TraceCase c = MakeCase(static_cast<int>(state.range(0)));
+  state.SetLabel(CaseName(static_cast<int>(state.range(0))));
+  for (auto _ : state) Trace(c, tracer);
+}
+
 void BM_CallbacksOnly(benchmark::State& state) {
   const TraceCase c = MakeCase(static_cast<int>(state.range(0)));
   state.SetLabel(CaseName(static_cast<int>(state.range(0))));
@@ -225,7 +248,8 @@ void BM_CallbacksOnly(benchmark::State& state) {
   ReportCounts(state, record);
 }
 
-BENCHMARK(BM_TraceCurve)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CallbacksOnly)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TraceCurve)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TraceWithoutThinSearch)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CallbacksOnly)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "FRenderSurface.h"
 #include "FormFixture.h"
@@ -18,6 +20,25 @@ const QRgb SpherePixel = qRgb(0xFF, 0xAA, 0x22);
 TVector Minus(const TVector& a, const TVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 TVector Plus(const TVector& a, const TVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 TVector Times(double k, const TVector& a) { return {k * a.x, k * a.y, k * a.z}; }
+
+// Distance in the parameter plane from P to the nearest segment of a traced
+// curve.
+double DistanceToCurve(const TParameterPair& P, const std::vector<Node3D>& curve) {
+  double nearest = std::hypot(P.u - curve[0].UV.u, P.v - curve[0].UV.v);
+  for (std::size_t i = 1; i < curve.size(); ++i) {
+    const TParameterPair a = curve[i].Start == 1 ? curve[i].UV : curve[i - 1].UV;
+    const TParameterPair b = curve[i].UV;
+    const double du = b.u - a.u, dv = b.v - a.v, length2 = du * du + dv * dv;
+    const double t =
+        length2 > 0 ? std::clamp(((P.u - a.u) * du + (P.v - a.v) * dv) / length2, 0.0, 1.0) : 0;
+    nearest = std::min(nearest, std::hypot(P.u - a.u - t * du, P.v - a.v - t * dv));
+  }
+  return nearest;
+}
+
+std::vector<Node3D> DrawnNodes(const TBasicSurfForm& form) {
+  return {form.Nodes.begin() + 1, form.Nodes.begin() + 1 + form.NodeCount()};
+}
 
 using DrawPipelineTest = FormFixture;
 
@@ -130,16 +151,63 @@ TEST_F(DrawPipelineTest, TracerCallbacksMeasureAgainstTheSphere) {
   Form->OutOfSphere(value, {0.3, 0.4});
   EXPECT_NEAR(value, 0, 1e-15);
 
+}
+
+// The step factor bounds the angle a step spans at the centre to 1/30 radian,
+// whatever the sphere's size: points given as fractions of the radius.
+TEST_F(DrawPipelineTest, StepFactorDependsOnTheAngleOnly) {
   const struct {
     TParameterPair a, b;
     double factor;
   } cases[] = {
-      {{0.5, 0}, {0.5, 0}, 1},            // the same point
-      {{0.5, 0}, {-0.5, 0}, 1},           // diametrically opposite
-      {{0.5, 0}, {0, 0.5}, 0.5 / 30},     // a right angle: ArcStep
-      {{0.5, 0}, {0.3, 0.4}, 0.5 / 30 / 0.8},
+      {{1, 0}, {1, 0}, 1},                     // the same point
+      {{1, 0}, {-1, 0}, 1},                    // diametrically opposite
+      {{1, 0}, {0, 1}, 1.0 / 30},              // a right angle
+      {{1, 0}, {0.6, 0.8}, 1.0 / 30 / 0.8},    // sine 0.8
+      {{1, 0}, {std::cos(0.02), std::sin(0.02)}, 1},  // an arc under 1/30 radian
+      {{1, 0}, {std::cos(0.1), std::sin(0.1)}, 1.0 / 30 / std::sin(0.1)},
   };
-  for (const auto& c : cases) EXPECT_NEAR(Form->SuggestFactor(c.a, c.b), c.factor, 1e-12);
+  for (const char* radius : {"0.5", "0.05", "1.5"}) {
+    DrawPlane(radius);
+    ASSERT_DOUBLE_EQ(Form->Radius, std::stod(radius));
+    const double R = Form->Radius;
+    for (const auto& c : cases) {
+      const TParameterPair a{R * c.a.u, R * c.a.v}, b{R * c.b.u, R * c.b.v};
+      EXPECT_NEAR(Form->SuggestFactor(a, b), c.factor, 1e-9)
+          << "radius " << radius << ", (" << c.b.u << ", " << c.b.v << ")";
+    }
+  }
+}
+
+// Scaling the surface and the sphere together changes neither the angles at
+// the centre nor the curve in the parameter plane. (The radius 0.12 keeps the
+// grid vertices off the sphere, so the trace window is the same at every
+// scale.)
+TEST_F(DrawPipelineTest, SurfaceAndSphereScaledTogetherGiveTheSameCurve) {
+  Type(TBasicSurfForm::TagRadius, "0.12");
+  ClickDraw();
+  const std::vector<Node3D> original = DrawnNodes(*Form);
+  ASSERT_GT(original.size(), 100u);
+  const struct {
+    const char* factor;
+    const char* radius;
+  } scales[] = {{"10", "1.2"}, {"0.1", "0.012"}};
+  for (const auto& scale : scales) {
+    SCOPED_TRACE(scale.factor);
+    const QString k = scale.factor;
+    SetFormulas(k + "*v(16 u^5 - 20 u^3 + 5 u)", k + "*v(128 u^8- 256 u^6 + 160 u^4 -32 u^2)",
+                k + "*v");
+    Type(TBasicSurfForm::TagRadius, scale.radius);
+    ClickDraw();
+    ASSERT_TRUE(Form->SurfaceReady);
+    const std::vector<Node3D> scaled = DrawnNodes(*Form);
+    EXPECT_NEAR(static_cast<double>(scaled.size()), static_cast<double>(original.size()),
+                0.02 * original.size());
+    for (const Node3D& node : scaled)
+      ASSERT_LT(DistanceToCurve(node.UV, original), 1e-6) << node.UV.u << ", " << node.UV.v;
+    for (const Node3D& node : original)
+      ASSERT_LT(DistanceToCurve(node.UV, scaled), 1e-6) << node.UV.u << ", " << node.UV.v;
+  }
 }
 
 TEST_F(DrawPipelineTest, NodeArrayGrowsBy200PastItsEnd) {

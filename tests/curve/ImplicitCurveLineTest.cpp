@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <ostream>
 #include <limits>
 #include <numbers>
@@ -49,6 +50,41 @@ TestCurve WavyRing() {
           }};
 }
 
+// The program's start-up surface x = v(16u^5 - 20u^3 + 5u), y = v(128u^8 -
+// 256u^6 + 160u^4 - 32u^2), z = v cut by the sphere of radius R about its
+// point at (cu, cv): f = |X(u, v) - X(cu, cv)| - R.
+TestCurve StartUpSurfaceCut(double cu, double cv, double R) {
+  struct Point {
+    double x, y, z;
+  };
+  const auto surface = [](double u, double v) {
+    const double u2 = u * u;
+    return Point{v * (16 * u2 * u2 * u - 20 * u2 * u + 5 * u),
+                 v * (128 * u2 * u2 * u2 * u2 - 256 * u2 * u2 * u2 + 160 * u2 * u2 - 32 * u2), v};
+  };
+  const Point C = surface(cu, cv);
+  const auto offset = [=](double u, double v) {
+    const Point P = surface(u, v);
+    return Point{P.x - C.x, P.y - C.y, P.z - C.z};
+  };
+  return {"start-up surface",
+          [=](double u, double v) {
+            const Point D = offset(u, v);
+            return std::sqrt(D.x * D.x + D.y * D.y + D.z * D.z) - R;
+          },
+          [=](double u, double v) {
+            const double u2 = u * u;
+            const Point D = offset(u, v);
+            const Point Xu{v * (80 * u2 * u2 - 60 * u2 + 5),
+                           v * (1024 * u2 * u2 * u2 * u - 1536 * u2 * u2 * u + 640 * u2 * u - 64 * u), 0};
+            const Point Xv{16 * u2 * u2 * u - 20 * u2 * u + 5 * u,
+                           128 * u2 * u2 * u2 * u2 - 256 * u2 * u2 * u2 + 160 * u2 * u2 - 32 * u2, 1};
+            const double d = std::sqrt(D.x * D.x + D.y * D.y + D.z * D.z);
+            return TParameterPair{(D.x * Xu.x + D.y * Xu.y + D.z * Xu.z) / d,
+                                  (D.x * Xv.x + D.y * Xv.y + D.z * Xv.z) / d};
+          }};
+}
+
 struct CircleShape {
   double cu, cv, r;
   TestCurve Curve() const { return Circle(cu, cv, r); }
@@ -59,6 +95,18 @@ TestCurve TwoCircles(const CircleShape& first, const CircleShape& second) {
   return {"two circles",
           [=](double u, double v) { return std::min(a.f(u, v), b.f(u, v)); },
           [=](double u, double v) { return a.f(u, v) < b.f(u, v) ? a.Grad(u, v) : b.Grad(u, v); }};
+}
+
+// f = ||X - c| - r| - d: zero on the two circles of radius r - d and r + d,
+// negative between them.
+TestCurve ConcentricCircles(double cu, double cv, double r, double d) {
+  return {"concentric circles",
+          [=](double u, double v) { return std::fabs(std::hypot(u - cu, v - cv) - r) - d; },
+          [=](double u, double v) {
+            const double e = std::hypot(u - cu, v - cv);
+            const double side = e < r ? -1 : 1;
+            return TParameterPair{side * (u - cu) / e, side * (v - cv) / e};
+          }};
 }
 
 constexpr CircleShape LeftCircle{-0.43, 0.31, 0.3};
@@ -107,6 +155,16 @@ TestCurve WithoutGradient(TestCurve curve) {
   return curve;
 }
 
+// Points of the ellipse about (cu, cv) with semi-axes a and b.
+std::vector<TParameterPair> EllipsePoints(double cu, double cv, double a, double b, int count) {
+  std::vector<TParameterPair> points;
+  for (int k = 0; k < count; ++k) {
+    const double t = 2 * std::numbers::pi * k / count;
+    points.push_back({cu + a * std::cos(t), cv + b * std::sin(t)});
+  }
+  return points;
+}
+
 double PieceLength(const Polyline& piece) {
   double length = 0;
   for (size_t i = 1; i < piece.size(); ++i)
@@ -123,6 +181,29 @@ void ExpectInsideAndOnCurve(const TraceResult& trace, const TestCurve& curve,
     EXPECT_LT(std::fabs(f), OnCurveResidual)
         << curve.Name << ": f = " << f << " at (" << node.P.u << ", " << node.P.v << ")";
   }
+}
+
+std::vector<Polyline> PiecesStartingOn(const CircleShape& circle,
+                                       const std::vector<Polyline>& pieces) {
+  std::vector<Polyline> on;
+  std::copy_if(pieces.begin(), pieces.end(), std::back_inserter(on), [&](const Polyline& piece) {
+    const TParameterPair P = piece.front();
+    return std::fabs(std::hypot(P.u - circle.cu, P.v - circle.cv) - circle.r) < OnCurveResidual;
+  });
+  return on;
+}
+
+// A closed curve traced from one seed: a first piece round it, then a short
+// second piece from the same seed the other way.
+void ExpectLoopAndShortPiece(const Polyline& loop, const Polyline& rest, double circumference,
+                             const TraceSettings& settings) {
+  const double maximumStep =
+      10 * std::hypot(settings.B.u - settings.A.u, settings.B.v - settings.A.v) / 500;
+  EXPECT_EQ(rest.front().u, loop.front().u);
+  EXPECT_EQ(rest.front().v, loop.front().v);
+  EXPECT_GT(PieceLength(loop), circumference - 2 * maximumStep);
+  EXPECT_LT(PieceLength(loop), circumference + 2 * maximumStep);
+  EXPECT_LT(PieceLength(rest), 3 * maximumStep);
 }
 
 }  // namespace
@@ -166,6 +247,37 @@ TEST(ImplicitCurveLine, TracedPolylinesFollowTheWholeCurve) {
   }
 }
 
+// The start-up surface cut by spheres whose curves leave the rectangle near
+// its corners, bend sharply or pass other branches closely: every point of a
+// dense marching-squares reference lies within two map cells of the traced
+// pieces.
+TEST(ImplicitCurveLine, StartUpSurfaceCutsAreTracedWhole) {
+  const struct {
+    double cu, cv, R;
+    const char* what;
+  } cases[] = {
+      {-0.9, 0.2, 0.6, "pieces that end on the left and lower edges"},
+      {0.45, 0.85, 0.8, "pieces that end on the upper edge"},
+      {-0.3, -0.35, 0.8, "pieces that end near the lower corners"},
+      {0.3, -0.2, 0.8, "a hairpin bend beside the right edge"},
+      {0, 0, 1, "hairpin bends"},
+      {0.7, -0.6, 0.6, "a first step that cuts across a bend traced from another seed"},
+  };
+  const TraceSettings settings;
+  const double cell = MapCellSize(settings);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TestCurve curve = StartUpSurfaceCut(c.cu, c.cv, c.R);
+    const TraceResult trace = RunTrace(curve, settings);
+    ExpectInsideAndOnCurve(trace, curve, settings);
+    const auto missed = PointsFartherThan(MarchingSquaresPoints(curve, settings, 1000),
+                                          Densify(trace.Pieces(), cell / 4), 2 * cell);
+    EXPECT_TRUE(missed.empty()) << missed.size() << " reference points untraced, first at ("
+                                << (missed.empty() ? 0 : missed[0].u) << ", "
+                                << (missed.empty() ? 0 : missed[0].v) << ")";
+  }
+}
+
 // A closed curve inside the rectangle: one piece from the first seed cell that
 // meets it round the loop, then a short second piece from the same seed the
 // other way, and no seed cell on the curve starts anything else.
@@ -176,14 +288,101 @@ TEST(ImplicitCurveLine, ClosedCurveIsOneLoopAndAShortSecondPiece) {
   const std::vector<Polyline> pieces = trace.Pieces();
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(SeedCellOf(pieces[0].front(), settings), FirstSeedCellMeeting(circle, settings));
-  EXPECT_EQ(pieces[1].front().u, pieces[0].front().u);
-  EXPECT_EQ(pieces[1].front().v, pieces[0].front().v);
+  ExpectLoopAndShortPiece(pieces[0], pieces[1], 2 * std::numbers::pi * circle.r, settings);
+}
 
-  const double circumference = 2 * std::numbers::pi * circle.r;
-  const double maximumStep = 10 * std::hypot(2.0, 2.0) / 500;
-  EXPECT_GT(PieceLength(pieces[0]), circumference - 2 * maximumStep);
-  EXPECT_LT(PieceLength(pieces[0]), circumference + 2 * maximumStep);
-  EXPECT_LT(PieceLength(pieces[1]), 3 * maximumStep);
+// Two concentric circles 1.5 map cells apart pass through no common cell:
+// each is found and traced whole, as one loop and a short second piece, and
+// every point of each lies within a quarter of a map cell of the traced
+// pieces.
+TEST(ImplicitCurveLine, CirclesCloseTogetherAreBothTracedWhole) {
+  const TraceSettings settings;
+  const double cell = MapCellSize(settings);
+  const double halfGap = 0.75 * cell;
+  const CircleShape inner{0.013, -0.021, 0.5 - halfGap}, outer{0.013, -0.021, 0.5 + halfGap};
+  const TestCurve curve = ConcentricCircles(0.013, -0.021, 0.5, halfGap);
+  const TraceResult trace = RunTrace(curve, settings);
+  ExpectInsideAndOnCurve(trace, curve, settings);
+  const std::vector<Polyline> pieces = trace.Pieces();
+  ASSERT_EQ(pieces.size(), 4u);
+  const std::vector<TParameterPair> traced = Densify(pieces, cell / 16);
+  for (const CircleShape& circle : {inner, outer}) {
+    SCOPED_TRACE(circle.r);
+    const auto untraced = PointsFartherThan(
+        EllipsePoints(circle.cu, circle.cv, circle.r, circle.r, 2000), traced, cell / 4);
+    EXPECT_TRUE(untraced.empty()) << untraced.size() << " points untraced";
+    const std::vector<Polyline> on = PiecesStartingOn(circle, pieces);
+    ASSERT_EQ(on.size(), 2u);
+    ExpectLoopAndShortPiece(on[0], on[1], 2 * std::numbers::pi * circle.r, settings);
+  }
+}
+
+// One map cell apart the circles share cells where they run across the map's
+// diagonals, and a seed there counts as traced; the inner circle is still
+// found where they do not, in pieces.
+TEST(ImplicitCurveLine, CirclesOneMapCellApartAreBothFound) {
+  const TraceSettings settings;
+  const double halfGap = 0.5 * MapCellSize(settings);
+  const CircleShape inner{0.013, -0.021, 0.5 - halfGap}, outer{0.013, -0.021, 0.5 + halfGap};
+  const TraceResult trace = RunTrace(ConcentricCircles(0.013, -0.021, 0.5, halfGap), settings);
+  const std::vector<Polyline> pieces = trace.Pieces();
+  EXPECT_FALSE(PiecesStartingOn(inner, pieces).empty());
+  EXPECT_FALSE(PiecesStartingOn(outer, pieces).empty());
+}
+
+// An oval a tenth of a seed cell wide, as a sphere just touching a fold of
+// the surface cuts, lies between the seed samples, where |f| only dips; or
+// about the middle sample of a seed cell, where the gradient vanishes, so that
+// the seed cell's own seed fails, and too far from the samples of the other
+// seed cells for theirs. It is found all the same, and its first piece goes
+// round it and closes, although its two sides pass through the same map
+// cells: no point of the oval lies farther than a quarter of a map cell from
+// that piece.
+TEST(ImplicitCurveLine, ThinOvalInsideASeedCellIsTracedRound) {
+  const TraceSettings settings;
+  const double seedCell = 2.0 / 40, sample = seedCell / 3;
+  const double a = seedCell / 20, b = seedCell / 5;  // semi-axes along u and v
+  // Sample k of an axis lies at -1 + (k + 1/2) sample; 70 and 49 are the
+  // middle samples of seed cells 23 and 16.
+  const struct {
+    const char* where;
+    TParameterPair centre;
+  } cases[] = {
+      {"between four samples", {-1 + 70 * sample, -1 + 50 * sample}},
+      {"about the middle sample of a seed cell", {-1 + 70.5 * sample, -1 + 49.5 * sample}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const TestCurve oval = Ellipse(c.centre.u, c.centre.v, a, b);
+    const TraceResult trace = RunTrace(oval, settings);
+    ExpectInsideAndOnCurve(trace, oval, settings);
+    const std::vector<Polyline> pieces = trace.Pieces();
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[1].front().u, pieces[0].front().u);
+    EXPECT_EQ(pieces[1].front().v, pieces[0].front().v);
+    const double cell = MapCellSize(settings);
+    const auto untraced = PointsFartherThan(EllipsePoints(c.centre.u, c.centre.v, a, b, 400),
+                                            Densify({pieces[0]}, cell / 16), cell / 4);
+    EXPECT_TRUE(untraced.empty()) << untraced.size() << " points of the oval untraced";
+  }
+}
+
+// The tips of a long thin ellipse turn tighter than the steps along its sides
+// (a radius of curvature of 0.075 map cells against steps of several cells):
+// where a step fails there, a second round from a shorter step goes on, and
+// the first piece goes round the whole ellipse.
+TEST(ImplicitCurveLine, TightBendsAreFollowedWithShorterSteps) {
+  const TraceSettings settings;
+  const double cell = MapCellSize(settings);
+  const double cu = 0.031, cv = -0.047, a = 0.6, b = 0.015;
+  const TestCurve ellipse = Ellipse(cu, cv, a, b);
+  const TraceResult trace = RunTrace(ellipse, settings);
+  ExpectInsideAndOnCurve(trace, ellipse, settings);
+  const std::vector<Polyline> pieces = trace.Pieces();
+  ASSERT_EQ(pieces.size(), 2u);
+  const auto untraced = PointsFartherThan(EllipsePoints(cu, cv, a, b, 4000),
+                                          Densify({pieces[0]}, cell / 16), cell / 4);
+  EXPECT_TRUE(untraced.empty()) << untraced.size() << " points of the ellipse untraced";
 }
 
 // Two separate curves: each is traced, as a loop and its short second piece,
@@ -202,26 +401,56 @@ TEST(ImplicitCurveLine, SeparateCurvesStartAtTheirFirstSeedCells) {
 }
 
 // A curve crossing the rectangle is traced from its first seed in both
-// directions; each of the two pieces ends at its last point inside, within
-// half a step of the edge, and no point outside is reported.
-TEST(ImplicitCurveLine, CrossingCurveEndsAtTheEdges) {
-  const TestCurve curves[] = {
-      Line(1, 0.3, 0.2),
-      Line(0.2, 1, -0.1),
-      Line(1, -1, 0.05),  // diagonal
-      Circle(1.2, 0.1, 0.6),  // an arc through the right edge
+// directions, and each of the two pieces ends on the point where the curve
+// meets the edge.
+TEST(ImplicitCurveLine, CrossingCurveEndsOnTheEdges) {
+  const double rise = std::sqrt(0.6 * 0.6 - 0.2 * 0.2);
+  const struct {
+    TestCurve Curve;
+    TParameterPair End1, End2;
+  } cases[] = {
+      {Line(1, 0.3, 0.2), {-0.1, 1}, {0.5, -1}},       // through the upper and lower edges
+      {Line(0.2, 1, -0.1), {-1, 0.1}, {1, -0.3}},      // through the left and right edges
+      {Line(1, -1, 0.05), {1, 0.95}, {-0.95, -1}},     // diagonal
+      {Circle(1.2, 0.1, 0.6), {1, 0.1 + rise}, {1, 0.1 - rise}},  // an arc through the right edge
   };
   const TraceSettings settings;
-  const double maximumStep = 10 * std::hypot(2.0, 2.0) / 500;
-  for (const TestCurve& curve : curves) {
-    const TraceResult trace = RunTrace(curve, settings);
-    ExpectInsideAndOnCurve(trace, curve, settings);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Curve.Name);
+    const TraceResult trace = RunTrace(c.Curve, settings);
+    ExpectInsideAndOnCurve(trace, c.Curve, settings);
     const std::vector<Polyline> pieces = trace.Pieces();
-    ASSERT_GE(pieces.size(), 2u) << curve.Name;
-    EXPECT_EQ(pieces[1].front().u, pieces[0].front().u) << curve.Name;
-    EXPECT_EQ(pieces[1].front().v, pieces[0].front().v) << curve.Name;
-    for (int i : {0, 1})
-      EXPECT_LT(InsideMargin(pieces[i].back(), settings), maximumStep / 2) << curve.Name;
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[1].front().u, pieces[0].front().u);
+    EXPECT_EQ(pieces[1].front().v, pieces[0].front().v);
+    const auto distance = [](const TParameterPair& P, const TParameterPair& Q) {
+      return std::hypot(P.u - Q.u, P.v - Q.v);
+    };
+    const TParameterPair first = pieces[0].back(), second = pieces[1].back();
+    const bool inOrder = distance(first, c.End1) < distance(first, c.End2);
+    EXPECT_LT(distance(first, inOrder ? c.End1 : c.End2), 1e-9);
+    EXPECT_LT(distance(second, inOrder ? c.End2 : c.End1), 1e-9);
+  }
+}
+
+// Where the curve's point on the edge line cannot be solved for (here the
+// gradient vanishes on the edge lines), a pass ends at its last step inside,
+// within half a step of the edge.
+TEST(ImplicitCurveLine, UnsolvedEdgePointEndsThePassAtItsLastStepInside) {
+  const TestCurve arc = Circle(1.2, 0.1, 0.6);  // crosses the right edge twice
+  const TestCurve curve{"arc with no gradient on the edge lines", arc.f,
+                        [arc](double u, double v) {
+                          return std::fabs(u) == 1 ? TParameterPair{0, 0} : arc.Grad(u, v);
+                        }};
+  const TraceSettings settings;
+  const TraceResult trace = RunTrace(curve, settings);
+  ExpectInsideAndOnCurve(trace, curve, settings);
+  const std::vector<Polyline> pieces = trace.Pieces();
+  ASSERT_EQ(pieces.size(), 2u);
+  const double maximumStep = 10 * std::hypot(2.0, 2.0) / 500;
+  for (const Polyline& piece : pieces) {
+    EXPECT_GT(InsideMargin(piece.back(), settings), 0);
+    EXPECT_LT(InsideMargin(piece.back(), settings), maximumStep / 2);
   }
 }
 

@@ -4,29 +4,19 @@
 // the mapping of the modifier keys are proved.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <array>
 #include <memory>
 
 #include "OrbicutScreen.h"
+#include "SurfaceFiles.h"
 #include "XSession.h"
 
 namespace {
 
 // The plane z = 0 over [-1, 1]^2 with the sphere of radius 0.5 about its
 // middle: every pixel near the view's centre shows the surface.
-const std::array<const char*, 23> PlaneDefinition = {
-    "u",  "v", "0",  "-1", "1", "-1", "1", "40", "-3", "1", "3", "-5",
-    "1",  "5", "-3", "1",  "3", "-5", "1", "5",  "0",  "0", "0.5"};
-
-int CountColour(const QImage& picture, const QRect& region, QRgb colour) {
-  int count = 0;
-  for (int y = region.top(); y <= region.bottom(); ++y)
-    for (int x = region.left(); x <= region.right(); ++x) count += (picture.pixel(x, y) & 0xFFFFFF) == colour;
-  return count;
-}
+const QStringList PlaneDefinition = {"u",  "v", "0",  "-1", "1", "-1", "1", "40", "-3", "1", "3", "-5",
+                                     "1",  "5", "-3", "1",  "3", "-5", "1", "5",  "0",  "0", "0.5"};
 
 class LiveInteraction : public ::testing::Test {
  protected:
@@ -34,40 +24,16 @@ class LiveInteraction : public ::testing::Test {
   // does.
   void SetUp() override {
     ASSERT_TRUE(Folder.isValid());
-    const QString file = WriteSurfaceFile("plane.oRb", PlaneDefinition);
+    const QString file = WriteSurfaceFile(Folder.path(), "plane.oRb", PlaneDefinition);
     Session = std::make_unique<TXSession>();
     Session->StartProgram(ORBICUT_PROGRAM, {file});
     const QImage shown = Session->WaitForScreen(&TOrbicutScreen::Shown, "the main window");
     Screen = std::make_unique<TOrbicutScreen>(shown);
-    Drawn = Session->WaitForScreen(
-        [this](const QImage& picture) { return SurfaceShown(picture); }, "the plane drawn at start");
-  }
-
-  QString WriteSurfaceFile(const QString& name, const std::array<const char*, 23>& texts) {
-    const QString path = QDir(Folder.path()).filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw TSessionFailure("cannot write " + path.toStdString());
-    file.write("OrbFile\r\n0\r\n23\r\n");
-    for (const char* text : texts) file.write(QByteArray(text) + "\r\n");
-    return path;
-  }
-
-  bool SurfaceShown(const QImage& picture) const {
-    const QRect view = Screen->View3D();
-    return CountColour(picture, view, TOrbicutScreen::SurfaceBackgroundColour) > 0 &&
-           CountColour(picture, view, TOrbicutScreen::WhiteColour) < view.width() * view.height() / 2;
+    Drawn = Session->WaitForScreen([this](const QImage& picture) { return Screen->SurfaceShown(picture); },
+                                   "the plane drawn at start");
   }
 
   QPoint InView3D(int x, int y) const { return Screen->InView3D({x, y}); }
-
-  // A drag with one button from a point of the screen by an offset, in
-  // steps the program sees one by one.
-  void Drag(int button, QPoint from, QPoint by, int step) {
-    Session->MoveTo(from);
-    Session->ButtonDown(button);
-    Session->DragTo(from, from + by, step);
-    Session->ButtonUp(button);
-  }
 
   QTemporaryDir Folder;
   std::unique_ptr<TXSession> Session;
@@ -82,19 +48,19 @@ TEST_F(LiveInteraction, HoverWritesTheSurfacePointIntoTheStatusLine) {
 
 TEST_F(LiveInteraction, RightDragTurnsTheViewAndTheModifierKeysMoveAndZoomIt) {
   const QRect view = Screen->View3D();
-  Drag(3, InView3D(150, 200), {80, 0}, 10);
+  Session->Drag(3, InView3D(150, 200), {80, 0}, 10);
   const QImage turned = Session->WaitForChange(view, Drawn, "the turned view");
 
   // Ctrl moves the picture with the pointer, pixel for pixel.
   Session->KeyDown("ctrl");
-  Drag(3, InView3D(200, 200), {0, 30}, 10);
+  Session->Drag(3, InView3D(200, 200), {0, 30}, 10);
   Session->KeyUp("ctrl");
   const QImage moved = Session->WaitForChange(view, turned, "the moved view");
   EXPECT_LT(ShareOfDifferentPixels(turned, moved, view.adjusted(10, 10, -10, -40), {0, 30}), 0.01);
 
   // Shift zooms: moving up enlarges the surface, so less background shows.
   Session->KeyDown("shift");
-  Drag(3, InView3D(200, 250), {0, -50}, 10);
+  Session->Drag(3, InView3D(200, 250), {0, -50}, 10);
   Session->KeyUp("shift");
   const QImage zoomed = Session->WaitForChange(view, moved, "the zoomed view");
   EXPECT_LT(CountColour(zoomed, view, TOrbicutScreen::SurfaceBackgroundColour),
@@ -102,7 +68,7 @@ TEST_F(LiveInteraction, RightDragTurnsTheViewAndTheModifierKeysMoveAndZoomIt) {
 }
 
 TEST_F(LiveInteraction, LeftDragSetsTheRadiusAndTracesTheCurveAgain) {
-  Drag(1, InView3D(200, 200), {40, 0}, 5);
+  Session->Drag(1, InView3D(200, 200), {40, 0}, 5);
   const QImage dragged = Session->WaitForChange(Screen->RadiusField(), Drawn, "the radius of the drag");
   Session->WaitForChange(Screen->View2D(), Drawn, "the curve for the new radius");
   EXPECT_GT(ShareOfDifferentPixels(Drawn, dragged, Screen->View3D()), 0);

@@ -1,5 +1,6 @@
 #include "XSession.h"
 
+#include <QDir>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,22 @@ constexpr unsigned long PollIntervalMs = 100;
 
 std::string Text(const QString& text) { return text.toStdString(); }
 
+// The program's folders inside its private home.
+const char* const ConfigFolderName = "config";
+const char* const CacheFolderName = "cache";
+const char* const RuntimeFolderName = "runtime";
+
+// A window title as a whole-name pattern for `xdotool search`, which reads
+// POSIX extended regular expressions.
+QString WholeNamePattern(const QString& name) {
+  QString pattern;
+  for (const QChar c : name) {
+    if (QString(".[]{}()\\*+?|^$").contains(c)) pattern += '\\';
+    pattern += c;
+  }
+  return "^" + pattern + "$";
+}
+
 void StopProcess(QProcess* process) {
   if (process == nullptr || process->state() == QProcess::NotRunning) return;
   process->terminate();
@@ -21,6 +38,20 @@ void StopProcess(QProcess* process) {
     process->kill();
     process->waitForFinished(StopTimeoutMs);
   }
+}
+
+// The place of a window from the lines "X=...", "Y=...", "WIDTH=..." and
+// "HEIGHT=..." of `xdotool getwindowgeometry --shell`.
+QRect PlaceOfWindow(const QByteArray& shell) {
+  QRect place;
+  for (const QString& line : QString::fromLatin1(shell).split('\n')) {
+    const int value = line.section('=', 1).toInt();
+    if (line.startsWith("X=")) place.moveLeft(value);
+    if (line.startsWith("Y=")) place.moveTop(value);
+    if (line.startsWith("WIDTH=")) place.setWidth(value);
+    if (line.startsWith("HEIGHT=")) place.setHeight(value);
+  }
+  return place;
 }
 
 }  // namespace
@@ -44,6 +75,16 @@ TXSession::TXSession(QSize screen) : Server(std::make_unique<QProcess>()) {
     output += Server->readAllStandardOutput();
   }
   DisplayName = ":" + QString::fromLatin1(output).trimmed();
+
+  if (!ProgramHome.isValid()) throw TSessionFailure("no temporary home for the program");
+  const QDir home(ProgramHome.path());
+  // The runtime folder must be private to its user.
+  const QFileDevice::Permissions privateFolder =
+      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  for (const char* folder : {ConfigFolderName, CacheFolderName, RuntimeFolderName}) {
+    if (!home.mkdir(folder, privateFolder))
+      throw TSessionFailure(std::string("cannot make the program's folder ") + folder);
+  }
 }
 
 TXSession::~TXSession() {
@@ -59,9 +100,21 @@ QProcessEnvironment TXSession::DisplayEnvironment() const {
   return environment;
 }
 
+QProcessEnvironment TXSession::ProgramEnvironment() const {
+  QProcessEnvironment environment = DisplayEnvironment();
+  const QDir home(ProgramHome.path());
+  environment.insert("HOME", home.path());
+  environment.insert("XDG_CONFIG_HOME", home.filePath(ConfigFolderName));
+  environment.insert("XDG_CACHE_HOME", home.filePath(CacheFolderName));
+  environment.insert("XDG_RUNTIME_DIR", home.filePath(RuntimeFolderName));
+  return environment;
+}
+
+QString TXSession::ProgramConfigFolder() const { return QDir(ProgramHome.path()).filePath(ConfigFolderName); }
+
 void TXSession::StartProgram(const QString& path, const QStringList& arguments) {
   Program = std::make_unique<QProcess>();
-  Program->setProcessEnvironment(DisplayEnvironment());
+  Program->setProcessEnvironment(ProgramEnvironment());
   Program->setProcessChannelMode(QProcess::ForwardedChannels);
   Program->start(path, arguments);
   if (!Program->waitForStarted(StartTimeoutMs))
@@ -71,17 +124,32 @@ void TXSession::StartProgram(const QString& path, const QStringList& arguments) 
 
 bool TXSession::ProgramRunning() const { return Program && Program->state() == QProcess::Running; }
 
-QByteArray TXSession::RunTool(const QString& tool, const QStringList& arguments) {
+int TXSession::WaitForProgramEnd(std::chrono::milliseconds patience) {
+  if (!Program) throw TSessionFailure("no program was started");
+  if (!Program->waitForFinished(static_cast<int>(patience.count())) && ProgramRunning())
+    throw TSessionFailure("the program did not end in time");
+  if (Program->exitStatus() != QProcess::NormalExit) throw TSessionFailure("the program crashed");
+  return Program->exitCode();
+}
+
+std::optional<QByteArray> TXSession::TryTool(const QString& tool, const QStringList& arguments,
+                                             QByteArray* errors) {
   QProcess process;
   process.setProcessEnvironment(DisplayEnvironment());
   process.start(tool, arguments);
   if (!process.waitForStarted(ToolTimeoutMs))
     throw TSessionFailure(Text(tool) + " could not be started (is it installed?): " + Text(process.errorString()));
-  if (!process.waitForFinished(ToolTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
-      process.exitCode() != 0)
-    throw TSessionFailure(Text(tool + " " + arguments.join(' ')) + " failed: " +
-                          process.readAllStandardError().toStdString());
+  if (!process.waitForFinished(ToolTimeoutMs)) throw TSessionFailure(Text(tool) + " did not end in time");
+  if (errors != nullptr) *errors = process.readAllStandardError();
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
   return process.readAllStandardOutput();
+}
+
+QByteArray TXSession::RunTool(const QString& tool, const QStringList& arguments) {
+  QByteArray errors;
+  const std::optional<QByteArray> output = TryTool(tool, arguments, &errors);
+  if (!output) throw TSessionFailure(Text(tool + " " + arguments.join(' ')) + " failed: " + errors.toStdString());
+  return *output;
 }
 
 void TXSession::XDoTool(const QStringList& arguments) { RunTool("xdotool", arguments); }
@@ -107,13 +175,58 @@ void TXSession::DragTo(QPoint from, QPoint to, int step) {
   }
 }
 
+void TXSession::Drag(int button, QPoint from, QPoint by, int step) {
+  MoveTo(from);
+  ButtonDown(button);
+  DragTo(from, from + by, step);
+  ButtonUp(button);
+}
+
 void TXSession::KeyDown(const QString& key) { XDoTool({"keydown", key}); }
 
 void TXSession::KeyUp(const QString& key) { XDoTool({"keyup", key}); }
 
-void TXSession::Key(const QString& keys) { XDoTool({"key", keys}); }
+void TXSession::Key(const QString& keys) { XDoTool(QStringList{"key"} + keys.split(' ', Qt::SkipEmptyParts)); }
 
 void TXSession::Type(const QString& text) { XDoTool({"type", "--delay", "50", text}); }
+
+QString TXSession::FocusedWindowName() {
+  const std::optional<QByteArray> name = TryTool("xdotool", {"getwindowfocus", "getwindowname"});
+  return name ? QString::fromUtf8(*name).trimmed() : QString();
+}
+
+void TXSession::WaitUntil(const std::function<bool()>& holds, const QString& what,
+                          std::chrono::milliseconds patience) {
+  const Clock::time_point deadline = Clock::now() + patience;
+  while (!holds()) {
+    if (Program && !ProgramRunning()) throw TSessionFailure("the program ended while waiting for " + Text(what));
+    if (Clock::now() > deadline) throw TSessionFailure("not seen in time: " + Text(what));
+    QThread::msleep(PollIntervalMs);
+  }
+}
+
+void TXSession::WaitForFocus(const QString& name, std::chrono::milliseconds patience) {
+  WaitUntil([&] { return FocusedWindowName() == name; }, "the keyboard in the window \"" + name + "\"",
+            patience);
+}
+
+QRect TXSession::WaitForWindow(const QString& name, std::chrono::milliseconds patience) {
+  QString window;
+  WaitUntil(
+      [&] {
+        const std::optional<QByteArray> found =
+            TryTool("xdotool", {"search", "--onlyvisible", "--name", WholeNamePattern(name)});
+        if (found) window = QString::fromLatin1(*found).split('\n').first().trimmed();
+        return found.has_value();
+      },
+      "the window \"" + name + "\"", patience);
+  return PlaceOfWindow(RunTool("xdotool", {"getwindowgeometry", "--shell", window}));
+}
+
+void TXSession::WaitForWindowGone(const QString& name, std::chrono::milliseconds patience) {
+  WaitUntil([&] { return !TryTool("xdotool", {"search", "--onlyvisible", "--name", WholeNamePattern(name)}); },
+            "the window \"" + name + "\" closed", patience);
+}
 
 QImage TXSession::Screenshot() {
   const QByteArray png = RunTool("import", {"-window", "root", "png:-"});
@@ -124,28 +237,45 @@ QImage TXSession::Screenshot() {
 
 QImage TXSession::WaitForScreen(const std::function<bool(const QImage&)>& seen, const QString& what,
                                 std::chrono::milliseconds patience) {
-  const Clock::time_point deadline = Clock::now() + patience;
-  while (true) {
-    if (Program && !ProgramRunning()) throw TSessionFailure("the program ended while waiting for " + Text(what));
-    QImage picture = Screenshot();
-    if (seen(picture)) return picture;
-    if (Clock::now() > deadline) throw TSessionFailure("not seen in time: " + Text(what));
-    QThread::msleep(PollIntervalMs);
-  }
+  QImage picture;
+  WaitUntil(
+      [&] {
+        picture = Screenshot();
+        return seen(picture);
+      },
+      what, patience);
+  return picture;
+}
+
+QImage TXSession::WaitForSteadyScreen(const QRect& region, const std::function<bool(const QImage&)>& seen,
+                                      const QString& what, std::chrono::milliseconds patience) {
+  QImage last;
+  return WaitForScreen(
+      [&](const QImage& picture) {
+        const QImage now = picture.copy(region);
+        const bool steady = now == last;
+        last = now;
+        return steady && seen(picture);
+      },
+      what, patience);
 }
 
 QImage TXSession::WaitForChange(const QRect& region, const QImage& before, const QString& what,
                                 std::chrono::milliseconds patience) {
   const QImage old = before.copy(region);
-  QImage last;
-  return WaitForScreen(
-      [&](const QImage& picture) {
-        const QImage now = picture.copy(region);
-        const bool settled = now != old && now == last;
-        last = now;
-        return settled;
-      },
-      what, patience);
+  return WaitForSteadyScreen(
+      region, [&](const QImage& picture) { return picture.copy(region) != old; }, what, patience);
+}
+
+int CountPixels(const QImage& picture, const QRect& region, const std::function<bool(QRgb)>& test) {
+  int count = 0;
+  for (int y = region.top(); y <= region.bottom(); ++y)
+    for (int x = region.left(); x <= region.right(); ++x) count += test(picture.pixel(x, y) & 0xFFFFFF);
+  return count;
+}
+
+int CountColour(const QImage& picture, const QRect& region, QRgb colour) {
+  return CountPixels(picture, region, [colour](QRgb pixel) { return pixel == (colour & 0xFFFFFF); });
 }
 
 QPoint FirstPixelOf(const QImage& picture, QRgb colour) {

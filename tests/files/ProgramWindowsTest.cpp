@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -78,6 +79,8 @@ void ExpectAboutWindow(TAbout& about) {
     EXPECT_EQ(c.widget->palette().color(QPalette::WindowText), c.colour);
     if (auto* label = qobject_cast<QLabel*>(c.widget)) {
       EXPECT_EQ(label->text(), c.text);
+      // The labels have fixed sizes: a credit line must not be cut off.
+      EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width());
     }
   }
 }
