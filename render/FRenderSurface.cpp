@@ -102,14 +102,6 @@ void TRenderSurface::MeasureBox() {
   TrackballRadius2 = 0.175 * BoxDiagonal * BoxDiagonal;
 }
 
-void TRenderSurface::ShareOut(std::size_t Parts, const std::function<void(std::size_t)>& Part) {
-  if (Workers) {
-    Workers->Run(Parts, Part);
-  } else {
-    for (std::size_t k = 0; k < Parts; ++k) Part(k);
-  }
-}
-
 // The grid rows are shared out; a failure ends the sampling with the message
 // of the first failing vertex in grid order. The retries of the singular
 // vertices come after, in grid order, so that they draw the same random

@@ -228,7 +228,10 @@ class TRenderSurface {
 
  private:
   // Runs Part(k) for k = 0..Parts-1 on the workers, or in order without them.
-  void ShareOut(std::size_t Parts, const std::function<void(std::size_t)>& Part);
+  void ShareOut(std::size_t Parts, const std::function<void(std::size_t)>& Part) {
+    static WorkerPool callerAlone(1);
+    (Workers ? *Workers : callerAlone).Run(Parts, Part);
+  }
   // Visit(vertex) for every vertex, the grid rows shared out.
   template <class Visit>
   void ForEachVertex(Visit visit) {
@@ -237,7 +240,24 @@ class TRenderSurface {
     });
   }
 
-  // Rows First..Last of the view.
+  // The four vertices of grid cell (i, j): G[i - 1][j - 1], G[i - 1][j],
+  // G[i][j - 1], G[i][j].
+  struct TGridCell {
+    const SurfaceVertex &G00, &G01, &G10, &G11;
+  };
+  // Visit(index, cell) for every cell (i, j), index (i - 1) * CellsV +
+  // (j - 1), the rows of cells shared out.
+  template <class Visit>
+  void ForEachCell(Visit visit) {
+    ShareOut(CellsU, [&](std::size_t k) {
+      const auto& lower = Vertices[k];
+      const auto& upper = Vertices[k + 1];
+      for (int j = 1; j <= CellsV; ++j)
+        visit(k * CellsV + (j - 1), TGridCell{lower[j - 1], lower[j], upper[j - 1], upper[j]});
+    });
+  }
+
+  // Rows First..Last of the view; none when First > Last.
   struct RowBand {
     int First = 0, Last = -1;
   };

@@ -15,8 +15,9 @@ namespace {
 
 constexpr double LeastDeterminant = 1e-9;
 constexpr std::uint16_t ReverseSideBit = 0x8000;
-// Bands of equal height hold unequal work; with several bands a thread the
-// threads even it out by taking the next band as they finish one.
+// The bands are planned to hold about as much work each; with several a
+// thread, the threads also even out what the plan misses, and a thread held
+// up by other programs, by taking the next band as they finish one.
 constexpr int BandsPerThread = 4;
 
 // Attributes stepped across a triangle, each premultiplied by q (exactly
@@ -116,28 +117,19 @@ void TRenderSurface::FillBands() {
 // passes over the cells outside it without reading their vertices.
 void TRenderSurface::MeasureCellRows() {
   CellRows.resize(static_cast<std::size_t>(CellsU) * CellsV);
-  ShareOut(CellsU, [&](std::size_t k) {
-    const auto& lower = Vertices[k];
-    const auto& upper = Vertices[k + 1];
-    for (int j = 1; j <= CellsV; ++j) {
-      const double y[4] = {lower[j - 1].Screen.y, lower[j].Screen.y, upper[j - 1].Screen.y, upper[j].Screen.y};
-      RowBand& cell = CellRows[k * CellsV + (j - 1)];
-      if (!WholeRange(*std::min_element(y, y + 4), *std::max_element(y, y + 4), ClipBottom, cell.First, cell.Last))
-        cell = {1, 0};
-    }
+  ForEachCell([&](std::size_t index, const TGridCell& cell) {
+    const double y[4] = {cell.G00.Screen.y, cell.G01.Screen.y, cell.G10.Screen.y, cell.G11.Screen.y};
+    RowBand& rows = CellRows[index];
+    if (!WholeRange(*std::min_element(y, y + 4), *std::max_element(y, y + 4), ClipBottom, rows.First, rows.Last))
+      rows = RowBand{};
   });
 }
 
 void TRenderSurface::MeasureTriangleNormals() {
   TriangleNormals.resize(2 * static_cast<std::size_t>(CellsU) * CellsV);
-  ShareOut(CellsU, [&](std::size_t k) {
-    const auto& lower = Vertices[k];
-    const auto& upper = Vertices[k + 1];
-    for (int j = 1; j <= CellsV; ++j) {
-      TVector* N = &TriangleNormals[2 * (k * CellsV + (j - 1))];
-      N[0] = TriangleNormal(upper[j - 1].Position, upper[j].Position, lower[j - 1].Position);
-      N[1] = TriangleNormal(lower[j].Position, lower[j - 1].Position, upper[j].Position);
-    }
+  ForEachCell([&](std::size_t index, const TGridCell& cell) {
+    TriangleNormals[2 * index] = TriangleNormal(cell.G10.Position, cell.G11.Position, cell.G00.Position);
+    TriangleNormals[2 * index + 1] = TriangleNormal(cell.G01.Position, cell.G00.Position, cell.G11.Position);
   });
 }
 
