@@ -15,10 +15,12 @@ namespace {
 
 constexpr double LeastDeterminant = 1e-9;
 constexpr std::uint16_t ReverseSideBit = 0x8000;
-// The bands are planned to hold about as much work each; with several a
-// thread, the threads also even out what the plan misses, and a thread held
-// up by other programs, by taking the next band as they finish one.
-constexpr int BandsPerThread = 4;
+// The bands are planned to hold about as much work each; with two a thread,
+// the threads also even out what the plan misses, and a thread held up by
+// other programs, by taking the next band as they finish one. Every band
+// sets up again the triangles that reach into it from another, so more
+// bands cost more than they even out (measured: 2 a thread beat 4 and 8).
+constexpr int BandsPerThread = 2;
 
 // Attributes stepped across a triangle, each premultiplied by q (exactly
 // linear in screen x and y over a plane). The fast filler uses the first four.
