@@ -18,6 +18,7 @@
 #include "Printer.h"
 #include "RecentFiles.h"
 #include "ResStrings.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -94,6 +95,9 @@ void TBasicSurfForm::OnCreateBasicForm() {
   wLabel->adjustSize();
 
   Renderer = std::make_unique<TRenderSurface>(Rect3D);
+  // SurfacePoint only runs the value code, which any number of threads may
+  // run at once.
+  Renderer->Workers = &WorkerPool::Shared();
   GammaPicker = std::make_unique<TGammaPicker>(this, *this);
 
   StereoScale = DefaultStereoScale;

@@ -104,14 +104,23 @@ inline long double RunCode(const void* Entry, const double* Values, std::size_t 
 
 std::size_t HighIndex(std::span<const double> Values) { return Values.empty() ? 0 : Values.size() - 1; }
 
+// Makes Block hold Code. A block that holds these bytes already is kept:
+// the code embeds no address, so equal bytes run alike, and mapping a block
+// costs more than compiling. A new block replaces the old one only once it
+// exists.
+void PlaceCode(std::unique_ptr<ExecutableBlock>& Block, const std::string& Code) {
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(Code.data()), Code.size());
+  if (!Block || !Block->Holds(bytes)) Block = std::make_unique<ExecutableBlock>(bytes);
+}
+
 }  // namespace
 
 TOCFunctDDDoubleSafe::TOCFunctDDDoubleSafe() = default;
 TOCFunctDDDoubleSafe::~TOCFunctDDDoubleSafe() = default;
 
+// The blocks stay for the next compile to reuse; the state keeps their code
+// from running meanwhile.
 void TOCFunctDDDoubleSafe::Discard() {
-  ValueBlock.reset();
-  DerivativeBlock.reset();
   ValueEntry = nullptr;
   DerivativeEntry = nullptr;
   ValueCode.clear();
@@ -155,8 +164,7 @@ void TOCFunctDDDoubleSafe::Compile(const std::string& Formula, const std::string
     Data.resize(Data.size() + SlotCount, 0.0);
 
     ValueCode = GenerateValueCode(PostfixText, nv, DataLayout{TableLength});
-    ValueBlock = std::make_unique<ExecutableBlock>(
-        std::span(reinterpret_cast<const std::uint8_t*>(ValueCode.data()), ValueCode.size()));
+    PlaceCode(ValueBlock, ValueCode);
     ValueEntry = ValueBlock->Entry();
     VariableCount = nv;
     ParameterCount = np;
@@ -193,13 +201,10 @@ void TOCFunctDDDoubleSafe::RequireState(State Least, const char* Operation) cons
 
 void TOCFunctDDDoubleSafe::BuildDerivativeCode() {
   RequireState(State::Compiled, "BuildDerivativeCode needs a successful Compile");
-  // The old block goes only once the new one exists: a failure leaves the
-  // object as it was.
+  // A failure to map the code leaves the object as it was.
   std::string code = GenerateDerivativeCode(PostfixText, VariableCount, DataLayout{TableLength});
-  auto block = std::make_unique<ExecutableBlock>(
-      std::span(reinterpret_cast<const std::uint8_t*>(code.data()), code.size()));
+  PlaceCode(DerivativeBlock, code);
   DerivativeCode = std::move(code);
-  DerivativeBlock = std::move(block);
   DerivativeEntry = DerivativeBlock->Entry();
   CurrentState = State::Ready;
 }
@@ -225,8 +230,47 @@ const std::string& TOCFunctDDDoubleSafe::NamesUsed() const { return NamesUsedTex
 const std::string& TOCFunctDDDoubleSafe::ValueCodeText() const { return ValueCode; }
 const std::string& TOCFunctDDDoubleSafe::DerivativeCodeText() const { return DerivativeCode; }
 
+namespace {
+
+// The values of the texts last read on this thread. The form reads the same
+// numbers at every draw, and every compile of one would map a code block,
+// which costs far more than the compile. Only values are kept: a text that
+// fails is compiled again, and fails the same way.
+class TTextValues {
+ public:
+  const double* Find(const std::string& Text) const {
+    for (const auto& [text, value] : Known)
+      if (text == Text) return &value;
+    return nullptr;
+  }
+  void Add(const std::string& Text, double Value) {
+    if (Known.size() < Capacity) {
+      Known.emplace_back(Text, Value);
+    } else {
+      Known[Oldest] = {Text, Value};
+      Oldest = (Oldest + 1) % Capacity;
+    }
+  }
+
+ private:
+  static constexpr std::size_t Capacity = 32;  // more than the form's numeric fields
+  std::vector<std::pair<std::string, double>> Known;
+  std::size_t Oldest = 0;
+};
+
+thread_local TTextValues TextValues;
+
+}  // namespace
+
 void EvaluateText(const std::string& Text, double& Value) {
   Value = 0.0;
+  // A value is known only when its evaluation raised no fault: the flags
+  // stand as that evaluation left them.
+  if (const double* known = TextValues.Find(Text)) {
+    ClearFloatingPointFaults();
+    Value = *known;
+    return;
+  }
   TOCFunctDDDoubleSafe function;
   std::string message;
   function.Compile(Text, "", message, "");
@@ -239,5 +283,6 @@ void EvaluateText(const std::string& Text, double& Value) {
   const double value = function.Evaluate(noVariables);
   ThrowOnFloatingPointFault();
   ThrowUnlessFinite(value);
+  TextValues.Add(Text, value);
   Value = value;
 }

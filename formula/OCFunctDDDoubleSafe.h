@@ -37,9 +37,12 @@ class TOCFunctDDDoubleSafe {
   void BuildDerivativeCode();
   // Values: the variables in the order of the variable names. A result
   // beyond the range of double comes back infinite; the caller decides
-  // whether that is a fault.
+  // whether that is a fault. The value code only reads the object, so
+  // Evaluate may run on several threads at once, while nothing else is
+  // called on the object.
   double Evaluate(std::span<const double> Values);
-  // Values: the variables, then one direction component per variable.
+  // Values: the variables, then one direction component per variable. The
+  // derivative code writes the object's derivative slots: one run at a time.
   void EvaluateWithDerivative(std::span<const double> Values, double& Value, double& Derivative);
   const std::string& NamesUsed() const;
   const std::string& ValueCodeText() const;  // emitted bytes, for tests and diagnostics

@@ -33,4 +33,8 @@ ExecutableBlock::~ExecutableBlock() {
   --LiveBlocks;
 }
 
+bool ExecutableBlock::Holds(std::span<const std::uint8_t> Code) const {
+  return Length == Code.size() + SlackBytes && std::memcmp(Start, Code.data(), Code.size()) == 0;
+}
+
 std::size_t ExecutableBlock::LiveCount() { return LiveBlocks.load(); }

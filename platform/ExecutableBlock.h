@@ -17,6 +17,9 @@ class ExecutableBlock {
   ExecutableBlock& operator=(const ExecutableBlock&) = delete;
 
   const void* Entry() const { return Start; }
+  // Whether the block holds exactly Code: a compile that yields the same
+  // bytes again can keep the block and spare the mapping.
+  bool Holds(std::span<const std::uint8_t> Code) const;
 
   // Blocks alive in the process, so tests can prove that nothing leaks.
   static std::size_t LiveCount();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <numbers>
+#include <vector>
 
 #include "FloatingPointFaults.h"
 #include "RenderFaults.h"
@@ -55,6 +56,7 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
   if (DepthBuffer.Columns() != columns || DepthBuffer.Rows() != rows) DepthBuffer.SetSize(columns, rows);
   Vertices.resize(CellsU + 1);
   for (auto& row : Vertices) row.resize(CellsV + 1);
+  TriangleNormals.clear();
 
   DomainWidth = {DomainMax.u - DomainMin.u, DomainMax.v - DomainMin.v};
   GridStep = {DomainWidth.u / CellsU, DomainWidth.v / CellsV};
@@ -100,18 +102,31 @@ void TRenderSurface::MeasureBox() {
   TrackballRadius2 = 0.175 * BoxDiagonal * BoxDiagonal;
 }
 
+// The grid rows are shared out; a failure ends the sampling with the message
+// of the first failing vertex in grid order. The retries of the singular
+// vertices come after, in grid order, so that they draw the same random
+// numbers on any number of threads.
 void TRenderSurface::SampleGrid() {
+  TriangleNormals.clear();
   Random.seed(RandomSeed ? *RandomSeed
                          : static_cast<std::uint32_t>(
                                std::chrono::steady_clock::now().time_since_epoch().count()));
-  for (int i = 0; i <= CellsU; ++i) {
+  struct Singular {
+    SurfaceVertex* vertex;
+    TVector N;
+  };
+  std::vector<std::vector<Singular>> singular(CellsU + 1);
+  ShareOut(CellsU + 1, [&](std::size_t i) {
     for (int j = 0; j <= CellsV; ++j) {
       SurfaceVertex& vertex = Vertices[i][j];
-      vertex.U = DomainMin.u + i * GridStep.u;
+      vertex.U = DomainMin.u + static_cast<int>(i) * GridStep.u;
       vertex.V = DomainMin.v + j * GridStep.v;
-      ComputeVertex(vertex);
+      TVector N;
+      if (!ComputeVertex(vertex, N)) singular[i].push_back({&vertex, N});
     }
-  }
+  });
+  for (const auto& row : singular)
+    for (const Singular& point : row) RetryNormal(*point.vertex, point.N);
 }
 
 namespace {
@@ -132,13 +147,20 @@ TVector DifferenceNormal(const TEvaluatePoint& EvaluatePoint, double u, double v
 
 }  // namespace
 
-void TRenderSurface::ComputeVertex(SurfaceVertex& vertex) {
-  const double h = NormalStep;
+bool TRenderSurface::ComputeVertex(SurfaceVertex& vertex, TVector& N) const {
   EvaluatePoint(vertex.Position, vertex.U, vertex.V);
   vertex.Screen = Project(vertex.Position);
-  TVector N = DifferenceNormal(EvaluatePoint, vertex.U, vertex.V, h);
-  bool found = Norm(N) > NormalFound;
-  // At a singular point look for a normal close by instead.
+  N = DifferenceNormal(EvaluatePoint, vertex.U, vertex.V, NormalStep);
+  if (!(Norm(N) > NormalFound)) return false;
+  vertex.Normal = Scaled(N, 1 / Norm(N));
+  vertex.Shade = static_cast<std::uint16_t>(FullShade(vertex));
+  return true;
+}
+
+// At a singular point look for a normal close by instead.
+void TRenderSurface::RetryNormal(SurfaceVertex& vertex, TVector N) {
+  const double h = NormalStep;
+  bool found = false;
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int attempt = 0; !found && attempt < NormalRetries; ++attempt) {
     const double r1 = unit(Random);
@@ -179,8 +201,7 @@ void TRenderSurface::RenderToSize(const TRectangle& Rect, std::string& ErrorText
     } else if (DepthBuffer.Rows() < rows) {
       DepthBuffer.SetSize(DepthBuffer.Columns(), rows);
     }
-    for (auto& row : Vertices)
-      for (auto& vertex : row) vertex.Screen = Project(vertex.Position);
+    ForEachVertex([&](SurfaceVertex& vertex) { vertex.Screen = Project(vertex.Position); });
     ThrowOnFloatingPointFault();
     std::string rasterError;
     RasteriseMesh(true, rasterError);

@@ -16,6 +16,7 @@
 #include "Bitmap32.h"
 #include "Canvas.h"
 #include "Vectors.h"
+#include "WorkerPool.h"
 #include "picker/GammaRamps.h"
 
 // Evaluates the surface at (u, v) into P; may throw an exception derived
@@ -32,6 +33,7 @@ class TPixelTable {
   T& At(int x, int y) { return Cells[static_cast<std::size_t>(y) * Columns_ + x]; }
   const T& At(int x, int y) const { return Cells[static_cast<std::size_t>(y) * Columns_ + x]; }
   T* Row(int y) { return Cells.data() + static_cast<std::size_t>(y) * Columns_; }
+  const T* Row(int y) const { return Cells.data() + static_cast<std::size_t>(y) * Columns_; }
   // Contents are not kept; new elements are value-initialised. Counts below
   // zero mean none.
   void SetSize(int columns, int rows) {
@@ -52,7 +54,25 @@ struct DepthSample {
   double RecipDepth = 0;  // Zoom / depth of that point; 0 = nothing drawn
 };
 
-using DataBuffer = TPixelTable<DepthSample>;
+// The depth samples as two planes indexed [x][y]: RecipDepth alone, which
+// every depth test reads, and beside it the (U, V) that only the full
+// filler writes. A depth test then touches 8 bytes a pixel, not 24.
+class DataBuffer {
+ public:
+  int Columns() const { return RecipDepth.Columns(); }
+  int Rows() const { return RecipDepth.Rows(); }
+  void SetSize(int columns, int rows) {
+    RecipDepth.SetSize(columns, rows);
+    UV.SetSize(columns, rows);
+  }
+  DepthSample At(int x, int y) const {
+    const TParameterPair& uv = UV.At(x, y);
+    return {uv.u, uv.v, RecipDepth.At(x, y)};
+  }
+
+  TPixelTable<double> RecipDepth;
+  TPixelTable<TParameterPair> UV;
+};
 // Bit 15: side shown (0 obverse, 1 reverse); bits 0..14: shade index.
 using byteMap = TPixelTable<std::uint16_t>;
 
@@ -98,7 +118,11 @@ class TRenderSurface {
                      std::string& ErrorText);
   void MeasureBox();
   void SampleGrid();
-  void ComputeVertex(SurfaceVertex& vertex);
+  // Fills one vertex whose U and V are set, except where the central
+  // differences give no normal: then it returns false and leaves the random
+  // retries, with the N found so far, to RetryNormal.
+  bool ComputeVertex(SurfaceVertex& vertex, TVector& N) const;
+  void RetryNormal(SurfaceVertex& vertex, TVector N);
 
   // Camera, view transform and picking
   void PlaceEye();
@@ -120,8 +144,19 @@ class TRenderSurface {
   void RasteriseMesh(bool KeepMaps, std::string& ErrorText);
   void FillTriangleFull(Triangle T);
   void FillTriangleFast(Triangle T);
-  static int FacingSide(const TVector& Eye, const TVector& P1, const TVector& P2,
-                        const TVector& P3, TVector& N);
+  // N = (P2 - P1) x (P3 - P1) of the triangle P1, P2, P3.
+  static TVector TriangleNormal(const TVector& P1, const TVector& P2, const TVector& P3) {
+    const TVector e1 = {P2.x - P1.x, P2.y - P1.y, P2.z - P1.z};
+    const TVector e2 = {P3.x - P1.x, P3.y - P1.y, P3.z - P1.z};
+    TVector N;
+    CrossProduct(e1, e2, N);
+    return N;
+  }
+  // 1 when the eye sees the side of the triangle at P1 away from its
+  // TriangleNormal N, else 0.
+  static int FacingSide(const TVector& Eye, const TVector& P1, const TVector& N) {
+    return DotOfDifference(Eye, P1, N) < 0 ? 1 : 0;
+  }
   void ClearShadeMap();
   void ClearDepth();
 
@@ -185,11 +220,66 @@ class TRenderSurface {
   std::mt19937 Random;
   std::optional<std::uint32_t> RandomSeed;
 
+  // The threads that share out sampling, projecting and rasterising; without
+  // them all runs on the caller's thread. Pictures, depths, maps and error
+  // texts are the same either way. With threads, EvaluatePoint must be safe
+  // to call on several of them at once.
+  WorkerPool* Workers = nullptr;
+
  private:
+  // Runs Part(k) for k = 0..Parts-1 on the workers, or in order without them.
+  void ShareOut(std::size_t Parts, const std::function<void(std::size_t)>& Part) {
+    static WorkerPool callerAlone(1);
+    (Workers ? *Workers : callerAlone).Run(Parts, Part);
+  }
+  // Visit(vertex) for every vertex, the grid rows shared out.
+  template <class Visit>
+  void ForEachVertex(Visit visit) {
+    ShareOut(Vertices.size(), [&](std::size_t i) {
+      for (SurfaceVertex& vertex : Vertices[i]) visit(vertex);
+    });
+  }
+
+  // The four vertices of grid cell (i, j): G[i - 1][j - 1], G[i - 1][j],
+  // G[i][j - 1], G[i][j].
+  struct TGridCell {
+    const SurfaceVertex &G00, &G01, &G10, &G11;
+  };
+  // Visit(index, cell) for every cell (i, j), index (i - 1) * CellsV +
+  // (j - 1), the rows of cells shared out.
+  template <class Visit>
+  void ForEachCell(Visit visit) {
+    ShareOut(CellsU, [&](std::size_t k) {
+      const auto& lower = Vertices[k];
+      const auto& upper = Vertices[k + 1];
+      for (int j = 1; j <= CellsV; ++j)
+        visit(k * CellsV + (j - 1), TGridCell{lower[j - 1], lower[j], upper[j - 1], upper[j]});
+    });
+  }
+
+  // Rows First..Last of the view; none when First > Last.
+  struct RowBand {
+    int First = 0, Last = -1;
+  };
+  template <bool Full>
+  void FillBands();
+  void MeasureCellRows();
+  std::vector<RowBand> PlanBands(int Rows, int Bands) const;
+  void MeasureTriangleNormals();
+  // Fills the triangle's rows that lie in Band; N is its TriangleNormal.
   template <bool Full>
   void FillTriangle(const SurfaceVertex& first, const SurfaceVertex& second, const SurfaceVertex& third,
-                    const TPixelRows& Pixels);
+                    const TVector& N, const TPixelRows& Pixels, RowBand Band);
   // The depth buffer's RecipDepth at a real position, stepped linearly from
   // the nearest sample towards its right and lower neighbours.
   double DepthAt(double x, double y) const;
+
+  // The rows each grid cell spans on the screen, cell (i, j) at
+  // (i - 1) * CellsV + (j - 1); kept between rasterisations.
+  std::vector<RowBand> CellRows;
+  // The TriangleNormal of both triangles of every cell, those of cell (i, j)
+  // at 2 ((i - 1) * CellsV + (j - 1)). They depend on the positions alone,
+  // which only sampling changes: a drag's rasterisations reuse them.
+  // Emptied when the grid is sampled, measured again when it is next drawn.
+  std::vector<TVector> TriangleNormals;
 };

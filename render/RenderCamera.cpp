@@ -136,12 +136,10 @@ void TRenderSurface::DragView(const TPixelPoint& From, const TPixelPoint& To, st
         PlaceLight();
       }
     }
-    for (auto& row : Vertices) {
-      for (auto& vertex : row) {
-        vertex.Screen = Project(vertex.Position);
-        vertex.Shade = static_cast<std::uint16_t>(FastShade(vertex));
-      }
-    }
+    ForEachVertex([&](SurfaceVertex& vertex) {
+      vertex.Screen = Project(vertex.Position);
+      vertex.Shade = static_cast<std::uint16_t>(FastShade(vertex));
+    });
     ThrowOnFloatingPointFault();
     std::string rasterError;
     RasteriseMesh(false, rasterError);
@@ -154,7 +152,7 @@ bool TRenderSurface::PickPoint(const TPixelPoint& Pixel, TParameterPair& UV, TVe
   const bool inView = Pixel.x >= ViewRect.Left && Pixel.x < ViewRect.Right && Pixel.y >= ViewRect.Top &&
                       Pixel.y < ViewRect.Bottom;
   if (!Rendered || !inView || !MapsValid) return false;
-  const DepthSample& sample = DepthBuffer.At(Pixel.x, Pixel.y);
+  const DepthSample sample = DepthBuffer.At(Pixel.x, Pixel.y);
   if (sample.RecipDepth == 0) return false;
   TParameterPair uv = {sample.U, sample.V};
   if (uv.u < DomainMin.u) uv.u = DomainMin.u + PickInset;

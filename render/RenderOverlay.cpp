@@ -17,9 +17,9 @@ TVector Between(const TVector& P, const TVector& Q, double t) {
 
 double TRenderSurface::DepthAt(double x, double y) const {
   const int ix = static_cast<int>(std::nearbyint(x)), iy = static_cast<int>(std::nearbyint(y));
-  const double here = DepthBuffer.At(ix, iy).RecipDepth;
-  return here + (x - ix) * (DepthBuffer.At(ix + 1, iy).RecipDepth - here) +
-         (y - iy) * (DepthBuffer.At(ix, iy + 1).RecipDepth - here);
+  const TPixelTable<double>& depth = DepthBuffer.RecipDepth;
+  const double here = depth.At(ix, iy);
+  return here + (x - ix) * (depth.At(ix + 1, iy) - here) + (y - iy) * (depth.At(ix, iy + 1) - here);
 }
 
 void TRenderSurface::DrawSegment3D(TCanvas& Canvas, const TVector& P, const TVector& Q, int Step,

@@ -1,9 +1,11 @@
 // Rasterising the grid: every cell as two triangles, each filled with
-// perspective-correct attributes and a strict depth test.
+// perspective-correct attributes and a strict depth test. The view's rows
+// are split into bands that the worker threads fill at the same time.
 #include <algorithm>
 #include <array>
-#include <tuple>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "FRenderSurface.h"
 #include "FloatingPointFaults.h"
@@ -13,6 +15,12 @@ namespace {
 
 constexpr double LeastDeterminant = 1e-9;
 constexpr std::uint16_t ReverseSideBit = 0x8000;
+// The bands are planned to hold about as much work each; with two a thread,
+// the threads also even out what the plan misses, and a thread held up by
+// other programs, by taking the next band as they finish one. Every band
+// sets up again the triangles that reach into it from another, so more
+// bands cost more than they even out (measured: 2 a thread beat 4 and 8).
+constexpr int BandsPerThread = 2;
 
 // Attributes stepped across a triangle, each premultiplied by q (exactly
 // linear in screen x and y over a plane). The fast filler uses the first four.
@@ -49,23 +57,12 @@ bool WholeRange(double lo, double hi, int clip, int& first, int& last) {
 
 }  // namespace
 
-int TRenderSurface::FacingSide(const TVector& Eye, const TVector& P1, const TVector& P2,
-                               const TVector& P3, TVector& N) {
-  const TVector e1 = {P2.x - P1.x, P2.y - P1.y, P2.z - P1.z};
-  const TVector e2 = {P3.x - P1.x, P3.y - P1.y, P3.z - P1.z};
-  CrossProduct(e1, e2, N);
-  return DotOfDifference(Eye, P1, N) < 0 ? 1 : 0;
-}
-
 void TRenderSurface::ClearShadeMap() {
   for (int y = 0; y < ShadeMap.Rows(); ++y) std::fill_n(ShadeMap.Row(y), ShadeMap.Columns(), 0);
 }
 
 void TRenderSurface::ClearDepth() {
-  for (int y = 0; y <= ViewRect.Bottom + 1; ++y) {
-    DepthSample* row = DepthBuffer.Row(y);
-    for (int x = 0; x <= ViewRect.Right + 1; ++x) row[x].RecipDepth = 0;
-  }
+  for (int y = 0; y <= ViewRect.Bottom + 1; ++y) std::fill_n(DepthBuffer.RecipDepth.Row(y), ViewRect.Right + 2, 0.0);
 }
 
 void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
@@ -76,33 +73,110 @@ void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
     Bitmap.Canvas().FillRect(ViewRect);
     ClipRight = ViewRect.Right - 1;
     ClipBottom = ViewRect.Bottom - 1;
-    const TPixelRows pixels = Bitmap.Rows();
-    const auto& G = Vertices;
-    // Both triangles of a cell have (second - first) x (third - first) along Xu x Xv.
-    for (int i = 1; i <= CellsU; ++i) {
-      for (int j = 1; j <= CellsV; ++j) {
-        if (KeepMaps) {
-          FillTriangle<true>(G[i][j - 1], G[i][j], G[i - 1][j - 1], pixels);
-          FillTriangle<true>(G[i - 1][j], G[i - 1][j - 1], G[i][j], pixels);
-        } else {
-          FillTriangle<false>(G[i][j - 1], G[i][j], G[i - 1][j - 1], pixels);
-          FillTriangle<false>(G[i - 1][j], G[i - 1][j - 1], G[i][j], pixels);
-        }
-      }
+    if (KeepMaps) {
+      FillBands<true>();
+    } else {
+      FillBands<false>();
     }
   });
   MapsValid = KeepMaps && ErrorText.empty();
 }
 
-void TRenderSurface::FillTriangleFull(Triangle T) { FillTriangle<true>(T.first, T.second, T.third, Bitmap.Rows()); }
+// Each band draws every triangle that reaches into it, in the order of the
+// whole mesh, and only its own rows of each; so every pixel sees the same
+// triangles in the same order, whatever the bands.
+template <bool Full>
+void TRenderSurface::FillBands() {
+  const TPixelRows pixels = Bitmap.Rows();
+  const int rows = ClipBottom + 1;
+  const int threads = Workers ? static_cast<int>(Workers->Threads()) : 1;
+  const int bands = threads > 1 ? std::clamp(BandsPerThread * threads, 1, std::max(rows, 1)) : 1;
+  std::vector<RowBand> plan = {{0, ClipBottom}};
+  if (bands > 1) {
+    MeasureCellRows();
+    plan = PlanBands(rows, bands);
+  }
+  if (TriangleNormals.size() != 2 * static_cast<std::size_t>(CellsU) * CellsV) MeasureTriangleNormals();
+  const auto& G = Vertices;
+  ShareOut(plan.size(), [&](std::size_t band) {
+    const RowBand own = plan[band];
+    // Both triangles of a cell have (second - first) x (third - first) along Xu x Xv.
+    for (int i = 1; i <= CellsU; ++i) {
+      for (int j = 1; j <= CellsV; ++j) {
+        if (bands > 1) {
+          const RowBand& cell = CellRows[(i - 1) * CellsV + (j - 1)];
+          if (cell.Last < own.First || cell.First > own.Last) continue;
+        }
+        const TVector* N = &TriangleNormals[2 * ((i - 1) * CellsV + (j - 1))];
+        FillTriangle<Full>(G[i][j - 1], G[i][j], G[i - 1][j - 1], N[0], pixels, own);
+        FillTriangle<Full>(G[i - 1][j], G[i - 1][j - 1], G[i][j], N[1], pixels, own);
+      }
+    }
+  });
+}
+
+// The rows of the view that each cell's four vertices span, so that a band
+// passes over the cells outside it without reading their vertices.
+void TRenderSurface::MeasureCellRows() {
+  CellRows.resize(static_cast<std::size_t>(CellsU) * CellsV);
+  ForEachCell([&](std::size_t index, const TGridCell& cell) {
+    const double y[4] = {cell.G00.Screen.y, cell.G01.Screen.y, cell.G10.Screen.y, cell.G11.Screen.y};
+    RowBand& rows = CellRows[index];
+    if (!WholeRange(*std::min_element(y, y + 4), *std::max_element(y, y + 4), ClipBottom, rows.First, rows.Last))
+      rows = RowBand{};
+  });
+}
+
+void TRenderSurface::MeasureTriangleNormals() {
+  TriangleNormals.resize(2 * static_cast<std::size_t>(CellsU) * CellsV);
+  ForEachCell([&](std::size_t index, const TGridCell& cell) {
+    TriangleNormals[2 * index] = TriangleNormal(cell.G10.Position, cell.G11.Position, cell.G00.Position);
+    TriangleNormals[2 * index + 1] = TriangleNormal(cell.G01.Position, cell.G00.Position, cell.G11.Position);
+  });
+}
+
+// Bands of rows 0..Rows-1 that hold about as much work each: a row weighs
+// the number of cells that reach into it.
+std::vector<TRenderSurface::RowBand> TRenderSurface::PlanBands(int Rows, int Bands) const {
+  std::vector<long> reaching(Rows + 1, 0);
+  for (const RowBand& cell : CellRows) {
+    if (cell.First > cell.Last) continue;
+    ++reaching[cell.First];
+    --reaching[cell.Last + 1];
+  }
+  long total = 0;
+  for (int y = 0; y < Rows; ++y) {
+    if (y > 0) reaching[y] += reaching[y - 1];
+    total += reaching[y];
+  }
+  std::vector<RowBand> plan;
+  long sum = 0;
+  int first = 0;
+  for (int y = 0; y < Rows; ++y) {
+    sum += reaching[y];
+    const bool full = sum * Bands >= total * static_cast<long>(plan.size() + 1);
+    if (y == Rows - 1 || (full && static_cast<int>(plan.size()) < Bands - 1)) {
+      plan.push_back({first, y});
+      first = y + 1;
+    }
+  }
+  return plan;
+}
+
+void TRenderSurface::FillTriangleFull(Triangle T) {
+  const TVector N = TriangleNormal(T.first.Position, T.second.Position, T.third.Position);
+  FillTriangle<true>(T.first, T.second, T.third, N, Bitmap.Rows(), {0, ClipBottom});
+}
 
 void TRenderSurface::FillTriangleFast(Triangle T) {
-  FillTriangle<false>(T.first, T.second, T.third, Bitmap.Rows());
+  const TVector N = TriangleNormal(T.first.Position, T.second.Position, T.third.Position);
+  FillTriangle<false>(T.first, T.second, T.third, N, Bitmap.Rows(), {0, ClipBottom});
 }
 
 template <bool Full>
 void TRenderSurface::FillTriangle(const SurfaceVertex& first, const SurfaceVertex& second,
-                                  const SurfaceVertex& third, const TPixelRows& Pixels) {
+                                  const SurfaceVertex& third, const TVector& N, const TPixelRows& Pixels,
+                                  RowBand Band) {
   constexpr int Count = Full ? AllAttributes : FastAttributes;
   using Values = TValues<Count>;
 
@@ -120,9 +194,14 @@ void TRenderSurface::FillTriangle(const SurfaceVertex& first, const SurfaceVerte
   const TScreenPoint& Mid = mid->Screen;
   const TScreenPoint& Bot = bot->Screen;
 
+  // A triangle without a whole row in the band draws nothing: its set-up is
+  // skipped.
+  int firstRow, lastRow;
+  if (!WholeRange(Top.y, Bot.y, ClipBottom, firstRow, lastRow) || lastRow < Band.First || firstRow > Band.Last)
+    return;
+
   // The side seen depends on the given vertex order, not the sorted one.
-  TVector N;
-  const int side = FacingSide(Eye, first.Position, second.Position, third.Position, N);
+  const int side = FacingSide(Eye, first.Position, N);
 
   // Degenerate or edge-on triangles draw nothing (NaN coordinates neither).
   double dx1 = Mid.x - Top.x, dy1 = Mid.y - Top.y;
@@ -174,37 +253,41 @@ void TRenderSurface::FillTriangle(const SurfaceVertex& first, const SurfaceVerte
     if (!WholeRange(std::min(xa, xb), std::max(xa, xb), ClipRight, firstPixel, lastPixel)) return;
     Values values = Along<Count>(rowValues, gx, firstPixel - Top.x - 1);
     TPixelWord* pixels = Pixels[y];
-    DepthSample* depths = DepthBuffer.Row(y);
+    double* depths = DepthBuffer.RecipDepth.Row(y);
+    TParameterPair* parameters = Full ? DepthBuffer.UV.Row(y) : nullptr;
     std::uint16_t* shades = Full ? ShadeMap.Row(y) : nullptr;
     for (int x = firstPixel; x <= lastPixel; ++x) {
       Add<Count>(values, gx);
       const double q = values[Q];
-      DepthSample& depth = depths[x];
-      if (!(q > depth.RecipDepth)) continue;
+      if (!(q > depths[x])) continue;
       const double w = 1 / q;
-      depth.RecipDepth = q;
+      depths[x] = q;
       const auto byte = [&](int k) { return static_cast<TPixelWord>(std::lrint(values[k] * w)); };
       pixels[x] = ImageWord((byte(Red) << 16) + (byte(Green) << 8) + byte(Blue));
       if constexpr (Full) {
-        depth.U = values[ParamU] * w;
-        depth.V = values[ParamV] * w;
+        parameters[x] = {values[ParamU] * w, values[ParamV] * w};
         shades[x] = static_cast<std::uint16_t>(std::lrint(values[ShadeIndex] * w) + (side ? ReverseSideBit : 0));
       }
     }
   };
 
+  // Rows are stepped from the triangle's own first row, whatever the band,
+  // so every row sees the same arithmetic; the band's rows are filled.
+  auto fillRowInBand = [&](int y, const Values& rowValues, double xa, double xb) {
+    if (y >= Band.First) fillRow(y, rowValues, xa, xb);
+  };
+
   // Upper half: between the edges Top-Bot and Top-Mid.
-  int firstRow, lastRow;
   if (Mid.y > Top.y && WholeRange(Top.y, Mid.y, ClipBottom, firstRow, lastRow)) {
     const double sTM = dx1 / dy1;
     const double t = (firstRow - 1) - Top.y;
     Values rowValues = Along<Count>(a, gy, t);
     double xTB = Top.x + sTB * t, xTM = Top.x + sTM * t;
-    for (int y = firstRow; y <= lastRow; ++y) {
+    for (int y = firstRow; y <= std::min(lastRow, Band.Last); ++y) {
       Add<Count>(rowValues, gy);
       xTB += sTB;
       xTM += sTM;
-      fillRow(y, rowValues, xTB, xTM);
+      fillRowInBand(y, rowValues, xTB, xTM);
     }
   }
   // Lower half: between the edges Top-Bot and Mid-Bot.
@@ -213,11 +296,11 @@ void TRenderSurface::FillTriangle(const SurfaceVertex& first, const SurfaceVerte
     const double t = (firstRow - 1) - Top.y;
     Values rowValues = Along<Count>(a, gy, t);
     double xTB = Top.x + sTB * t, xMB = Mid.x + sMB * ((firstRow - 1) - Mid.y);
-    for (int y = firstRow; y <= lastRow; ++y) {
+    for (int y = firstRow; y <= std::min(lastRow, Band.Last); ++y) {
       Add<Count>(rowValues, gy);
       xTB += sTB;
       xMB += sMB;
-      fillRow(y, rowValues, xTB, xMB);
+      fillRowInBand(y, rowValues, xTB, xMB);
     }
   }
 }

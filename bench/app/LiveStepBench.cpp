@@ -10,6 +10,9 @@
 //   PeerRenderKeptView  a render of the surface with the camera kept
 //   PeerTraceAndShow    tracing the curve and drawing both views
 //   PeerDraw            "Draw" called directly
+// Every case runs with the renderer's work shared out among the program's
+// worker threads (pool:1, as the window runs) and on the caller's thread
+// alone (pool:0), in the same run. Times are wall-clock times.
 #include <benchmark/benchmark.h>
 
 #include <QFrame>
@@ -19,6 +22,7 @@
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
 #include "OffscreenApplication.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -35,9 +39,11 @@ const SurfaceDefinition StartUp = {"StartUp", "v(16 u^5 - 20 u^3 + 5 u)", "v(128
 const SurfaceDefinition Torus = {"Torus", "(2+cos(v))cos(u)", "(2+cos(v))sin(u)", "sin(v)",
                                  "-pi", "pi", "-pi", "pi", "1"};
 
-TBasicSurfForm& DrawnForm(const SurfaceDefinition& surface, int grid) {
+TBasicSurfForm& DrawnForm(const SurfaceDefinition& surface, const benchmark::State& state) {
   EnsureOffscreenApplication();
   static TBasicSurfForm form;
+  const int grid = static_cast<int>(state.range(0));
+  form.Renderer->Workers = state.range(1) ? &WorkerPool::Shared() : nullptr;
   const char* texts[] = {surface.x, surface.y, surface.z, surface.uMin, surface.uMax, surface.vMin, surface.vMax};
   for (int tag = 1; tag <= 7; ++tag) form.EditWithTag(tag)->setText(texts[tag - 1]);
   form.gridEdit->setText(QString::number(grid));
@@ -65,7 +71,7 @@ void ReportCurve(benchmark::State& state, const TBasicSurfForm& form) {
 }
 
 void LiveRotationStep(benchmark::State& state, const SurfaceDefinition& surface) {
-  TBasicSurfForm& form = DrawnForm(surface, static_cast<int>(state.range(0)));
+  TBasicSurfForm& form = DrawnForm(surface, state);
   form.OnMouseDown3D(ssRight, 200, 200);
   int x = 200;
   for (auto _ : state) {
@@ -77,7 +83,7 @@ void LiveRotationStep(benchmark::State& state, const SurfaceDefinition& surface)
 }
 
 void LiveRadiusDragStep(benchmark::State& state, const SurfaceDefinition& surface) {
-  TBasicSurfForm& form = DrawnForm(surface, static_cast<int>(state.range(0)));
+  TBasicSurfForm& form = DrawnForm(surface, state);
   const TPixelPoint down = SurfacePixel(form);
   form.OnMouseDown3D(ssLeft, down.x, down.y);
   // Two pointer positions a pixel apart: every move counts.
@@ -91,7 +97,7 @@ void LiveRadiusDragStep(benchmark::State& state, const SurfaceDefinition& surfac
 }
 
 void LiveEdgeCursorStep(benchmark::State& state, const SurfaceDefinition& surface) {
-  TBasicSurfForm& form = DrawnForm(surface, static_cast<int>(state.range(0)));
+  TBasicSurfForm& form = DrawnForm(surface, state);
   QFrame* cursor = form.pCursor;
   form.OnMouseDownCursor(cursor, Qt::LeftButton, 2, 2);
   int position = cursor->x();
@@ -104,14 +110,14 @@ void LiveEdgeCursorStep(benchmark::State& state, const SurfaceDefinition& surfac
 }
 
 void LiveKeyUpRedraw(benchmark::State& state, const SurfaceDefinition& surface) {
-  TBasicSurfForm& form = DrawnForm(surface, static_cast<int>(state.range(0)));
+  TBasicSurfForm& form = DrawnForm(surface, state);
   form.radiusEdit->setModified(true);
   for (auto _ : state) form.OnChangeEditField(form.radiusEdit);
   ReportCurve(state, form);
 }
 
 void PeerDragView(benchmark::State& state, const SurfaceDefinition& surface) {
-  TBasicSurfForm& form = DrawnForm(surface, static_cast<int>(state.range(0)));
+  TBasicSurfForm& form = DrawnForm(surface, state);
   std::string errorText;
   int x = 200;
   for (auto _ : state) {
@@ -123,7 +129,7 @@ void PeerDragView(benchmark::State& state, const SurfaceDefinition& surface) {
 }
 
 void PeerRenderKeptView(benchmark::State& state, const SurfaceDefinition& surface) {
-  TBasicSurfForm& form = DrawnForm(surface, static_cast<int>(state.range(0)));
+  TBasicSurfForm& form = DrawnForm(surface, state);
   std::string errorText;
   for (auto _ : state) {
     form.Renderer->RenderSurface(
@@ -134,13 +140,13 @@ void PeerRenderKeptView(benchmark::State& state, const SurfaceDefinition& surfac
 }
 
 void PeerTraceAndShow(benchmark::State& state, const SurfaceDefinition& surface) {
-  TBasicSurfForm& form = DrawnForm(surface, static_cast<int>(state.range(0)));
+  TBasicSurfForm& form = DrawnForm(surface, state);
   for (auto _ : state) form.TraceAndShow();
   ReportCurve(state, form);
 }
 
 void PeerDraw(benchmark::State& state, const SurfaceDefinition& surface) {
-  TBasicSurfForm& form = DrawnForm(surface, static_cast<int>(state.range(0)));
+  TBasicSurfForm& form = DrawnForm(surface, state);
   for (auto _ : state) form.OnDrawIt();
   ReportCurve(state, form);
 }
@@ -160,10 +166,10 @@ const bool Registered = [] {
   for (const SurfaceDefinition* surface : {&StartUp, &Torus}) {
     for (const auto& step : steps) {
       benchmark::RegisterBenchmark((std::string(step.name) + "/" + surface->name).c_str(), step.step, *surface)
-          ->ArgName("grid")
-          ->Arg(40)
-          ->Arg(127)
-          ->Unit(benchmark::kMillisecond);
+          ->ArgNames({"grid", "pool"})
+          ->ArgsProduct({{40, 127}, {1, 0}})
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
     }
   }
   return true;

@@ -1,13 +1,15 @@
 // Costs of the renderer on the program's start-up surface, evaluated through
-// the compiled formulas, at the default grid and at a fine one. The peer is
-// the bare evaluation of the points a render samples, measured in the same
-// run.
+// the compiled formulas, at the default grid and at a fine one, each on the
+// caller's thread alone (pool:0) and shared out among the program's worker
+// threads (pool:1), both in the same run. A further peer is the bare
+// evaluation of the points a render samples. Times are wall-clock times.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "FRenderSurface.h"
 #include "OCFunctDDDoubleSafe.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -43,8 +45,13 @@ TStartSurface& StartSurfaceFunctions() {
 
 void StartSurface(TVector& P, double u, double v) { StartSurfaceFunctions()(P, u, v); }
 
-TRenderSurface& RenderedAt(int cells) {
+// The workers a case runs with: none, or the program's pool.
+WorkerPool* WorkersOf(const benchmark::State& state) { return state.range(1) ? &WorkerPool::Shared() : nullptr; }
+
+TRenderSurface& RenderedAt(const benchmark::State& state) {
+  const int cells = static_cast<int>(state.range(0));
   static TRenderSurface renderer(ScreenView);
+  renderer.Workers = WorkersOf(state);
   std::string error;
   renderer.RandomSeed = 1;
   renderer.RenderSurface(ScreenView, DomainMin, StartSurface, DomainMax, cells, cells, 0, true, true, error);
@@ -81,6 +88,7 @@ void BM_RenderSurface(benchmark::State& state) {
   const int cells = static_cast<int>(state.range(0));
   TRenderSurface renderer(ScreenView);
   renderer.RandomSeed = 1;
+  renderer.Workers = WorkersOf(state);
   std::string error;
   for (auto _ : state)
     renderer.RenderSurface(ScreenView, DomainMin, StartSurface, DomainMax, cells, cells, 0, true, true, error);
@@ -88,14 +96,14 @@ void BM_RenderSurface(benchmark::State& state) {
 }
 
 void BM_SampleGrid(benchmark::State& state) {
-  TRenderSurface& renderer = RenderedAt(static_cast<int>(state.range(0)));
+  TRenderSurface& renderer = RenderedAt(state);
   for (auto _ : state) renderer.SampleGrid();
 }
 
 // One rotation step of the mouse with its fast redraw; the steps go back and
 // forth so the view stays put.
 void BM_DragViewRotate(benchmark::State& state) {
-  TRenderSurface& renderer = RenderedAt(static_cast<int>(state.range(0)));
+  TRenderSurface& renderer = RenderedAt(state);
   std::string error;
   bool back = false;
   for (auto _ : state) {
@@ -107,27 +115,27 @@ void BM_DragViewRotate(benchmark::State& state) {
 }
 
 void BM_RasteriseMeshFull(benchmark::State& state) {
-  TRenderSurface& renderer = RenderedAt(static_cast<int>(state.range(0)));
+  TRenderSurface& renderer = RenderedAt(state);
   std::string error;
   for (auto _ : state) renderer.RasteriseMesh(true, error);
   CheckError(state, error);
 }
 
 void BM_RasteriseMeshFast(benchmark::State& state) {
-  TRenderSurface& renderer = RenderedAt(static_cast<int>(state.range(0)));
+  TRenderSurface& renderer = RenderedAt(state);
   std::string error;
   for (auto _ : state) renderer.RasteriseMesh(false, error);
   CheckError(state, error);
 }
 
 void BM_ApplyPalette(benchmark::State& state) {
-  TRenderSurface& renderer = RenderedAt(static_cast<int>(state.range(0)));
+  TRenderSurface& renderer = RenderedAt(state);
   for (auto _ : state) renderer.ApplyPalette(0);
 }
 
 // To printer size; the return to the screen size is not timed.
 void BM_RenderToSize(benchmark::State& state) {
-  TRenderSurface& renderer = RenderedAt(static_cast<int>(state.range(0)));
+  TRenderSurface& renderer = RenderedAt(state);
   std::string error;
   for (auto _ : state) {
     renderer.RenderToSize(PrinterView, error);
@@ -140,11 +148,15 @@ void BM_RenderToSize(benchmark::State& state) {
 
 }  // namespace
 
+void ForGridsAndPools(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"grid", "pool"})->ArgsProduct({{40, 127}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
 BENCHMARK(BM_EvaluateSamples)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RenderSurface)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SampleGrid)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DragViewRotate)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RasteriseMeshFull)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RasteriseMeshFast)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ApplyPalette)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RenderToSize)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderSurface)->Apply(ForGridsAndPools);
+BENCHMARK(BM_SampleGrid)->Apply(ForGridsAndPools);
+BENCHMARK(BM_DragViewRotate)->Apply(ForGridsAndPools);
+BENCHMARK(BM_RasteriseMeshFull)->Apply(ForGridsAndPools);
+BENCHMARK(BM_RasteriseMeshFast)->Apply(ForGridsAndPools);
+BENCHMARK(BM_ApplyPalette)->ArgNames({"grid", "pool"})->Args({40, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderToSize)->Apply(ForGridsAndPools);

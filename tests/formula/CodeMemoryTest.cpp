@@ -99,6 +99,8 @@ int CompileWithoutMemory() {
   std::string message;
   ready.Compile("u*v", "uv", message, "pqrs");
   ready.BuildDerivativeCode();
+  // Compiled anew: its derivative code, still to build, needs a new block.
+  ready.Compile("u*u*v", "uv", message, "pqrs");
   const std::vector<double> values{3, 4, 1, 0};
 
   rlimit saved{};
@@ -119,12 +121,12 @@ int CompileWithoutMemory() {
   }
   LimitAddressSpace(saved.rlim_cur);
 
-  // The ready object still runs its old code, or refuses to run.
-  bool readyIsSafe = true;
+  // The value code runs; the derivative code, never built, refuses.
+  bool readyIsSafe = ready.Evaluate(values) == 36;
   try {
     double value = 0, derivative = 0;
     ready.EvaluateWithDerivative(values, value, derivative);
-    readyIsSafe = value == 12 && derivative == 4;
+    readyIsSafe = false;
   } catch (const std::logic_error&) {
   }
   // The failed compile left an object that refuses to run.

@@ -156,14 +156,13 @@ TEST_F(RenderView, PickingFindsTheSurfaceOnlyOnAFullPicture) {
 
 TEST_F(RenderView, PickedParametersStayInsideTheDomain) {
   ASSERT_EQ(Render(Renderer, {-1, -1}, {1, 1}, FlatPlane), "");
-  DepthSample& sample = Renderer.DepthBuffer.At(200, 200);
+  TParameterPair& sample = Renderer.DepthBuffer.UV.At(200, 200);
   struct Case {
     double u, v, expectedU, expectedV;
   };
   const Case cases[] = {{-1.5, 0.25, -1 + 1e-10, 0.25}, {0.5, 1.25, 0.5, 1 - 1e-10}, {3, -3, 1 - 1e-10, -1 + 1e-10}};
   for (const Case& c : cases) {
-    sample.U = c.u;
-    sample.V = c.v;
+    sample = {c.u, c.v};
     TParameterPair uv;
     TVector P;
     ASSERT_TRUE(Renderer.PickPoint({200, 200}, uv, P));
@@ -260,6 +259,27 @@ TEST_F(RenderView, ConstantSurfaceIsAnArithmeticFault) {
   const std::string error = Render(Renderer, {0, 0}, {1, 1}, constant);
   EXPECT_TRUE(error == InvalidOperationText || error == DivisionByZeroText || error == OverflowText) << error;
   EXPECT_FALSE(Renderer.Rendered);
+}
+
+// What a renderer keeps of one surface between its drags must not outlive
+// it: another surface drawn and dragged on the same grid, or on one of
+// another shape, looks as it does on a renderer that never drew before.
+TEST_F(RenderView, ASurfaceDrawnAfterAnotherLooksAsOnAFreshRenderer) {
+  const struct Case {
+    const char* what;
+    int firstCells, secondCells;
+  } cases[] = {{"on the same grid", 40, 40}, {"on a grid of another size", 30, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRenderSurface used{ScreenView}, fresh{ScreenView};
+    ASSERT_EQ(Render(used, Sphere.Min(), Sphere.Max(), Sphere.Evaluate(), c.firstCells), "");
+    ASSERT_EQ(Render(used, {0, -1}, {2 * Pi, 1}, MoebiusBand, c.secondCells), "");
+    ASSERT_EQ(Render(fresh, {0, -1}, {2 * Pi, 1}, MoebiusBand, c.secondCells), "");
+    EXPECT_EQ(used.Bitmap.Image(), fresh.Bitmap.Image());
+    std::string error;
+    for (TRenderSurface* renderer : {&used, &fresh}) renderer->DragView({200, 200}, {240, 170}, Rotate, error);
+    EXPECT_EQ(used.Bitmap.Image(), fresh.Bitmap.Image());
+  }
 }
 
 TEST_F(RenderView, SingularPoleLineStillDraws) {

@@ -1,0 +1,118 @@
+// The window draws, turns and traces alike whether its renderer shares the
+// work out among worker threads or does it all on one thread: after every
+// step of a session of draws, view drags, edge-cursor steps, a radius drag
+// and a live field, the 3D view's pixels and depths and the curve's nodes
+// are the same both ways.
+#include <QFrame>
+#include <cstdint>
+#include <vector>
+
+#include "FRenderSurface.h"
+#include "FormFixture.h"
+#include "WorkerPool.h"
+
+namespace {
+
+// FNV-1a over the bytes of each thing that must not differ.
+class TFingerprint {
+ public:
+  template <class T>
+  void Add(const T* data, std::size_t count) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (std::size_t k = 0; k < count * sizeof(T); ++k) Hash = (Hash ^ bytes[k]) * 1099511628211ull;
+  }
+  std::uint64_t Hash = 14695981039346656037ull;
+};
+
+template <class T>
+void AddTable(TFingerprint& print, const TPixelTable<T>& table) {
+  if (!table.Empty()) print.Add(table.Row(0), static_cast<std::size_t>(table.Columns()) * table.Rows());
+}
+
+class SharedWorkTest : public FormFixture {
+ protected:
+  // The view's picture with its overlays, the renderer's depths, parameters
+  // and shades, and the nodes.
+  std::uint64_t Fingerprint() {
+    TFingerprint print;
+    const QImage& view = Form->Drawing3D->Surface();
+    for (int y = 0; y < view.height(); ++y) print.Add(view.constScanLine(y), view.bytesPerLine());
+    const TRenderSurface& renderer = *Form->Renderer;
+    AddTable(print, renderer.DepthBuffer.RecipDepth);
+    AddTable(print, renderer.DepthBuffer.UV);
+    AddTable(print, renderer.ShadeMap);
+    for (int k = 1; k <= Form->NodeCount(); ++k) {
+      const Node3D& node = Form->Nodes[k];
+      print.Add(&node.UV, 1);
+      print.Add(&node.P, 1);
+      print.Add(&node.Start, 1);
+    }
+    const int count = Form->NodeCount();
+    print.Add(&count, 1);
+    return print.Hash;
+  }
+
+  // p's cursor runs along the top edge; a point of it at a track position.
+  QPoint OnTrack(int position) const { return {position - Form->pCursor->x(), 2}; }
+
+  // One session at the finest grid, its fingerprint after every step.
+  std::vector<std::uint64_t> Session(WorkerPool* workers) {
+    SetUp();
+    Form->Renderer->Workers = workers;
+    Form->Renderer->RandomSeed = 2024;
+    std::vector<std::uint64_t> prints;
+    auto step = [&] { prints.push_back(Fingerprint()); };
+    SetFormulas("v(16 u^5 - 20 u^3 + 5 u)", "v(128 u^8- 256 u^6 + 160 u^4 -32 u^2)", "v + p u v");
+    Type(TBasicSurfForm::TagGrid, "127");
+    ClickDraw();
+    EXPECT_TRUE(Form->SurfaceReady);
+    step();
+
+    QWidget* view = Form->Drawing3D;
+    Press(view, Qt::RightButton, {200, 200});
+    for (QPoint to : {QPoint(215, 190), QPoint(240, 230), QPoint(180, 260)}) {
+      DragTo(view, to);
+      step();
+    }
+    DragTo(view, {180, 230}, Qt::ShiftModifier);
+    step();
+    Release(view, Qt::RightButton, {180, 230});
+    step();
+
+    const int start = Form->pCursor->x();
+    Press(Form->pCursor, Qt::LeftButton, OnTrack(start));
+    for (int position : {start + 20, start + 45, start - 30}) {
+      DragTo(Form->pCursor, OnTrack(position));
+      step();
+    }
+    Release(Form->pCursor, Qt::LeftButton, {2, 2});
+    step();
+    EXPECT_EQ(Form->pCursor->x(), start - 30);
+
+    Press(view, Qt::LeftButton, {200, 200});
+    for (int x : {215, 230}) {
+      DragTo(view, {x, 200});
+      step();
+    }
+    Release(view, Qt::LeftButton, {230, 200});
+    step();
+    EXPECT_NE(Form->Radius, 0.1);
+
+    Type(TBasicSurfForm::TagRadius, "0.3");
+    step();
+    return prints;
+  }
+};
+
+TEST_F(SharedWorkTest, ASessionLooksTheSameOnOneThreadAndOnMany) {
+  WorkerPool pool(5);
+  const std::vector<std::uint64_t> alone = Session(nullptr);
+  const std::vector<std::uint64_t> shared = Session(&pool);
+  ASSERT_EQ(shared.size(), alone.size());
+  for (std::size_t k = 0; k < alone.size(); ++k) EXPECT_EQ(shared[k], alone[k]) << "step " << k;
+  // The session did change the pictures.
+  EXPECT_NE(alone.front(), alone[1]);
+  EXPECT_NE(alone.front(), alone.back());
+}
+
+}  // namespace
