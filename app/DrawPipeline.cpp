@@ -164,6 +164,9 @@ void TBasicSurfForm::TraceAndShow() {
   if (TraceLow.u < TraceHigh.u && TraceLow.v < TraceHigh.v) {
     const double step =
         std::hypot(TraceHigh.u - TraceLow.u, TraceHigh.v - TraceLow.v) / StepsPerDiagonal;
+    // The seed samples go to the renderer's threads: OutOfSphere, like
+    // SurfacePoint, only runs the value code.
+    ImplicitCurveLine.Workers = Renderer->Workers;
     ImplicitCurveLine.TraceCurve(
         TraceLow, TraceHigh, 0, step, TraceGridCells, TraceSeedCells, TraceTolerance,
         [this](const TParameterPair& uv, int start) { AddNode(uv, start); },

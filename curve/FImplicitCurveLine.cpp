@@ -117,6 +117,7 @@ void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
   Pass = 0;
   CellDiagonal = Length(G);
   ComputeResidualTolerance(Tolerance);
+  SampleSeedCells();
   for (int a = 0; a < nSeeds; ++a) {
     for (int b = 0; b < nSeeds; ++b) {
       TParameterPair P;
@@ -220,25 +221,44 @@ TParameterPair TImplicitCurveLine::SamplePoint(int i, int j) const {
   return {SampleCoordinates[0][i], SampleCoordinates[1][j]};
 }
 
+// f at the nine samples of every seed cell, before any seed is corrected:
+// the samples depend on the rectangle alone, so the columns of seed cells are
+// shared out. A column stops at its first failing cell, whose failure waits
+// for the search to reach that cell.
+void TImplicitCurveLine::SampleSeedCells() {
+  ShareOut(nSeeds, [&](std::size_t column) {
+    const int a = static_cast<int>(column);
+    SampleFailures[a] = {};
+    for (int b = 0; b < nSeeds; ++b) {
+      try {
+        for (int i = 3 * a; i < 3 * a + 3; ++i)
+          for (int j = 3 * b; j < 3 * b + 3; ++j) SampleValue(i, j) = Value(SamplePoint(i, j));
+      } catch (...) {
+        SampleFailures[a] = {b, std::current_exception()};
+        return;
+      }
+    }
+  });
+}
+
 // The first of the nine samples of the seed cell with the smallest |f|,
 // corrected onto the curve. The samples are kept for the thin-branch search.
 bool TImplicitCurveLine::SeedInCell(int a, int b, TParameterPair& Seed) {
+  if (SampleFailures[a].Cell == b) std::rethrow_exception(SampleFailures[a].Failure);
   double best = NoSampleBound;
   TParameterPair P;
-  bool found = false;
+  double FP = NotANumber;
   for (int i = 3 * a; i < 3 * a + 3; ++i) {
     for (int j = 3 * b; j < 3 * b + 3; ++j) {
-      const TParameterPair X = SamplePoint(i, j);
-      SampleValue(i, j) = Value(X);
-      const double F = std::fabs(SampleValue(i, j));
-      if (F < best) {
-        best = F;
-        P = X;
-        found = true;
+      const double F = SampleValue(i, j);
+      if (std::fabs(F) < best) {
+        best = std::fabs(F);
+        P = SamplePoint(i, j);
+        FP = F;
       }
     }
   }
-  return found && Correct(P, P, true, Seed);
+  return best < NoSampleBound && CorrectFrom(P, FP, P, true, Seed);
 }
 
 // A closed branch narrower than the samples' spacing lies between them, and
@@ -306,11 +326,17 @@ void TImplicitCurveLine::TraceIfNew(const TParameterPair& P) {
 bool TImplicitCurveLine::Correct(const TParameterPair& P,
                                  const TParameterPair& R, bool SeedMode,
                                  TParameterPair& X) {
-  const TParameterPair N{P.v - R.v, R.u - P.u};
-  if (!SeedMode && std::fabs(N.u) + std::fabs(N.v) < DegenerateLength)
+  if (!SeedMode && std::fabs(P.v - R.v) + std::fabs(R.u - P.u) < DegenerateLength)
     return false;
+  return CorrectFrom(P, Value(P), R, SeedMode, X);
+}
+
+// Correct, where f(P) = F is known already.
+bool TImplicitCurveLine::CorrectFrom(const TParameterPair& P, double F,
+                                     const TParameterPair& R, bool SeedMode,
+                                     TParameterPair& X) {
+  const TParameterPair N{P.v - R.v, R.u - P.u};
   X = P;
-  double F = Value(X);
   const double F0 = std::fabs(F);
   if (F0 < ResidualTolerance) return true;
   double total = 0;

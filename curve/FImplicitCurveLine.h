@@ -8,9 +8,12 @@
 #pragma once
 
 #include "Vectors.h"
+#include "WorkerPool.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 
 // F := f(P): continuous, zero on the curve, of opposite signs on its sides.
@@ -47,6 +50,12 @@ class TImplicitCurveLine {
                   TValueCallback OutOfSphere,
                   TStepFactorCallback SuggestFactor = {});
 
+  // The threads that share out the seed samples; without them all runs on
+  // the caller's thread. The nodes, and the failure a callback throws, are
+  // the same either way. With threads, OutOfSphere must be safe to call on
+  // several of them at once.
+  WorkerPool* Workers = nullptr;
+
  private:
   struct TCell {
     int l = 0, m = 0;
@@ -79,6 +88,7 @@ class TImplicitCurveLine {
   void SetSampleBorder();
   void ComputeResidualTolerance(double Tolerance);
   TParameterPair SamplePoint(int i, int j) const;
+  void SampleSeedCells();
   bool SeedInCell(int a, int b, TParameterPair& Seed);
   void SearchThinBranches();
   bool IsLowestSample(int i, int j) const;
@@ -86,6 +96,8 @@ class TImplicitCurveLine {
   void TraceIfNew(const TParameterPair& P);
   bool Correct(const TParameterPair& P, const TParameterPair& R, bool SeedMode,
                TParameterPair& X);
+  bool CorrectFrom(const TParameterPair& P, double F, const TParameterPair& R, bool SeedMode,
+                   TParameterPair& X);
   bool NewtonSteps(TParameterPair& X, double& F, bool AlongGradient,
                    const TParameterPair& N, double& total);
   bool Tangent(const TParameterPair& P, TParameterPair& T);
@@ -116,6 +128,12 @@ class TImplicitCurveLine {
   double& SampleValue(int i, int j) { return SampleValues[i + 1][j + 1]; }
   const double& SampleValue(int i, int j) const { return SampleValues[i + 1][j + 1]; }
 
+  // Runs Part(k) for k = 0..Parts-1 on the workers, or in order without them.
+  void ShareOut(std::size_t Parts, const std::function<void(std::size_t)>& Part) {
+    static WorkerPool callerAlone(1);
+    (Workers ? *Workers : callerAlone).Run(Parts, Part);
+  }
+
   TValueCallback ValueCallback;
   TGradientCallback GradientCallback;
   TNodeCallback NodeCallback;
@@ -126,6 +144,14 @@ class TImplicitCurveLine {
   // sample (i mod 3, j mod 3) of seed cell (i div 3, j div 3), held at
   // [i + 1][j + 1] inside a border of values that are not a number.
   std::array<std::array<double, 3 * MaxSeedCells + 2>, 3 * MaxSeedCells + 2> SampleValues{};
+  // The first seed cell of each column of seed cells at which sampling
+  // failed, and the exception it threw; Cell is -1 where none failed. The
+  // search meets that failure where sampling cell by cell would have.
+  struct TSampleFailure {
+    int Cell = -1;
+    std::exception_ptr Failure;
+  };
+  std::array<TSampleFailure, MaxSeedCells> SampleFailures;
   std::array<std::array<double, MaxSeedCells + 1>, 2> SeedCoordinates{};
   // Axis i, sample k: at the fraction 1/6, 1/2 or 5/6 (k mod 3) of seed cell
   // k div 3, so the samples of all seed cells lie S/3 apart.
