@@ -50,10 +50,11 @@ class TImplicitCurveLine {
                   TValueCallback OutOfSphere,
                   TStepFactorCallback SuggestFactor = {});
 
-  // The threads that share out the seed samples; without them all runs on
-  // the caller's thread. The nodes, and the failure a callback throws, are
-  // the same either way. With threads, OutOfSphere must be safe to call on
-  // several of them at once.
+  // The threads that share out the seed samples and the first Newton step
+  // of each seed cell's correction; without them all runs on the caller's
+  // thread. The nodes, and the failure a callback throws, are the same
+  // either way. With threads, OutOfSphere and OutOfSphereGrad must be safe
+  // to call on several of them at once.
   WorkerPool* Workers = nullptr;
 
  private:
@@ -78,6 +79,29 @@ class TImplicitCurveLine {
     bool OwnPath = false;
   };
 
+  // A Newton step: the point it reaches, f there and its length. Made is
+  // false when the step's direction is degenerate. A step taken ahead of
+  // the search holds the exception a callback threw in it, if one did.
+  struct TNewtonStep {
+    TParameterPair X;
+    double F = 0;
+    double Length = 0;
+    bool Made = false;
+    std::exception_ptr Failure;
+  };
+
+  // What the seed search needs of a seed cell, found before it runs: the
+  // first sample with the smallest |f|, if any, and the first step of its
+  // correction. Sampling stops at a cell whose sampling failed, which holds
+  // the exception for the search to meet where it would have.
+  struct TSeedCell {
+    std::exception_ptr SamplingFailure;
+    bool Found = false;
+    TParameterPair P;
+    double F = 0;
+    TNewtonStep FirstStep;
+  };
+
   double Value(const TParameterPair& P) const;
   TParameterPair Gradient(const TParameterPair& P) const;
   double StepFactor(const TParameterPair& X, const TParameterPair& R) const;
@@ -88,7 +112,8 @@ class TImplicitCurveLine {
   void SetSampleBorder();
   void ComputeResidualTolerance(double Tolerance);
   TParameterPair SamplePoint(int i, int j) const;
-  void SampleSeedCells();
+  void PrepareSeedCells();
+  void PrepareSeedCell(int a, int b);
   bool SeedInCell(int a, int b, TParameterPair& Seed);
   void SearchThinBranches();
   bool IsLowestSample(int i, int j) const;
@@ -97,9 +122,11 @@ class TImplicitCurveLine {
   bool Correct(const TParameterPair& P, const TParameterPair& R, bool SeedMode,
                TParameterPair& X);
   bool CorrectFrom(const TParameterPair& P, double F, const TParameterPair& R, bool SeedMode,
-                   TParameterPair& X);
+                   TParameterPair& X, const TNewtonStep* FirstStep = nullptr);
   bool NewtonSteps(TParameterPair& X, double& F, bool AlongGradient,
-                   const TParameterPair& N, double& total);
+                   const TParameterPair& N, double& total, const TNewtonStep* FirstStep = nullptr);
+  TNewtonStep NewtonStep(const TParameterPair& X, double F, bool AlongGradient,
+                         const TParameterPair& N) const;
   bool Tangent(const TParameterPair& P, TParameterPair& T);
   bool PredictStep(const TParameterPair& R, const TParameterPair& TR,
                    TParameterPair& D, TParameterPair& Q);
@@ -144,14 +171,7 @@ class TImplicitCurveLine {
   // sample (i mod 3, j mod 3) of seed cell (i div 3, j div 3), held at
   // [i + 1][j + 1] inside a border of values that are not a number.
   std::array<std::array<double, 3 * MaxSeedCells + 2>, 3 * MaxSeedCells + 2> SampleValues{};
-  // The first seed cell of each column of seed cells at which sampling
-  // failed, and the exception it threw; Cell is -1 where none failed. The
-  // search meets that failure where sampling cell by cell would have.
-  struct TSampleFailure {
-    int Cell = -1;
-    std::exception_ptr Failure;
-  };
-  std::array<TSampleFailure, MaxSeedCells> SampleFailures;
+  std::array<std::array<TSeedCell, MaxSeedCells>, MaxSeedCells> SeedCells;
   std::array<std::array<double, MaxSeedCells + 1>, 2> SeedCoordinates{};
   // Axis i, sample k: at the fraction 1/6, 1/2 or 5/6 (k mod 3) of seed cell
   // k div 3, so the samples of all seed cells lie S/3 apart.

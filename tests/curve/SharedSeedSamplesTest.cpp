@@ -1,7 +1,8 @@
-// The seed samples shared out among worker threads: the trace reports the
-// same nodes as on the caller's thread alone, and a callback that throws ends
-// it with the same failure after the same nodes, as if every sample had been
-// taken in the search's own order.
+// The seed samples and the first Newton steps of the seeds shared out among
+// worker threads: the trace reports the same nodes as on the caller's thread
+// alone, and a callback that throws ends it with the same failure after the
+// same nodes, as if every sample and step had been taken in the search's own
+// order.
 #include "FImplicitCurveLine.h"
 #include "TracerFixture.h"
 #include "WorkerPool.h"
@@ -19,7 +20,8 @@ namespace {
 // More threads than cores, so that the columns of seed cells end out of order.
 constexpr unsigned SharingThreads = 5;
 
-// f undefined in a region: the callback throws, naming the region.
+// f or its gradient undefined in a region: the callback throws, naming the
+// region.
 struct UndefinedRegion {
   std::string Name;
   TParameterPair Low, High;
@@ -35,15 +37,23 @@ struct Outcome {
 
 // A trace of curve as the main window runs one, with workers or without.
 // AddNode throws once it has taken NodeLimit nodes.
-Outcome Trace(WorkerPool* workers, const TestCurve& curve, const std::vector<UndefinedRegion>& undefined,
-              std::size_t NodeLimit) {
+struct Undefined {
+  std::vector<UndefinedRegion> Value, Gradient;
+};
+
+void ThrowIfUndefined(const std::vector<UndefinedRegion>& regions, const char* what, const TParameterPair& P) {
+  for (const UndefinedRegion& region : regions)
+    if (region.Holds(P)) throw std::runtime_error(what + (" undefined " + region.Name));
+}
+
+Outcome Trace(WorkerPool* workers, const TestCurve& curve, const Undefined& undefined, std::size_t NodeLimit) {
   Outcome outcome;
   const TValueCallback value = [&](double& F, const TParameterPair& P) {
-    for (const UndefinedRegion& region : undefined)
-      if (region.Holds(P)) throw std::runtime_error("undefined " + region.Name);
+    ThrowIfUndefined(undefined.Value, "f", P);
     F = curve.f(P.u, P.v);
   };
   const TGradientCallback gradient = [&](TParameterPair& Grad, double& F, const TParameterPair& P) {
+    ThrowIfUndefined(undefined.Gradient, "gradient", P);
     Grad = curve.Grad(P.u, P.v);
     F = curve.f(P.u, P.v);
   };
@@ -90,23 +100,30 @@ TestCurve CircleAndThinOval() {
 }
 
 TEST(SharedSeedSamples, NodesAndFailuresAreThoseOfTheCallersThreadAlone) {
-  const UndefinedRegion lastCellOfFirstColumn{"in the first column's last cell", {-1.0, 0.96}, {-0.96, 1.0}};
-  const UndefinedRegion firstCellOfLastColumn{"in the last column's first cell", {0.96, -1.0}, {1.0, -0.96}};
+  // Seed cells of 0.05 by 0.05.
+  const UndefinedRegion lastCellOfFirstColumn{"in the first column's last cell", {-1.0, 0.95}, {-0.95, 1.0}};
+  const UndefinedRegion firstCellOfLastColumn{"in the last column's first cell", {0.95, -1.0}, {1.0, -0.95}};
   // A band right of the circle, between the points at which the residual
   // scale is sampled (u = -0.9, -0.7, ..., 0.9).
   const UndefinedRegion band{"right of the circle", {0.12, -1.0}, {0.28, 1.0}};
   const struct Case {
     const char* what;
-    std::vector<UndefinedRegion> undefined;
+    Undefined undefined;
     std::size_t nodeLimit;
     const char* failure;  // the trace's failure, "" for none
     bool nodesBeforeFailure;
   } cases[] = {
       {"f defined everywhere", {}, 100000, "", true},
       {"f undefined in two corners: the first in the search's order counts",
-       {firstCellOfLastColumn, lastCellOfFirstColumn}, 100000, "undefined in the first column's last cell", false},
-      {"f undefined right of the circle: the circle is traced first", {band}, 100000,
-       "undefined right of the circle", true},
+       {{firstCellOfLastColumn, lastCellOfFirstColumn}, {}}, 100000, "f undefined in the first column's last cell",
+       false},
+      {"f undefined right of the circle: the circle is traced first", {{band}, {}}, 100000,
+       "f undefined right of the circle", true},
+      {"the gradient undefined right of the circle: the circle is traced first", {{}, {band}}, 100000,
+       "gradient undefined right of the circle", true},
+      {"the gradient undefined in two corners: the first in the search's order counts",
+       {{}, {firstCellOfLastColumn, lastCellOfFirstColumn}}, 100000,
+       "gradient undefined in the first column's last cell", false},
       {"the nodes failing while the first branch is traced", {}, 40, "no room for more nodes", true},
   };
   const TestCurve curve = CircleAndThinOval();
