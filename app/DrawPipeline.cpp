@@ -164,6 +164,10 @@ void TBasicSurfForm::TraceAndShow() {
   if (TraceLow.u < TraceHigh.u && TraceLow.v < TraceHigh.v) {
     const double step =
         std::hypot(TraceHigh.u - TraceLow.u, TraceHigh.v - TraceLow.v) / StepsPerDiagonal;
+    // The seed search shares its work among the renderer's threads:
+    // OutOfSphere and OutOfSphereGrad only read the window's state and run
+    // compiled code, which any number of threads may run at once.
+    ImplicitCurveLine.Workers = Renderer->Workers;
     ImplicitCurveLine.TraceCurve(
         TraceLow, TraceHigh, 0, step, TraceGridCells, TraceSeedCells, TraceTolerance,
         [this](const TParameterPair& uv, int start) { AddNode(uv, start); },

@@ -62,10 +62,13 @@ void TBasicSurfForm::OnMouseDown3D(TShiftState shift, int X, int Y) {
   }
 }
 
+// While no surface is drawn a view drag turns and shows nothing: the
+// renderer holds the grid of an earlier or a failed render, which the view
+// no longer shows.
 void TBasicSurfForm::OnMouseMove3D(TShiftState shift, int X, int Y) {
   CurrentPt = {X, Y};
   ShowPointUnderMouse(CurrentPt);
-  if (RightDrag && MovedBeyondThreshold(LastPt, CurrentPt)) {
+  if (RightDrag && SurfaceReady && MovedBeyondThreshold(LastPt, CurrentPt)) {
     std::string unusedErrorText;
     Renderer->DragView(LastPt, CurrentPt, shift, unusedErrorText);
     LastPt = CurrentPt;
@@ -82,9 +85,9 @@ void TBasicSurfForm::OnMouseMove3D(TShiftState shift, int X, int Y) {
 }
 
 // A view drag ends with the picture rasterised at full quality, which also
-// makes picking work again.
+// makes picking work again; without a drawn surface it ends with nothing.
 void TBasicSurfForm::OnMouseUp3D() {
-  if (RightDrag) {
+  if (RightDrag && SurfaceReady) {
     std::string errorText;
     Renderer->RasteriseMesh(true, errorText);
     Inform(QString::fromStdString(errorText));

@@ -117,6 +117,7 @@ void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
   Pass = 0;
   CellDiagonal = Length(G);
   ComputeResidualTolerance(Tolerance);
+  PrepareSeedCells();
   for (int a = 0; a < nSeeds; ++a) {
     for (int b = 0; b < nSeeds; ++b) {
       TParameterPair P;
@@ -220,25 +221,57 @@ TParameterPair TImplicitCurveLine::SamplePoint(int i, int j) const {
   return {SampleCoordinates[0][i], SampleCoordinates[1][j]};
 }
 
-// The first of the nine samples of the seed cell with the smallest |f|,
-// corrected onto the curve. The samples are kept for the thin-branch search.
-bool TImplicitCurveLine::SeedInCell(int a, int b, TParameterPair& Seed) {
+// Every seed cell's samples and the first Newton step of its seed, before
+// any seed is corrected: they depend on the rectangle alone, so the columns
+// of seed cells are shared out. Whether a step is needed depends on the
+// residual tolerance, which tracing adapts: the search decides. A column
+// stops at its first cell whose sampling failed.
+void TImplicitCurveLine::PrepareSeedCells() {
+  ShareOut(nSeeds, [&](std::size_t column) {
+    const int a = static_cast<int>(column);
+    for (int b = 0; b < nSeeds; ++b) {
+      PrepareSeedCell(a, b);
+      if (SeedCells[a][b].SamplingFailure) return;
+    }
+  });
+}
+
+// The nine samples of seed cell (a, b), kept for the thin-branch search; the
+// first with the smallest |f|, and the first Newton step from there along
+// the gradient.
+void TImplicitCurveLine::PrepareSeedCell(int a, int b) {
+  TSeedCell& cell = SeedCells[a][b];
+  cell = {};
+  try {
+    for (int i = 3 * a; i < 3 * a + 3; ++i)
+      for (int j = 3 * b; j < 3 * b + 3; ++j) SampleValue(i, j) = Value(SamplePoint(i, j));
+  } catch (...) {
+    cell.SamplingFailure = std::current_exception();
+    return;
+  }
   double best = NoSampleBound;
-  TParameterPair P;
-  bool found = false;
   for (int i = 3 * a; i < 3 * a + 3; ++i) {
     for (int j = 3 * b; j < 3 * b + 3; ++j) {
-      const TParameterPair X = SamplePoint(i, j);
-      SampleValue(i, j) = Value(X);
-      const double F = std::fabs(SampleValue(i, j));
-      if (F < best) {
-        best = F;
-        P = X;
-        found = true;
-      }
+      if (!(std::fabs(SampleValue(i, j)) < best)) continue;
+      best = std::fabs(SampleValue(i, j));
+      cell.P = SamplePoint(i, j);
+      cell.F = SampleValue(i, j);
+      cell.Found = true;
     }
   }
-  return found && Correct(P, P, true, Seed);
+  if (!cell.Found) return;
+  try {
+    cell.FirstStep = NewtonStep(cell.P, cell.F, true, {});
+  } catch (...) {
+    cell.FirstStep.Failure = std::current_exception();
+  }
+}
+
+// The seed of a seed cell: its best sample corrected onto the curve.
+bool TImplicitCurveLine::SeedInCell(int a, int b, TParameterPair& Seed) {
+  const TSeedCell& cell = SeedCells[a][b];
+  if (cell.SamplingFailure) std::rethrow_exception(cell.SamplingFailure);
+  return cell.Found && CorrectFrom(cell.P, cell.F, cell.P, true, Seed, &cell.FirstStep);
 }
 
 // A closed branch narrower than the samples' spacing lies between them, and
@@ -306,15 +339,21 @@ void TImplicitCurveLine::TraceIfNew(const TParameterPair& P) {
 bool TImplicitCurveLine::Correct(const TParameterPair& P,
                                  const TParameterPair& R, bool SeedMode,
                                  TParameterPair& X) {
-  const TParameterPair N{P.v - R.v, R.u - P.u};
-  if (!SeedMode && std::fabs(N.u) + std::fabs(N.v) < DegenerateLength)
+  if (!SeedMode && std::fabs(P.v - R.v) + std::fabs(R.u - P.u) < DegenerateLength)
     return false;
+  return CorrectFrom(P, Value(P), R, SeedMode, X);
+}
+
+// Correct, where f(P) = F is known already, and maybe the first Newton step.
+bool TImplicitCurveLine::CorrectFrom(const TParameterPair& P, double F,
+                                     const TParameterPair& R, bool SeedMode,
+                                     TParameterPair& X, const TNewtonStep* FirstStep) {
+  const TParameterPair N{P.v - R.v, R.u - P.u};
   X = P;
-  double F = Value(X);
   const double F0 = std::fabs(F);
   if (F0 < ResidualTolerance) return true;
   double total = 0;
-  if (!NewtonSteps(X, F, SeedMode, N, total)) return false;
+  if (!NewtonSteps(X, F, SeedMode, N, total, FirstStep)) return false;
   if (SeedMode) {
     StepLength = total < NoCorrection
                      ? MaximumStep
@@ -340,27 +379,38 @@ bool TImplicitCurveLine::Correct(const TParameterPair& P,
 // tolerance: each along N, or along the gradient. total sums their lengths.
 // Fails unless every step is shorter than 0.9 times the one before (the first
 // than 0.9 x 0.2 seed-cell diagonals); a step of zero or a value that is not
-// finite fails too, since the iteration would otherwise never end.
+// finite fails too, since the iteration would otherwise never end. The first
+// step may have been taken ahead.
 bool TImplicitCurveLine::NewtonSteps(TParameterPair& X, double& F,
                                      bool AlongGradient, const TParameterPair& N,
-                                     double& total) {
+                                     double& total, const TNewtonStep* FirstStep) {
   double previousCorrection = FirstCorrectionRatio * Length(S);
-  for (;;) {
-    const TParameterPair g = Gradient(X);
-    const TParameterPair direction = AlongGradient ? g : N;
-    const double d = Dot(g, direction);
-    if (!(std::fabs(d) >= DegenerateLength)) return false;
-    const TParameterPair s = (-F / d) * direction;
-    X = X + s;
-    const double correction = Length(s);
-    total += correction;
-    F = Value(X);
+  for (const TNewtonStep* known = FirstStep;; known = nullptr) {
+    if (known && known->Failure) std::rethrow_exception(known->Failure);
+    const TNewtonStep step = known ? *known : NewtonStep(X, F, AlongGradient, N);
+    if (!step.Made) return false;
+    X = step.X;
+    F = step.F;
+    total += step.Length;
     const bool contracting =
-        correction > 0 && correction <= ContractionRatio * previousCorrection;
+        step.Length > 0 && step.Length <= ContractionRatio * previousCorrection;
     if (!contracting || !std::isfinite(F)) return false;
     if (std::fabs(F) < ResidualTolerance) return true;
-    previousCorrection = correction;
+    previousCorrection = step.Length;
   }
+}
+
+// One Newton step from X, where f is F: along N, or along the gradient.
+TImplicitCurveLine::TNewtonStep TImplicitCurveLine::NewtonStep(const TParameterPair& X, double F,
+                                                               bool AlongGradient,
+                                                               const TParameterPair& N) const {
+  const TParameterPair g = Gradient(X);
+  const TParameterPair direction = AlongGradient ? g : N;
+  const double d = Dot(g, direction);
+  if (!(std::fabs(d) >= DegenerateLength)) return {};
+  const TParameterPair s = (-F / d) * direction;
+  const TParameterPair next = X + s;
+  return {next, Value(next), Length(s), true, {}};
 }
 
 // The unit tangent at P. A gradient that is not finite fails like a

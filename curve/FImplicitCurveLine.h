@@ -8,9 +8,12 @@
 #pragma once
 
 #include "Vectors.h"
+#include "WorkerPool.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 
 // F := f(P): continuous, zero on the curve, of opposite signs on its sides.
@@ -47,6 +50,13 @@ class TImplicitCurveLine {
                   TValueCallback OutOfSphere,
                   TStepFactorCallback SuggestFactor = {});
 
+  // The threads that share out the seed samples and the first Newton step
+  // of each seed cell's correction; without them all runs on the caller's
+  // thread. The nodes, and the failure a callback throws, are the same
+  // either way. With threads, OutOfSphere and OutOfSphereGrad must be safe
+  // to call on several of them at once.
+  WorkerPool* Workers = nullptr;
+
  private:
   struct TCell {
     int l = 0, m = 0;
@@ -69,6 +79,29 @@ class TImplicitCurveLine {
     bool OwnPath = false;
   };
 
+  // A Newton step: the point it reaches, f there and its length. Made is
+  // false when the step's direction is degenerate. A step taken ahead of
+  // the search holds the exception a callback threw in it, if one did.
+  struct TNewtonStep {
+    TParameterPair X;
+    double F = 0;
+    double Length = 0;
+    bool Made = false;
+    std::exception_ptr Failure;
+  };
+
+  // What the seed search needs of a seed cell, found before it runs: the
+  // first sample with the smallest |f|, if any, and the first step of its
+  // correction. Sampling stops at a cell whose sampling failed, which holds
+  // the exception for the search to meet where it would have.
+  struct TSeedCell {
+    std::exception_ptr SamplingFailure;
+    bool Found = false;
+    TParameterPair P;
+    double F = 0;
+    TNewtonStep FirstStep;
+  };
+
   double Value(const TParameterPair& P) const;
   TParameterPair Gradient(const TParameterPair& P) const;
   double StepFactor(const TParameterPair& X, const TParameterPair& R) const;
@@ -79,6 +112,8 @@ class TImplicitCurveLine {
   void SetSampleBorder();
   void ComputeResidualTolerance(double Tolerance);
   TParameterPair SamplePoint(int i, int j) const;
+  void PrepareSeedCells();
+  void PrepareSeedCell(int a, int b);
   bool SeedInCell(int a, int b, TParameterPair& Seed);
   void SearchThinBranches();
   bool IsLowestSample(int i, int j) const;
@@ -86,8 +121,12 @@ class TImplicitCurveLine {
   void TraceIfNew(const TParameterPair& P);
   bool Correct(const TParameterPair& P, const TParameterPair& R, bool SeedMode,
                TParameterPair& X);
+  bool CorrectFrom(const TParameterPair& P, double F, const TParameterPair& R, bool SeedMode,
+                   TParameterPair& X, const TNewtonStep* FirstStep = nullptr);
   bool NewtonSteps(TParameterPair& X, double& F, bool AlongGradient,
-                   const TParameterPair& N, double& total);
+                   const TParameterPair& N, double& total, const TNewtonStep* FirstStep = nullptr);
+  TNewtonStep NewtonStep(const TParameterPair& X, double F, bool AlongGradient,
+                         const TParameterPair& N) const;
   bool Tangent(const TParameterPair& P, TParameterPair& T);
   bool PredictStep(const TParameterPair& R, const TParameterPair& TR,
                    TParameterPair& D, TParameterPair& Q);
@@ -116,6 +155,12 @@ class TImplicitCurveLine {
   double& SampleValue(int i, int j) { return SampleValues[i + 1][j + 1]; }
   const double& SampleValue(int i, int j) const { return SampleValues[i + 1][j + 1]; }
 
+  // Runs Part(k) for k = 0..Parts-1 on the workers, or in order without them.
+  void ShareOut(std::size_t Parts, const std::function<void(std::size_t)>& Part) {
+    static WorkerPool callerAlone(1);
+    (Workers ? *Workers : callerAlone).Run(Parts, Part);
+  }
+
   TValueCallback ValueCallback;
   TGradientCallback GradientCallback;
   TNodeCallback NodeCallback;
@@ -126,6 +171,7 @@ class TImplicitCurveLine {
   // sample (i mod 3, j mod 3) of seed cell (i div 3, j div 3), held at
   // [i + 1][j + 1] inside a border of values that are not a number.
   std::array<std::array<double, 3 * MaxSeedCells + 2>, 3 * MaxSeedCells + 2> SampleValues{};
+  std::array<std::array<TSeedCell, MaxSeedCells>, MaxSeedCells> SeedCells;
   std::array<std::array<double, MaxSeedCells + 1>, 2> SeedCoordinates{};
   // Axis i, sample k: at the fraction 1/6, 1/2 or 5/6 (k mod 3) of seed cell
   // k div 3, so the samples of all seed cells lie S/3 apart.

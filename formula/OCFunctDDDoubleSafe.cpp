@@ -1,6 +1,7 @@
 #include "OCFunctDDDoubleSafe.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -104,6 +105,24 @@ inline long double RunCode(const void* Entry, const double* Values, std::size_t 
 
 std::size_t HighIndex(std::span<const double> Values) { return Values.empty() ? 0 : Values.size() - 1; }
 
+// The last version given to a data block.
+std::atomic<std::uint64_t> LastDataVersion{0};
+
+// A thread's copies of the data blocks whose derivative code it ran last: the
+// three coordinate formulas of a surface take turns.
+struct TDataCopy {
+  std::uint64_t Version = 0;
+  std::vector<double> Data;
+};
+constexpr std::size_t ThreadDataCopies = 4;
+struct TThreadDataCopies {
+  std::array<TDataCopy, ThreadDataCopies> Copies;
+  std::size_t Oldest = 0;
+};
+// Found at a fixed offset from the thread pointer: the library is linked
+// into programs, not loaded later.
+[[gnu::tls_model("initial-exec")]] thread_local TThreadDataCopies DataCopies;
+
 // Makes Block hold Code. A block that holds these bytes already is kept:
 // the code embeds no address, so equal bytes run alike, and mapping a block
 // costs more than compiling. A new block replaces the old one only once it
@@ -162,6 +181,7 @@ void TOCFunctDDDoubleSafe::Compile(const std::string& Formula, const std::string
     Data.assign(std::begin(CellValues), std::end(CellValues));
     Data.insert(Data.end(), table.begin(), table.end());
     Data.resize(Data.size() + SlotCount, 0.0);
+    DataChanged();
 
     ValueCode = GenerateValueCode(PostfixText, nv, DataLayout{TableLength});
     PlaceCode(ValueBlock, ValueCode);
@@ -191,6 +211,22 @@ void TOCFunctDDDoubleSafe::SetParameters(std::span<const double> Values) {
   if (n < 1 || n > static_cast<std::size_t>(ParameterCount)) return;
   // Written in place: the code reads the table through the data block.
   for (std::size_t i = 0; i < n; ++i) Data[DataLayout::TableStart + 1 + i] = Values[i];
+  DataChanged();
+}
+
+void TOCFunctDDDoubleSafe::DataChanged() { DataVersion = ++LastDataVersion; }
+
+// This thread's copy of the data block, made anew when the block has changed
+// since.
+double* TOCFunctDDDoubleSafe::ThreadData() {
+  TThreadDataCopies& copies = DataCopies;
+  for (TDataCopy& copy : copies.Copies)
+    if (copy.Version == DataVersion) return copy.Data.data();
+  TDataCopy& copy = copies.Copies[copies.Oldest];
+  copies.Oldest = (copies.Oldest + 1) % ThreadDataCopies;
+  copy.Data = Data;
+  copy.Version = DataVersion;
+  return copy.Data.data();
 }
 
 void TOCFunctDDDoubleSafe::RequireState(State Least, const char* Operation) const {
@@ -220,10 +256,10 @@ void TOCFunctDDDoubleSafe::EvaluateWithDerivative(std::span<const double> Values
   RequireState(State::Ready, "EvaluateWithDerivative needs BuildDerivativeCode after the last Compile");
   if (Values.size() < 2 * static_cast<std::size_t>(VariableCount))
     throw std::invalid_argument("EvaluateWithDerivative needs a value and a direction for every variable");
-  Value = static_cast<double>(
-      RunCode(DerivativeEntry, Values.data(), HighIndex(Values), Data.data(), SlotCount));
+  double* const data = ThreadData();
+  Value = static_cast<double>(RunCode(DerivativeEntry, Values.data(), HighIndex(Values), data, SlotCount));
   // Slot 1 holds the derivative of the final result.
-  Derivative = Data[DataLayout{TableLength}.SlotStart() + 1];
+  Derivative = data[DataLayout{TableLength}.SlotStart() + 1];
 }
 
 const std::string& TOCFunctDDDoubleSafe::NamesUsed() const { return NamesUsedText; }

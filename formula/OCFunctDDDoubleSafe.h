@@ -3,6 +3,7 @@
 // directional derivative.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -42,7 +43,9 @@ class TOCFunctDDDoubleSafe {
   // called on the object.
   double Evaluate(std::span<const double> Values);
   // Values: the variables, then one direction component per variable. The
-  // derivative code writes the object's derivative slots: one run at a time.
+  // derivative code writes derivative slots, which each thread has in a copy
+  // of its own of the data block: like Evaluate, it may run on several
+  // threads at once, while nothing else is called on the object.
   void EvaluateWithDerivative(std::span<const double> Values, double& Value, double& Derivative);
   const std::string& NamesUsed() const;
   const std::string& ValueCodeText() const;  // emitted bytes, for tests and diagnostics
@@ -53,12 +56,17 @@ class TOCFunctDDDoubleSafe {
 
   void Discard();
   void RequireState(State Least, const char* Operation) const;
+  void DataChanged();
+  double* ThreadData();
 
   State CurrentState = State::Empty;
   std::string SourceText;
   // Data block the code addresses through its base register: the constant
   // cells, then the constants table, then the derivative slots.
   std::vector<double> Data;
+  // Changes whenever Data does; unique among all objects, so that a thread's
+  // copy of a block is known to be current.
+  std::uint64_t DataVersion = 0;
   std::size_t TableLength = 0;
   std::size_t SlotCount = 0;
   std::string ValueCode;

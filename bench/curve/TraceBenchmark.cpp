@@ -6,7 +6,10 @@
 // callbacks (the same calls at the same arguments, recorded from one trace
 // and replayed), so trace/replay shows how much of the time is the tracer's
 // own; and the trace without the thin-branch search, which none of these
-// curves needs, so trace/without shows what that search costs.
+// curves needs, so trace/without shows what that search costs. The traces run
+// with the seed samples shared out among the program's worker threads
+// (pool:1, as the window runs) and on the caller's thread alone (pool:0), in
+// the same run. Times are wall-clock times.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,6 +21,7 @@
 
 #include "FImplicitCurveLine.h"
 #include "OCFunctDDDoubleSafe.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -30,7 +34,8 @@ struct TraceCase {
   TStepFactorCallback SuggestFactor;
 };
 
-void Trace(const TraceCase& c, TImplicitCurveLine& tracer = ImplicitCurveLine) {
+void Trace(const TraceCase& c, WorkerPool* workers, TImplicitCurveLine& tracer = ImplicitCurveLine) {
+  tracer.Workers = workers;
   const double step = std::hypot(c.B.u - c.A.u, c.B.v - c.A.v) / 500;
   tracer.TraceCurve(c.A, c.B, 0, step, 400, 40, 1e-9, c.AddNode, c.OutOfSphereGrad, c.OutOfSphere,
                     c.SuggestFactor);
@@ -187,7 +192,7 @@ CallRecord Record(const TraceCase& c) {
       return c.SuggestFactor(X, R);
     };
   }
-  Trace(recording);
+  Trace(recording, nullptr);  // the record is written by one thread
   return record;
 }
 
@@ -226,10 +231,12 @@ const char* CaseName(int which) {
   return names[which];
 }
 
+WorkerPool* WorkersOf(const benchmark::State& state) { return state.range(1) ? &WorkerPool::Shared() : nullptr; }
+
 void BM_TraceCurve(benchmark::State& state) {
   const TraceCase c = MakeCase(static_cast<int>(state.range(0)));
   state.SetLabel(CaseName(static_cast<int>(state.range(0))));
-  for (auto _ : state) Trace(c);
+  for (auto _ : state) Trace(c, WorkersOf(state));
   ReportCounts(state, Record(c));
 }
 
@@ -237,7 +244,7 @@ void BM_TraceWithoutThinSearch(benchmark::State& state) {
   static TImplicitCurveLine tracer(false);
   const TraceCase c = MakeCase(static_cast<int>(state.range(0)));
   state.SetLabel(CaseName(static_cast<int>(state.range(0))));
-  for (auto _ : state) Trace(c, tracer);
+  for (auto _ : state) Trace(c, WorkersOf(state), tracer);
 }
 
 void BM_CallbacksOnly(benchmark::State& state) {
@@ -248,8 +255,12 @@ void BM_CallbacksOnly(benchmark::State& state) {
   ReportCounts(state, record);
 }
 
-BENCHMARK(BM_TraceCurve)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TraceWithoutThinSearch)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+void ForCasesAndPools(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"case", "pool"})->ArgsProduct({{0, 1, 2, 3}, {1, 0}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+BENCHMARK(BM_TraceCurve)->Apply(ForCasesAndPools);
+BENCHMARK(BM_TraceWithoutThinSearch)->Apply(ForCasesAndPools);
 BENCHMARK(BM_CallbacksOnly)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

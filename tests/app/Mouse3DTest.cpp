@@ -265,6 +265,41 @@ TEST_F(Mouse3DTest, LeftDragSetsTheRadiusFromTheSightLineAndTracesAtEveryMove) {
   EXPECT_FALSE(Form->LeftDrag);
 }
 
+// After a Draw that failed, the renderer still holds a grid: the last one
+// drawn, or one half sampled. A view drag then neither turns nor shows it,
+// and the status line keeps the failure's message.
+TEST_F(Mouse3DTest, ViewDragShowsNothingWhileNoSurfaceIsDrawn) {
+  const struct Case {
+    const char* what;
+    int tag;
+    const char* text;
+  } failures[] = {
+      {"a formula that does not compile", 2, "v*"},
+      {"a render that overflows", 1, "u*10^200*10^200"},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.what);
+    DrawPlane("0.5");
+    Type(c.tag, c.text);
+    ClickDraw();
+    ASSERT_FALSE(Form->SurfaceReady);
+    const QString message = StatusText();
+    ASSERT_NE(message, "");
+    Form->Drawing3D->Invalidate();
+    const TVector axes[3] = {Renderer().AxisX, Renderer().AxisY, Renderer().AxisZ};
+
+    Press(View(), Qt::RightButton, {150, 200});
+    DragTo(View(), {250, 200});
+    Release(View(), Qt::RightButton, {250, 200});
+
+    EXPECT_FALSE(Form->RightDrag);
+    EXPECT_TRUE(SameAxes(Renderer(), axes));
+    EXPECT_EQ(StatusText().toStdString(), message.toStdString());
+    const QImage& view = Form->Drawing3D->Surface();
+    EXPECT_EQ(CountColour(view, White), view.width() * view.height());
+  }
+}
+
 TEST_F(Mouse3DTest, NoSurfacePointIsEvaluatedAfterAFormulaFailedToCompile) {
   DrawPlane("0.5");
   Type(2, "v*");

@@ -1,8 +1,8 @@
-// The window draws, turns and traces alike whether its renderer shares the
-// work out among worker threads or does it all on one thread: after every
-// step of a session of draws, view drags, edge-cursor steps, a radius drag
-// and a live field, the 3D view's pixels and depths and the curve's nodes
-// are the same both ways.
+// The window draws, turns and traces alike whether its renderer and the
+// tracer's seed search share the work out among worker threads or do it all
+// on one thread: after every step of a session of draws, view drags,
+// edge-cursor steps, a radius drag and a live field, the 3D view's pixels
+// and depths and the curve's nodes are the same both ways.
 #include <QFrame>
 #include <cstdint>
 #include <vector>

@@ -2,6 +2,7 @@
 // EvaluateText and the memory it holds.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -12,6 +13,7 @@
 #include "ExecutableBlock.h"
 #include "FloatingPointFaults.h"
 #include "OCFunctDDDoubleSafe.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -280,6 +282,70 @@ TEST(CompiledFunction, RefusesTooFewValues) {
   EXPECT_THROW(function.Evaluate(std::vector<double>{1}), std::invalid_argument);
   EXPECT_THROW(function.EvaluateWithDerivative(std::vector<double>{1, 2, 1}, value, derivative),
                std::invalid_argument);
+}
+
+struct ParameterPoint {
+  double u, v;
+};
+
+// Value and both partial derivatives of each function at each point, as
+// one thread evaluates them.
+using Derivatives = std::vector<std::array<double, 3>>;
+
+Derivatives DerivativesAt(std::vector<TOCFunctDDDoubleSafe>& functions, const std::vector<ParameterPoint>& points,
+                          std::size_t first, std::size_t count) {
+  Derivatives result;
+  for (std::size_t k = first; k < first + count; ++k) {
+    for (TOCFunctDDDoubleSafe& function : functions) {
+      const ParameterPoint& p = points[k];
+      std::array<double, 3> d;
+      double unused;
+      function.EvaluateWithDerivative(std::vector<double>{p.u, p.v, 1, 0}, d[0], d[1]);
+      function.EvaluateWithDerivative(std::vector<double>{p.u, p.v, 0, 1}, unused, d[2]);
+      result.push_back(d);
+    }
+  }
+  return result;
+}
+
+// The derivative code writes its slots in a data block that each thread has
+// a copy of: threads that run the same functions at once get, bit for bit,
+// what one thread gets, also for more functions than a thread keeps copies
+// of, and a worker thread sees the parameters set since its last run.
+TEST(CompiledFunction, DerivativesRunOnSeveralThreadsAtOnce) {
+  const char* formulas[] = {"p*u*v + sin(u)", "u^3*q - v", "exp(u*v)*p", "sqrt(u*u + v*v) + q*v",
+                            "u/(1 + v*v)*p", "atan(u - q*v)"};
+  std::vector<TOCFunctDDDoubleSafe> functions(std::size(formulas));
+  for (std::size_t k = 0; k < functions.size(); ++k) {
+    std::string message;
+    functions[k].Compile(formulas[k], "uv", message, "pqrs");
+    ASSERT_EQ(message, "") << formulas[k];
+    functions[k].BuildDerivativeCode();
+  }
+  std::vector<ParameterPoint> points;
+  for (int k = 0; k < 400; ++k) points.push_back({-1.3 + 0.0071 * k, 0.9 - 0.0043 * k});
+
+  constexpr std::size_t Parts = 16;
+  const std::size_t perPart = points.size() / Parts;
+  WorkerPool pool(4);
+  for (const std::vector<double>& parameters : {std::vector<double>{2, 3}, std::vector<double>{-5, 0.25}}) {
+    SCOPED_TRACE(parameters[0]);
+    for (TOCFunctDDDoubleSafe& function : functions) function.SetParameters(parameters);
+    const Derivatives alone = DerivativesAt(functions, points, 0, Parts * perPart);
+    std::vector<Derivatives> parts(Parts);
+    pool.Run(Parts, [&](std::size_t k) { parts[k] = DerivativesAt(functions, points, k * perPart, perPart); });
+    Derivatives shared;
+    for (const Derivatives& part : parts) shared.insert(shared.end(), part.begin(), part.end());
+    ASSERT_EQ(shared.size(), alone.size());
+    for (std::size_t k = 0; k < alone.size(); ++k) {
+      for (int d = 0; d < 3; ++d) EXPECT_EQ(shared[k][d], alone[k][d]) << formulas[k % functions.size()];
+    }
+  }
+  // The copy of the function run last follows the parameters set since.
+  functions.back().SetParameters(std::vector<double>{7, 1});
+  double value, derivative;
+  functions.back().EvaluateWithDerivative(std::vector<double>{1, 1, 1, 0}, value, derivative);
+  EXPECT_EQ(derivative, 1.0);  // d/du atan(u - q v) where u = q v
 }
 
 struct TextCase {
