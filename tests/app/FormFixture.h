@@ -17,6 +17,7 @@
 #include "Beep.h"
 #include "FBasicSurfForm.h"
 #include "PaintBox.h"
+#include "PixelCount.h"
 
 class FormFixture : public ::testing::Test {
  protected:
@@ -75,15 +76,6 @@ class FormFixture : public ::testing::Test {
   }
 
   QString StatusText() const { return Form->InfoBar->currentMessage(); }
-
-  // Pixels of the given colour in a view's picture.
-  static int CountColour(const QImage& image, QRgb colour) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) | 0xFF000000u) == (colour | 0xFF000000u);
-    }
-    return count;
-  }
 
   // The pixels of a colour in a picture, and how many of them lie farther
   // than the tolerance from the circle of a radius about a centre.

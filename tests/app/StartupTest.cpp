@@ -137,7 +137,7 @@ TEST_F(StartupTest, StateStartsUndrawnWithTheStereographicView) {
   // Nothing drawn: both views show only their cleared background.
   for (TPaintBox* box : {Form->Drawing3D, Form->drawing2D}) {
     const QImage& picture = box->Surface();
-    EXPECT_EQ(FormFixture::CountColour(picture, qRgb(255, 255, 255)), picture.width() * picture.height());
+    EXPECT_EQ(CountColour(picture, qRgb(255, 255, 255)), picture.width() * picture.height());
   }
 }
 

@@ -267,17 +267,6 @@ QImage TXSession::WaitForChange(const QRect& region, const QImage& before, const
       region, [&](const QImage& picture) { return picture.copy(region) != old; }, what, patience);
 }
 
-int CountPixels(const QImage& picture, const QRect& region, const std::function<bool(QRgb)>& test) {
-  int count = 0;
-  for (int y = region.top(); y <= region.bottom(); ++y)
-    for (int x = region.left(); x <= region.right(); ++x) count += test(picture.pixel(x, y) & 0xFFFFFF);
-  return count;
-}
-
-int CountColour(const QImage& picture, const QRect& region, QRgb colour) {
-  return CountPixels(picture, region, [colour](QRgb pixel) { return pixel == (colour & 0xFFFFFF); });
-}
-
 QPoint FirstPixelOf(const QImage& picture, QRgb colour) {
   for (int y = 0; y < picture.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));

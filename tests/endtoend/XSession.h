@@ -23,6 +23,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "PixelCount.h"
+
 class TSessionFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -119,10 +121,6 @@ class TXSession {
   QString DisplayName;
   QTemporaryDir ProgramHome;
 };
-
-// The number of pixels of `region` whose colour (0xRRGGBB) passes `test`.
-int CountPixels(const QImage& picture, const QRect& region, const std::function<bool(QRgb)>& test);
-int CountColour(const QImage& picture, const QRect& region, QRgb colour);
 
 // The top-left pixel of the first run of `colour` in reading order, or
 // (-1, -1) when the picture holds no such pixel.

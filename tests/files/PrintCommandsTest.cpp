@@ -25,6 +25,7 @@
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
 #include "PaintBox.h"
+#include "PixelCount.h"
 #include "PrintLayout.h"
 #include "Printer.h"
 
@@ -125,14 +126,6 @@ QStringList ImageSizes(const QString& pdf) {
     if (fields.size() > 4) sizes << fields[3] + "x" + fields[4];
   }
   return sizes;
-}
-
-int CountColour(const QImage& image, const QRect& area, QRgb colour) {
-  int count = 0;
-  for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
-    for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
-      count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-  return count;
 }
 
 class PrintCommands : public ::testing::Test {

@@ -462,7 +462,7 @@ TEST_F(GammaPickerTest, BeforeAnyDrawTheViewStaysClearedWhateverThePicker) {
   Release(Picker->HSBox, {82, 2}, Qt::AltModifier);
   EXPECT_EQ(SidePalettes[0][0], ObverseTopOfRim);
   const QImage view = View3D();
-  EXPECT_EQ(FormFixture::CountColour(view, White), view.width() * view.height());
+  EXPECT_EQ(CountColour(view, White), view.width() * view.height());
 }
 
 }  // namespace
