@@ -117,13 +117,7 @@ void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
   Pass = 0;
   CellDiagonal = Length(G);
   ComputeResidualTolerance(Tolerance);
-  PrepareSeedCells();
-  for (int a = 0; a < nSeeds; ++a) {
-    for (int b = 0; b < nSeeds; ++b) {
-      TParameterPair P;
-      if (SeedInCell(a, b, P)) TraceIfNew(P);
-    }
-  }
+  SearchSeedCells();
   if (ThinBranchSearch) SearchThinBranches();
 }
 
@@ -221,19 +215,31 @@ TParameterPair TImplicitCurveLine::SamplePoint(int i, int j) const {
   return {SampleCoordinates[0][i], SampleCoordinates[1][j]};
 }
 
-// Every seed cell's samples and the first Newton step of its seed, before
-// any seed is corrected: they depend on the rectangle alone, so the columns
-// of seed cells are shared out. Whether a step is needed depends on the
-// residual tolerance, which tracing adapts: the search decides. A column
-// stops at its first cell whose sampling failed.
-void TImplicitCurveLine::PrepareSeedCells() {
-  ShareOut(nSeeds, [&](std::size_t column) {
+// Every seed cell's samples and the first Newton step of its seed depend on
+// the rectangle alone, so the columns of seed cells are prepared on the
+// workers while the search, on the caller's thread, takes each column as soon
+// as it is ready. Whether a step is needed depends on the residual
+// tolerance, which tracing adapts: the search decides. A column stops at its
+// first cell whose sampling failed.
+void TImplicitCurveLine::SearchSeedCells() {
+  const auto prepareColumn = [&](std::size_t column) {
     const int a = static_cast<int>(column);
     for (int b = 0; b < nSeeds; ++b) {
       PrepareSeedCell(a, b);
       if (SeedCells[a][b].SamplingFailure) return;
     }
-  });
+  };
+  const auto search = [&](const WorkerPool::TAwait& columnReady) {
+    for (int a = 0; a < nSeeds; ++a) {
+      columnReady(a);
+      for (int b = 0; b < nSeeds; ++b) {
+        TParameterPair P;
+        if (SeedInCell(a, b, P)) TraceIfNew(P);
+      }
+    }
+  };
+  static WorkerPool callerAlone(1);
+  (Workers ? *Workers : callerAlone).RunBeside(nSeeds, prepareColumn, search);
 }
 
 // The nine samples of seed cell (a, b), kept for the thin-branch search; the

@@ -50,11 +50,12 @@ class TImplicitCurveLine {
                   TValueCallback OutOfSphere,
                   TStepFactorCallback SuggestFactor = {});
 
-  // The threads that share out the seed samples and the first Newton step
-  // of each seed cell's correction; without them all runs on the caller's
-  // thread. The nodes, and the failure a callback throws, are the same
-  // either way. With threads, OutOfSphere and OutOfSphereGrad must be safe
-  // to call on several of them at once.
+  // The threads that take the seed samples and the first Newton step of
+  // each seed cell's correction while the caller's thread searches and
+  // traces; without them all runs on the caller's thread. The nodes, and the
+  // failure a callback throws, are the same either way. With threads,
+  // OutOfSphere and OutOfSphereGrad must be safe to call on several of them
+  // at once, and while AddNode and SuggestFactor run on the caller's thread.
   WorkerPool* Workers = nullptr;
 
  private:
@@ -112,7 +113,7 @@ class TImplicitCurveLine {
   void SetSampleBorder();
   void ComputeResidualTolerance(double Tolerance);
   TParameterPair SamplePoint(int i, int j) const;
-  void PrepareSeedCells();
+  void SearchSeedCells();
   void PrepareSeedCell(int a, int b);
   bool SeedInCell(int a, int b, TParameterPair& Seed);
   void SearchThinBranches();
@@ -154,12 +155,6 @@ class TImplicitCurveLine {
   TMark PassMark() const { return static_cast<TMark>(Pass << PassShift); }
   double& SampleValue(int i, int j) { return SampleValues[i + 1][j + 1]; }
   const double& SampleValue(int i, int j) const { return SampleValues[i + 1][j + 1]; }
-
-  // Runs Part(k) for k = 0..Parts-1 on the workers, or in order without them.
-  void ShareOut(std::size_t Parts, const std::function<void(std::size_t)>& Part) {
-    static WorkerPool callerAlone(1);
-    (Workers ? *Workers : callerAlone).Run(Parts, Part);
-  }
 
   TValueCallback ValueCallback;
   TGradientCallback GradientCallback;

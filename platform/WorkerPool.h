@@ -31,6 +31,20 @@ class WorkerPool {
   // parts on its own thread, in order.
   void Run(std::size_t Parts, const std::function<void(std::size_t)>& Part);
 
+  // Await(k) returns once parts 0..k have ended, taking parts not yet taken
+  // meanwhile; it rethrows the exception of the lowest failing part among
+  // them.
+  using TAwait = std::function<void(std::size_t)>;
+
+  // Runs the parts as Run does while the caller's thread runs Lead, which
+  // waits through Await for the parts it needs, in their order, and may use
+  // each as soon as it has ended. Jobs that Lead starts run on its thread.
+  // Once Lead has returned or thrown, the caller takes the parts left and
+  // waits for all; then the faults arrive as after Run, and Lead's
+  // exception, or else that of the lowest failing part, is rethrown.
+  void RunBeside(std::size_t Parts, const std::function<void(std::size_t)>& Part,
+                 const std::function<void(const TAwait&)>& Lead);
+
   // The program's pool: one thread per core, started at its first use.
   static WorkerPool& Shared();
 
@@ -39,6 +53,10 @@ class WorkerPool {
 
   void Work();
   void RunParts(Job& job);
+  void Post(Job& job);
+  void Finish(Job& job);
+  static void RunPart(Job& job, std::size_t k);
+  static void Await(Job& job, std::size_t k);
 
   std::vector<std::thread> Workers;
   std::mutex Lock;

@@ -200,9 +200,6 @@ void TRenderSurface::FillTriangle(const SurfaceVertex& first, const SurfaceVerte
   if (!WholeRange(Top.y, Bot.y, ClipBottom, firstRow, lastRow) || lastRow < Band.First || firstRow > Band.Last)
     return;
 
-  // The side seen depends on the given vertex order, not the sorted one.
-  const int side = FacingSide(Eye, first.Position, N);
-
   // Degenerate or edge-on triangles draw nothing (NaN coordinates neither).
   double dx1 = Mid.x - Top.x, dy1 = Mid.y - Top.y;
   if (!(Top.y < Bot.y)) return;
@@ -213,6 +210,9 @@ void TRenderSurface::FillTriangle(const SurfaceVertex& first, const SurfaceVerte
   dy1 /= det;
   dx2 /= det;
   dy2 /= det;
+
+  // The side seen depends on the given vertex order, not the sorted one.
+  const int side = FacingSide(Eye, first.Position, N);
 
   // Every value of a vertex, times its q.
   auto valuesAt = [&](const SurfaceVertex& vertex) {
@@ -232,9 +232,10 @@ void TRenderSurface::FillTriangle(const SurfaceVertex& first, const SurfaceVerte
   };
   const Values a = valuesAt(*top), atMid = valuesAt(*mid), atBot = valuesAt(*bot);
 
-  // Gradients in x and y of the plane through the three values.
+  // Gradients in x and y of the plane through the three values; q's come
+  // from the plane itself, below.
   Values gx, gy;
-  for (int k = 0; k < Count; ++k) {
+  for (int k = Q + 1; k < Count; ++k) {
     const double d1 = atMid[k] - a[k], d2 = atBot[k] - a[k];
     gx[k] = d1 * dy2 - d2 * dy1;
     gy[k] = d2 * dx1 - d1 * dx2;
