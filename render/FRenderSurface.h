@@ -264,6 +264,8 @@ class TRenderSurface {
   template <bool Full>
   void FillBands();
   void MeasureCellRows();
+  void ClearDepthRows(int First, int Last);
+  void ClearBackgroundRows(const TPixelRows& Pixels, int First, int Last);
   std::vector<RowBand> PlanBands(int Rows, int Bands) const;
   void MeasureTriangleNormals();
   // Fills the triangle's rows that lie in Band; N is its TriangleNormal.

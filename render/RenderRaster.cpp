@@ -61,18 +61,30 @@ void TRenderSurface::ClearShadeMap() {
   for (int y = 0; y < ShadeMap.Rows(); ++y) std::fill_n(ShadeMap.Row(y), ShadeMap.Columns(), 0);
 }
 
-void TRenderSurface::ClearDepth() {
-  for (int y = 0; y <= ViewRect.Bottom + 1; ++y) std::fill_n(DepthBuffer.RecipDepth.Row(y), ViewRect.Right + 2, 0.0);
+void TRenderSurface::ClearDepth() { ClearDepthRows(0, ViewRect.Bottom + 1); }
+
+void TRenderSurface::ClearDepthRows(int First, int Last) {
+  for (int y = std::max(First, 0); y <= Last; ++y) std::fill_n(DepthBuffer.RecipDepth.Row(y), ViewRect.Right + 2, 0.0);
+}
+
+// The view's part of rows First..Last in the background colour, as the
+// canvas brush would fill them.
+void TRenderSurface::ClearBackgroundRows(const TPixelRows& Pixels, int First, int Last) {
+  const TBrush& brush = Bitmap.Canvas().Brush;
+  if (brush.Style == TBrushStyle::Clear || ViewRect.Left >= ViewRect.Right) return;
+  const TPixelWord background = ImageWord(PixelOfColour(brush.Color));
+  for (int y = std::max(First, ViewRect.Top); y <= std::min(Last, ViewRect.Bottom - 1); ++y)
+    std::fill(Pixels[y] + ViewRect.Left, Pixels[y] + ViewRect.Right, background);
 }
 
 void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
   ErrorText = ReportFaults([&] {
     ClearFloatingPointFaults();
     if (KeepMaps) ClearShadeMap();
-    ClearDepth();
-    Bitmap.Canvas().FillRect(ViewRect);
     ClipRight = ViewRect.Right - 1;
     ClipBottom = ViewRect.Bottom - 1;
+    // The bands clear their own rows; the rows below them are cleared here.
+    ClearDepthRows(ClipBottom + 1, ViewRect.Bottom + 1);
     if (KeepMaps) {
       FillBands<true>();
     } else {
@@ -82,9 +94,9 @@ void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
   MapsValid = KeepMaps && ErrorText.empty();
 }
 
-// Each band draws every triangle that reaches into it, in the order of the
-// whole mesh, and only its own rows of each; so every pixel sees the same
-// triangles in the same order, whatever the bands.
+// Each band clears its rows, then draws every triangle that reaches into it,
+// in the order of the whole mesh, and only its own rows of each; so every
+// pixel sees the same triangles in the same order, whatever the bands.
 template <bool Full>
 void TRenderSurface::FillBands() {
   const TPixelRows pixels = Bitmap.Rows();
@@ -100,6 +112,8 @@ void TRenderSurface::FillBands() {
   const auto& G = Vertices;
   ShareOut(plan.size(), [&](std::size_t band) {
     const RowBand own = plan[band];
+    ClearDepthRows(own.First, own.Last);
+    ClearBackgroundRows(pixels, own.First, own.Last);
     // Both triangles of a cell have (second - first) x (third - first) along Xu x Xv.
     for (int i = 1; i <= CellsU; ++i) {
       for (int j = 1; j <= CellsV; ++j) {
