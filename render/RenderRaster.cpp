@@ -21,6 +21,12 @@ constexpr std::uint16_t ReverseSideBit = 0x8000;
 // sets up again the triangles that reach into it from another, so more
 // bands cost more than they even out (measured: 2 a thread beat 4 and 8).
 constexpr int BandsPerThread = 2;
+// A band's work, counted in pixels depth-tested, as profiled on the fast
+// filler: setting up a triangle costs about ten of them, one of its rows
+// about two. A cell is two triangles; about three of their rows cross each
+// view row of the cell, and together they cover about half its width there.
+constexpr long CellSetUpCost = 20;
+constexpr long CellRowCost = 3;
 
 // Attributes stepped across a triangle, each premultiplied by q (exactly
 // linear in screen x and y over a plane). The fast filler uses the first four.
@@ -130,14 +136,20 @@ void TRenderSurface::FillBands() {
 }
 
 // The rows of the view that each cell's four vertices span, so that a band
-// passes over the cells outside it without reading their vertices.
+// passes over the cells outside it without reading their vertices, and the
+// number of columns they span, which the plan of the bands weighs.
 void TRenderSurface::MeasureCellRows() {
   CellRows.resize(static_cast<std::size_t>(CellsU) * CellsV);
+  CellColumns.resize(CellRows.size());
   ForEachCell([&](std::size_t index, const TGridCell& cell) {
+    const double x[4] = {cell.G00.Screen.x, cell.G01.Screen.x, cell.G10.Screen.x, cell.G11.Screen.x};
     const double y[4] = {cell.G00.Screen.y, cell.G01.Screen.y, cell.G10.Screen.y, cell.G11.Screen.y};
     RowBand& rows = CellRows[index];
     if (!WholeRange(*std::min_element(y, y + 4), *std::max_element(y, y + 4), ClipBottom, rows.First, rows.Last))
       rows = RowBand{};
+    int first, last;
+    const bool seen = WholeRange(*std::min_element(x, x + 4), *std::max_element(x, x + 4), ClipRight, first, last);
+    CellColumns[index] = seen ? last - first + 1 : 0;
   });
 }
 
@@ -150,24 +162,30 @@ void TRenderSurface::MeasureTriangleNormals() {
 }
 
 // Bands of rows 0..Rows-1 that hold about as much work each: a row weighs
-// the number of cells that reach into it.
+// the set-up of the cells that begin in it and the rows and pixels of all
+// cells that reach into it.
 std::vector<TRenderSurface::RowBand> TRenderSurface::PlanBands(int Rows, int Bands) const {
-  std::vector<long> reaching(Rows + 1, 0);
-  for (const RowBand& cell : CellRows) {
+  std::vector<long> rowCost(Rows + 1, 0);  // per row of each cell, as differences along the rows
+  std::vector<long> cost(Rows, 0);
+  for (std::size_t k = 0; k < CellRows.size(); ++k) {
+    const RowBand& cell = CellRows[k];
     if (cell.First > cell.Last) continue;
-    ++reaching[cell.First];
-    --reaching[cell.Last + 1];
+    const long perRow = CellRowCost + CellColumns[k] / 2;
+    rowCost[cell.First] += perRow;
+    rowCost[cell.Last + 1] -= perRow;
+    cost[cell.First] += CellSetUpCost;
   }
   long total = 0;
   for (int y = 0; y < Rows; ++y) {
-    if (y > 0) reaching[y] += reaching[y - 1];
-    total += reaching[y];
+    if (y > 0) rowCost[y] += rowCost[y - 1];
+    cost[y] += rowCost[y];
+    total += cost[y];
   }
   std::vector<RowBand> plan;
   long sum = 0;
   int first = 0;
   for (int y = 0; y < Rows; ++y) {
-    sum += reaching[y];
+    sum += cost[y];
     const bool full = sum * Bands >= total * static_cast<long>(plan.size() + 1);
     if (y == Rows - 1 || (full && static_cast<int>(plan.size()) < Bands - 1)) {
       plan.push_back({first, y});
