@@ -15,12 +15,11 @@ namespace {
 
 constexpr double LeastDeterminant = 1e-9;
 constexpr std::uint16_t ReverseSideBit = 0x8000;
-// The bands are planned to hold about as much work each; with two a thread,
-// the threads also even out what the plan misses, and a thread held up by
-// other programs, by taking the next band as they finish one. Every band
-// sets up again the triangles that reach into it from another, so more
-// bands cost more than they even out (measured: 2 a thread beat 4 and 8).
-constexpr int BandsPerThread = 2;
+// The bands are planned to hold about as much work each, so one a thread
+// suffices. Every band sets up again the triangles that reach into it from
+// another and walks all cells, so more bands cost more than they even out
+// (measured on the rotation step: 1 a thread beat 2 and 3).
+constexpr int BandsPerThread = 1;
 // A band's work, counted in pixels depth-tested, as profiled on the fast
 // filler: setting up a triangle costs about ten of them, one of its rows
 // about two. A cell is two triangles; about three of their rows cross each
