@@ -10,6 +10,7 @@
 #include "FRenderSurface.h"
 #include "FloatingPointFaults.h"
 #include "RenderFaults.h"
+#include "VectorState.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ void TRenderSurface::ClearBackgroundRows(const TPixelRows& Pixels, int First, in
 }
 
 void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
+  ClearUpperVectorHalves();
   ErrorText = ReportFaults([&] {
     ClearFloatingPointFaults();
     if (KeepMaps) ClearShadeMap();
