@@ -3,8 +3,9 @@
 #pragma once
 
 // Some of the toolkit's drawing code returns with the upper halves of the
-// wide vector registers in use. Until they are cleared, the processor runs
-// every plain SSE instruction of the thread slower: the rasteriser took half
-// as long again after the curve views had been drawn. Call this on entering
-// such a loop on a thread that also draws; it changes no value.
+// wide vector registers in use, and a thread may find them so after a wait.
+// Until they are cleared, the processor runs every plain SSE instruction of
+// the thread slower: the rasteriser took half as long again after the curve
+// views had been drawn. Call this on entering such a loop; it changes no
+// value.
 void ClearUpperVectorHalves();

@@ -19,7 +19,7 @@ constexpr std::uint16_t ReverseSideBit = 0x8000;
 // The bands are planned to hold about as much work each, so one a thread
 // suffices. Every band sets up again the triangles that reach into it from
 // another and walks all cells, so more bands cost more than they even out
-// (measured on the rotation step: 1 a thread beat 2 and 3).
+// (measured on the rotation step: 1 a thread as fast as 2 or faster, 3 slower).
 constexpr int BandsPerThread = 1;
 // A band's work, counted in pixels depth-tested, as profiled on the fast
 // filler: setting up a triangle costs about ten of them, one of its rows
