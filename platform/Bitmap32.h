@@ -21,6 +21,9 @@ inline TPixelWord ImageWord(TPixelWord word) { return word | 0xFF000000u; }
 // The canvas colour of a pixel word.
 inline TColour ColourOfPixel(TPixelWord word) { return QColor::fromRgb(word | 0xFF000000u); }
 
+// The pixel word of an opaque canvas colour.
+inline TPixelWord PixelOfColour(const TColour& colour) { return colour.rgb() & PixelWordMask; }
+
 // Direct access to every scan line at once, for loops that write many rows;
 // valid until the bitmap is resized.
 struct TPixelRows {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "VectorState.h"
+
 namespace {
 // Set while a thread runs a part: a job it starts then runs on that thread.
 thread_local bool InsidePart = false;
@@ -173,6 +175,9 @@ void WorkerPool::Work() {
     guard.unlock();
     // A worker's flags are its own: they start clear and go to the caller.
     std::feclearexcept(FE_ALL_EXCEPT);
+    // A worker woken from its wait may find the upper halves of the vector
+    // registers in use, which slows the plain SSE arithmetic of the parts.
+    ClearUpperVectorHalves();
     RunParts(job);
     const int raised = std::fetestexcept(FE_ALL_EXCEPT);
     guard.lock();

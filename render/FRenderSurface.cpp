@@ -10,6 +10,7 @@
 
 #include "FloatingPointFaults.h"
 #include "RenderFaults.h"
+#include "VectorState.h"
 #include "picker/GammaRamps.h"
 
 namespace {
@@ -37,6 +38,7 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
                                    int CellsU, int CellsV, std::uint8_t ColourMode,
                                    bool NewCamera, bool NewBox, std::string& ErrorText) {
   ErrorText.clear();
+  ClearUpperVectorHalves();
   // The grid step and the normal step below are checked with the rest.
   ClearFloatingPointFaults();
   this->DomainMin = DomainMin;
@@ -186,6 +188,7 @@ void TRenderSurface::RetryNormal(SurfaceVertex& vertex, TVector N) {
 void TRenderSurface::RenderToSize(const TRectangle& Rect, std::string& ErrorText) {
   ErrorText.clear();
   if (!Rendered || (Rect.Right == ViewRect.Right && Rect.Bottom == ViewRect.Bottom)) return;
+  ClearUpperVectorHalves();
   Rendered = false;
   ViewRect = Rect;
   const int columns = Rect.Right + 2, rows = Rect.Bottom + 2;

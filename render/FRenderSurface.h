@@ -264,6 +264,8 @@ class TRenderSurface {
   template <bool Full>
   void FillBands();
   void MeasureCellRows();
+  void ClearDepthRows(int First, int Last);
+  void ClearBackgroundRows(const TPixelRows& Pixels, int First, int Last);
   std::vector<RowBand> PlanBands(int Rows, int Bands) const;
   void MeasureTriangleNormals();
   // Fills the triangle's rows that lie in Band; N is its TriangleNormal.
@@ -277,6 +279,8 @@ class TRenderSurface {
   // The rows each grid cell spans on the screen, cell (i, j) at
   // (i - 1) * CellsV + (j - 1); kept between rasterisations.
   std::vector<RowBand> CellRows;
+  // The columns each cell spans, indexed as CellRows.
+  std::vector<int> CellColumns;
   // The TriangleNormal of both triangles of every cell, those of cell (i, j)
   // at 2 ((i - 1) * CellsV + (j - 1)). They depend on the positions alone,
   // which only sampling changes: a drag's rasterisations reuse them.

@@ -6,6 +6,7 @@
 #include "FRenderSurface.h"
 #include "FloatingPointFaults.h"
 #include "RenderFaults.h"
+#include "VectorState.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ void TRenderSurface::DragView(const TPixelPoint& From, const TPixelPoint& To, st
                               std::string& ErrorText) {
   ErrorText.clear();
   if (!Rendered) return;
+  ClearUpperVectorHalves();
   ErrorText = ReportFaults([&] {
     ClearFloatingPointFaults();
     TVector a;

@@ -10,17 +10,23 @@
 #include "FRenderSurface.h"
 #include "FloatingPointFaults.h"
 #include "RenderFaults.h"
+#include "VectorState.h"
 
 namespace {
 
 constexpr double LeastDeterminant = 1e-9;
 constexpr std::uint16_t ReverseSideBit = 0x8000;
-// The bands are planned to hold about as much work each; with two a thread,
-// the threads also even out what the plan misses, and a thread held up by
-// other programs, by taking the next band as they finish one. Every band
-// sets up again the triangles that reach into it from another, so more
-// bands cost more than they even out (measured: 2 a thread beat 4 and 8).
-constexpr int BandsPerThread = 2;
+// The bands are planned to hold about as much work each, so one a thread
+// suffices. Every band sets up again the triangles that reach into it from
+// another and walks all cells, so more bands cost more than they even out
+// (measured on the rotation step: 1 a thread as fast as 2 or faster, 3 slower).
+constexpr int BandsPerThread = 1;
+// A band's work, counted in pixels depth-tested, as profiled on the fast
+// filler: setting up a triangle costs about ten of them, one of its rows
+// about two. A cell is two triangles; about three of their rows cross each
+// view row of the cell, and together they cover about half its width there.
+constexpr long CellSetUpCost = 20;
+constexpr long CellRowCost = 3;
 
 // Attributes stepped across a triangle, each premultiplied by q (exactly
 // linear in screen x and y over a plane). The fast filler uses the first four.
@@ -61,18 +67,31 @@ void TRenderSurface::ClearShadeMap() {
   for (int y = 0; y < ShadeMap.Rows(); ++y) std::fill_n(ShadeMap.Row(y), ShadeMap.Columns(), 0);
 }
 
-void TRenderSurface::ClearDepth() {
-  for (int y = 0; y <= ViewRect.Bottom + 1; ++y) std::fill_n(DepthBuffer.RecipDepth.Row(y), ViewRect.Right + 2, 0.0);
+void TRenderSurface::ClearDepth() { ClearDepthRows(0, ViewRect.Bottom + 1); }
+
+void TRenderSurface::ClearDepthRows(int First, int Last) {
+  for (int y = std::max(First, 0); y <= Last; ++y) std::fill_n(DepthBuffer.RecipDepth.Row(y), ViewRect.Right + 2, 0.0);
+}
+
+// The view's part of rows First..Last in the background colour, as the
+// canvas brush would fill them.
+void TRenderSurface::ClearBackgroundRows(const TPixelRows& Pixels, int First, int Last) {
+  const TBrush& brush = Bitmap.Canvas().Brush;
+  if (brush.Style == TBrushStyle::Clear || ViewRect.Left >= ViewRect.Right) return;
+  const TPixelWord background = ImageWord(PixelOfColour(brush.Color));
+  for (int y = std::max(First, ViewRect.Top); y <= std::min(Last, ViewRect.Bottom - 1); ++y)
+    std::fill(Pixels[y] + ViewRect.Left, Pixels[y] + ViewRect.Right, background);
 }
 
 void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
+  ClearUpperVectorHalves();
   ErrorText = ReportFaults([&] {
     ClearFloatingPointFaults();
     if (KeepMaps) ClearShadeMap();
-    ClearDepth();
-    Bitmap.Canvas().FillRect(ViewRect);
     ClipRight = ViewRect.Right - 1;
     ClipBottom = ViewRect.Bottom - 1;
+    // The bands clear their own rows; the rows below them are cleared here.
+    ClearDepthRows(ClipBottom + 1, ViewRect.Bottom + 1);
     if (KeepMaps) {
       FillBands<true>();
     } else {
@@ -82,9 +101,9 @@ void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
   MapsValid = KeepMaps && ErrorText.empty();
 }
 
-// Each band draws every triangle that reaches into it, in the order of the
-// whole mesh, and only its own rows of each; so every pixel sees the same
-// triangles in the same order, whatever the bands.
+// Each band clears its rows, then draws every triangle that reaches into it,
+// in the order of the whole mesh, and only its own rows of each; so every
+// pixel sees the same triangles in the same order, whatever the bands.
 template <bool Full>
 void TRenderSurface::FillBands() {
   const TPixelRows pixels = Bitmap.Rows();
@@ -100,6 +119,8 @@ void TRenderSurface::FillBands() {
   const auto& G = Vertices;
   ShareOut(plan.size(), [&](std::size_t band) {
     const RowBand own = plan[band];
+    ClearDepthRows(own.First, own.Last);
+    ClearBackgroundRows(pixels, own.First, own.Last);
     // Both triangles of a cell have (second - first) x (third - first) along Xu x Xv.
     for (int i = 1; i <= CellsU; ++i) {
       for (int j = 1; j <= CellsV; ++j) {
@@ -116,14 +137,20 @@ void TRenderSurface::FillBands() {
 }
 
 // The rows of the view that each cell's four vertices span, so that a band
-// passes over the cells outside it without reading their vertices.
+// passes over the cells outside it without reading their vertices, and the
+// number of columns they span, which the plan of the bands weighs.
 void TRenderSurface::MeasureCellRows() {
   CellRows.resize(static_cast<std::size_t>(CellsU) * CellsV);
+  CellColumns.resize(CellRows.size());
   ForEachCell([&](std::size_t index, const TGridCell& cell) {
+    const double x[4] = {cell.G00.Screen.x, cell.G01.Screen.x, cell.G10.Screen.x, cell.G11.Screen.x};
     const double y[4] = {cell.G00.Screen.y, cell.G01.Screen.y, cell.G10.Screen.y, cell.G11.Screen.y};
     RowBand& rows = CellRows[index];
     if (!WholeRange(*std::min_element(y, y + 4), *std::max_element(y, y + 4), ClipBottom, rows.First, rows.Last))
       rows = RowBand{};
+    int first, last;
+    const bool seen = WholeRange(*std::min_element(x, x + 4), *std::max_element(x, x + 4), ClipRight, first, last);
+    CellColumns[index] = seen ? last - first + 1 : 0;
   });
 }
 
@@ -136,24 +163,30 @@ void TRenderSurface::MeasureTriangleNormals() {
 }
 
 // Bands of rows 0..Rows-1 that hold about as much work each: a row weighs
-// the number of cells that reach into it.
+// the set-up of the cells that begin in it and the rows and pixels of all
+// cells that reach into it.
 std::vector<TRenderSurface::RowBand> TRenderSurface::PlanBands(int Rows, int Bands) const {
-  std::vector<long> reaching(Rows + 1, 0);
-  for (const RowBand& cell : CellRows) {
+  std::vector<long> rowCost(Rows + 1, 0);  // per row of each cell, as differences along the rows
+  std::vector<long> cost(Rows, 0);
+  for (std::size_t k = 0; k < CellRows.size(); ++k) {
+    const RowBand& cell = CellRows[k];
     if (cell.First > cell.Last) continue;
-    ++reaching[cell.First];
-    --reaching[cell.Last + 1];
+    const long perRow = CellRowCost + CellColumns[k] / 2;
+    rowCost[cell.First] += perRow;
+    rowCost[cell.Last + 1] -= perRow;
+    cost[cell.First] += CellSetUpCost;
   }
   long total = 0;
   for (int y = 0; y < Rows; ++y) {
-    if (y > 0) reaching[y] += reaching[y - 1];
-    total += reaching[y];
+    if (y > 0) rowCost[y] += rowCost[y - 1];
+    cost[y] += rowCost[y];
+    total += cost[y];
   }
   std::vector<RowBand> plan;
   long sum = 0;
   int first = 0;
   for (int y = 0; y < Rows; ++y) {
-    sum += reaching[y];
+    sum += cost[y];
     const bool full = sum * Bands >= total * static_cast<long>(plan.size() + 1);
     if (y == Rows - 1 || (full && static_cast<int>(plan.size()) < Bands - 1)) {
       plan.push_back({first, y});

@@ -152,6 +152,43 @@ TEST_F(RenderThreads, DrawsAndDragsGiveTheSamePictures) {
   }
 }
 
+// Each band clears its own rows before it draws: a redraw that moves the
+// surface away leaves neither pixels nor depths of the picture before.
+TEST_F(RenderThreads, RedrawsLeaveNothingOfThePictureBefore) {
+  const struct Case {
+    const char* what;
+    TPixelPoint from, to;
+    std::uint8_t shift;
+  } cases[] = {
+      {"a pan that moves the surface half a view to the right", {100, 100}, {300, 120}, Pan},
+      {"a zoom out that shrinks the surface", {200, 200}, {200, 450}, Zoom},
+      {"a turn that shows the surface from elsewhere", {200, 200}, {320, 150}, Rotate},
+  };
+  for (TRenderSurface* renderer : {&Alone, &Shared}) {
+    SCOPED_TRACE(renderer == &Shared ? "shared among threads" : "on the caller's thread alone");
+    renderer->RandomSeed = 12345;
+    std::string error;
+    renderer->RenderSurface(ScreenView, {-Pi, -Pi}, Torus, {Pi, Pi}, 60, 60, 0, true, true, error);
+    ASSERT_EQ(error, "");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      renderer->DragView(c.from, c.to, c.shift, error);
+      ASSERT_EQ(error, "");
+      const DataBuffer& depths = renderer->DepthBuffer;
+      int stale = 0;
+      for (int y = 0; y < depths.Rows(); ++y) {
+        for (int x = 0; x < depths.Columns(); ++x) {
+          const bool inView = x < ScreenView.Right && y < ScreenView.Bottom;
+          const bool drawn = depths.At(x, y).RecipDepth != 0;
+          const bool background = renderer->Bitmap.Pixel(x, y) == TestBackground;
+          if (inView ? drawn == background : drawn) ++stale;
+        }
+      }
+      EXPECT_EQ(stale, 0);
+    }
+  }
+}
+
 TEST_F(RenderThreads, FailuresGiveTheSameMessage) {
   const struct Case {
     const char* what;
