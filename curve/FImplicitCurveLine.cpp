@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "VectorState.h"
+
 TImplicitCurveLine ImplicitCurveLine;
 
 namespace {
@@ -111,6 +113,9 @@ void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
   GradientCallback = std::move(OutOfSphereGrad);
   ValueCallback = std::move(OutOfSphere);
   StepFactorCallback = std::move(SuggestFactor);
+  // The caller may come straight from drawing code that left the wide
+  // registers dirty, which slows the tracer's own arithmetic.
+  ClearUpperVectorHalves();
   SetUp(A, B, MinSpacing, Step, GridCells, SeedCells);
   ClearMap();
   SetSampleBorder();
