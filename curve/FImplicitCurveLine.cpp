@@ -243,8 +243,7 @@ void TImplicitCurveLine::SearchSeedCells() {
       }
     }
   };
-  static WorkerPool callerAlone(1);
-  (Workers ? *Workers : callerAlone).RunBeside(nSeeds, prepareColumn, search);
+  WorkerPool::OrCallerAlone(Workers).RunBeside(nSeeds, prepareColumn, search);
 }
 
 // The nine samples of seed cell (a, b), kept for the thin-branch search; the

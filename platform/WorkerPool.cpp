@@ -67,6 +67,11 @@ WorkerPool& WorkerPool::Shared() {
   return pool;
 }
 
+WorkerPool& WorkerPool::OrCallerAlone(WorkerPool* Pool) {
+  static WorkerPool callerAlone(1);
+  return Pool ? *Pool : callerAlone;
+}
+
 void WorkerPool::Run(std::size_t Parts, const std::function<void(std::size_t)>& Part) {
   if (Workers.empty() || Parts <= 1 || InsidePart) {
     RunInOrder(Parts, Part);

@@ -47,6 +47,9 @@ class WorkerPool {
 
   // The program's pool: one thread per core, started at its first use.
   static WorkerPool& Shared();
+  // Pool, or without one a pool of the caller's thread alone, which runs
+  // every job's parts in order.
+  static WorkerPool& OrCallerAlone(WorkerPool* Pool);
 
  private:
   struct Job;

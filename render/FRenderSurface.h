@@ -229,8 +229,7 @@ class TRenderSurface {
  private:
   // Runs Part(k) for k = 0..Parts-1 on the workers, or in order without them.
   void ShareOut(std::size_t Parts, const std::function<void(std::size_t)>& Part) {
-    static WorkerPool callerAlone(1);
-    (Workers ? *Workers : callerAlone).Run(Parts, Part);
+    WorkerPool::OrCallerAlone(Workers).Run(Parts, Part);
   }
   // Visit(vertex) for every vertex, the grid rows shared out.
   template <class Visit>

@@ -108,7 +108,7 @@ template <bool Full>
 void TRenderSurface::FillBands() {
   const TPixelRows pixels = Bitmap.Rows();
   const int rows = ClipBottom + 1;
-  const int threads = Workers ? static_cast<int>(Workers->Threads()) : 1;
+  const int threads = static_cast<int>(WorkerPool::OrCallerAlone(Workers).Threads());
   const int bands = threads > 1 ? std::clamp(BandsPerThread * threads, 1, std::max(rows, 1)) : 1;
   std::vector<RowBand> plan = {{0, ClipBottom}};
   if (bands > 1) {
