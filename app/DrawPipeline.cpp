@@ -77,7 +77,7 @@ void TBasicSurfForm::OnDrawIt() {
   if (read != 1) return;
 
   std::string errorText;
-  RenderDefinedSurface(true, errorText);
+  RenderFormSurface(errorText);
   SurfaceReady = errorText.empty();
   if (!SurfaceReady) {
     Inform(QString::fromStdString(errorText));

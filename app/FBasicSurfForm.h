@@ -8,9 +8,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "RenderedDefinition.h"
 #include "ShiftState.h"
 #include "Vectors.h"
 #include "picker/FGammaPicker.h"
@@ -282,6 +284,9 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // The surface of the form, rendered into the 3D view's rectangle; a new
   // view also measures the box and places the camera.
   void RenderDefinedSurface(bool newView, std::string& errorText);
+  // The full render of a draw, unless the renderer holds its picture already.
+  void RenderFormSurface(std::string& errorText);
+  TRenderedDefinition DefinitionToRender() const;
   void ShowViews();
   // Writes FixedText(4, value) into the field and its text into EditFStrings.
   void WriteNumberField(int tag, double value);
@@ -304,6 +309,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   std::array<QLineEdit*, FieldCount + 1> EditFields{};
   std::array<QFrame*, 4> ParamCursors{};
   QAction* CheckedUponItem = nullptr;
+  // The definition of the last successful full render.
+  std::optional<TRenderedDefinition> LastFullRender;
   // Created at the first print; keeps the user's printer settings.
   std::unique_ptr<TPrinter> Printer;
 };

@@ -37,6 +37,7 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
                                    TEvaluatePoint EvaluatePoint, const TParameterPair& DomainMax,
                                    int CellsU, int CellsV, std::uint8_t ColourMode,
                                    bool NewCamera, bool NewBox, std::string& ErrorText) {
+  ++Revision;
   ErrorText.clear();
   ClearUpperVectorHalves();
   // The grid step and the normal step below are checked with the rest.
@@ -186,6 +187,7 @@ void TRenderSurface::RetryNormal(SurfaceVertex& vertex, TVector N) {
 }
 
 void TRenderSurface::RenderToSize(const TRectangle& Rect, std::string& ErrorText) {
+  ++Revision;
   ErrorText.clear();
   if (!Rendered || (Rect.Right == ViewRect.Right && Rect.Bottom == ViewRect.Bottom)) return;
   ClearUpperVectorHalves();

@@ -213,6 +213,10 @@ class TRenderSurface {
   double DepthTolerance = 0;
   bool Rendered = false;
   bool MapsValid = false;
+  // Counts the calls that change the picture, the camera or the maps. A
+  // caller that kept the count of a picture can tell that nothing has
+  // touched it since.
+  std::uint64_t Revision = 0;
 
   // Draws the offsets of the retries for singular vertices. SampleGrid seeds
   // it from the clock unless RandomSeed is set, which makes renders

@@ -97,6 +97,7 @@ bool TRenderSurface::TrackballVector(const TPixelPoint& Pixel, TVector& T) const
 
 void TRenderSurface::DragView(const TPixelPoint& From, const TPixelPoint& To, std::uint8_t Shift,
                               std::string& ErrorText) {
+  ++Revision;
   ErrorText.clear();
   if (!Rendered) return;
   ClearUpperVectorHalves();

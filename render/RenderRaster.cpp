@@ -84,6 +84,7 @@ void TRenderSurface::ClearBackgroundRows(const TPixelRows& Pixels, int First, in
 }
 
 void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
+  ++Revision;
   ClearUpperVectorHalves();
   ErrorText = ReportFaults([&] {
     ClearFloatingPointFaults();

@@ -61,6 +61,7 @@ int TRenderSurface::FastShade(const SurfaceVertex& vertex) const {
 }
 
 void TRenderSurface::ApplyPalette(int Side) {
+  ++Revision;
   Bitmap.Canvas().Brush.Color = ColourOfPixel(SidePalettes[Side][0]);
   for (int y = 0; y <= ViewRect.Bottom + 1; ++y) {
     TPixelWord* line = Bitmap.ScanLine(y);

@@ -4,12 +4,15 @@
 //   LiveRotationStep    a right-drag move that turns the 3D view
 //   LiveRadiusDragStep  a left-drag move that sets the radius and re-traces
 //   LiveEdgeCursorStep  a move of p's edge cursor: re-render and re-trace
-//   LiveKeyUpRedraw     a key release in the radius field: the whole Draw
+//   LiveKeyUpRedraw     a key release in the radius field: the whole Draw,
+//                       which keeps the picture of the unchanged surface
+//   LiveParameterKeyUp  a key release in p's field with a new value: the
+//                       whole Draw, rendering the surface again
 // and, as peers measured in the same run, the stages the steps are made of:
 //   PeerDragView        the renderer's drag redraw alone
 //   PeerRenderKeptView  a render of the surface with the camera kept
 //   PeerTraceAndShow    tracing the curve and drawing both views
-//   PeerDraw            "Draw" called directly
+//   PeerDraw            "Draw" called directly, rendering every time
 // Every case runs with the renderer's work shared out among the program's
 // worker threads (pool:1, as the window runs) and on the caller's thread
 // alone (pool:0), in the same run. Times are wall-clock times.
@@ -116,6 +119,18 @@ void LiveKeyUpRedraw(benchmark::State& state, const SurfaceDefinition& surface) 
   ReportCurve(state, form);
 }
 
+void LiveParameterKeyUp(benchmark::State& state, const SurfaceDefinition& surface) {
+  TBasicSurfForm& form = DrawnForm(surface, state);
+  bool other = false;
+  for (auto _ : state) {
+    other = !other;
+    form.pEdit->setText(other ? "0.5" : "0");
+    form.pEdit->setModified(true);
+    form.OnChangeEditField(form.pEdit);
+  }
+  ReportCurve(state, form);
+}
+
 void PeerDragView(benchmark::State& state, const SurfaceDefinition& surface) {
   TBasicSurfForm& form = DrawnForm(surface, state);
   std::string errorText;
@@ -147,7 +162,11 @@ void PeerTraceAndShow(benchmark::State& state, const SurfaceDefinition& surface)
 
 void PeerDraw(benchmark::State& state, const SurfaceDefinition& surface) {
   TBasicSurfForm& form = DrawnForm(surface, state);
-  for (auto _ : state) form.OnDrawIt();
+  for (auto _ : state) {
+    // As if something had touched the picture since: the draw renders again.
+    ++form.Renderer->Revision;
+    form.OnDrawIt();
+  }
   ReportCurve(state, form);
 }
 
@@ -159,6 +178,7 @@ const bool Registered = [] {
                {"LiveRadiusDragStep", LiveRadiusDragStep},
                {"LiveEdgeCursorStep", LiveEdgeCursorStep},
                {"LiveKeyUpRedraw", LiveKeyUpRedraw},
+               {"LiveParameterKeyUp", LiveParameterKeyUp},
                {"PeerDragView", PeerDragView},
                {"PeerRenderKeptView", PeerRenderKeptView},
                {"PeerTraceAndShow", PeerTraceAndShow},

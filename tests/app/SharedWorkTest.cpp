@@ -7,51 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "FRenderSurface.h"
+#include "FormFingerprint.h"
 #include "FormFixture.h"
 #include "WorkerPool.h"
 
 namespace {
 
-// FNV-1a over the bytes of each thing that must not differ.
-class TFingerprint {
- public:
-  template <class T>
-  void Add(const T* data, std::size_t count) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    for (std::size_t k = 0; k < count * sizeof(T); ++k) Hash = (Hash ^ bytes[k]) * 1099511628211ull;
-  }
-  std::uint64_t Hash = 14695981039346656037ull;
-};
-
-template <class T>
-void AddTable(TFingerprint& print, const TPixelTable<T>& table) {
-  if (!table.Empty()) print.Add(table.Row(0), static_cast<std::size_t>(table.Columns()) * table.Rows());
-}
-
 class SharedWorkTest : public FormFixture {
  protected:
-  // The view's picture with its overlays, the renderer's depths, parameters
-  // and shades, and the nodes.
-  std::uint64_t Fingerprint() {
-    TFingerprint print;
-    const QImage& view = Form->Drawing3D->Surface();
-    for (int y = 0; y < view.height(); ++y) print.Add(view.constScanLine(y), view.bytesPerLine());
-    const TRenderSurface& renderer = *Form->Renderer;
-    AddTable(print, renderer.DepthBuffer.RecipDepth);
-    AddTable(print, renderer.DepthBuffer.UV);
-    AddTable(print, renderer.ShadeMap);
-    for (int k = 1; k <= Form->NodeCount(); ++k) {
-      const Node3D& node = Form->Nodes[k];
-      print.Add(&node.UV, 1);
-      print.Add(&node.P, 1);
-      print.Add(&node.Start, 1);
-    }
-    const int count = Form->NodeCount();
-    print.Add(&count, 1);
-    return print.Hash;
-  }
-
   // p's cursor runs along the top edge; a point of it at a track position.
   QPoint OnTrack(int position) const { return {position - Form->pCursor->x(), 2}; }
 
@@ -61,7 +24,7 @@ class SharedWorkTest : public FormFixture {
     Form->Renderer->Workers = workers;
     Form->Renderer->RandomSeed = 2024;
     std::vector<std::uint64_t> prints;
-    auto step = [&] { prints.push_back(Fingerprint()); };
+    auto step = [&] { prints.push_back(FormFingerprint(*Form)); };
     SetFormulas("v(16 u^5 - 20 u^3 + 5 u)", "v(128 u^8- 256 u^6 + 160 u^4 -32 u^2)", "v + p u v");
     Type(TBasicSurfForm::TagGrid, "127");
     ClickDraw();

@@ -1,0 +1,21 @@
+// What a full render of the form's surface depends on: the formulas, the
+// parameters, the rectangle and the grid, the view and the palettes, and the
+// renderer's count of changes. Two equal records mean that the renderer holds
+// the very picture a new full render would make.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct TRenderedDefinition {
+  std::array<QString, 3> Formulas;
+  // Bit patterns, so that 0 and -0, which the compiled code may tell apart,
+  // differ here too.
+  std::vector<std::uint64_t> Numbers;
+  std::vector<std::uint32_t> Palettes;
+  std::uint64_t RendererRevision = 0;
+
+  bool operator==(const TRenderedDefinition&) const = default;
+};

@@ -1,0 +1,145 @@
+// A draw renders the surface again only when its picture would change: a
+// redraw for a new radius keeps the renderer's picture, and after anything
+// that changed the definition, the palettes or the picture itself, a draw
+// shows exactly what a fresh window drawing the same fields shows.
+#include <QFrame>
+#include <QLineEdit>
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "FRenderSurface.h"
+#include "FormFingerprint.h"
+#include "FormFixture.h"
+#include "picker/GammaRamps.h"
+
+namespace {
+
+constexpr int RandomSeed = 7;
+constexpr int TagP = TBasicSurfForm::ParamMinTag(0) + 1;
+
+class KeptPictureTest : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    Form->Renderer->RandomSeed = RandomSeed;
+  }
+  void TearDown() override { RestorePalettes(); }
+
+  // A saddle that uses p, at grid 40, cut by a sphere about its middle.
+  void DrawSaddle() {
+    SetFormulas("u", "v", "p u v");
+    Type(TagP, "1");
+    Type(TBasicSurfForm::TagGrid, "40");
+    Type(TBasicSurfForm::TagRadius, "0.5");
+    ClickDraw();
+    ASSERT_TRUE(Form->SurfaceReady);
+  }
+
+  // What a new window shows after one draw of this window's field texts with
+  // the palettes as they are (a new window sets them to its own).
+  std::uint64_t FreshDrawOfTheSameFields() const {
+    std::vector<std::uint32_t> palettes(&SidePalettes[0][0], &SidePalettes[0][0] + SideCount * PaletteSize);
+    TBasicSurfForm fresh;
+    std::copy(palettes.begin(), palettes.end(), &SidePalettes[0][0]);
+    fresh.show();
+    fresh.Renderer->RandomSeed = RandomSeed;
+    for (int tag = 1; tag <= TBasicSurfForm::FieldCount; ++tag)
+      fresh.EditWithTag(tag)->setText(Form->EditWithTag(tag)->text());
+    fresh.OnDrawIt();
+    EXPECT_TRUE(fresh.SurfaceReady);
+    return FormFingerprint(fresh);
+  }
+
+  QPoint OnTrack(int position) const { return {position - Form->pCursor->x(), 2}; }
+
+  // Turns the obverse side's ramp to other colours.
+  static void ShiftObversePalette() {
+    for (int k = 1; k < PaletteSize; ++k) SidePalettes[0][k] ^= 0x003F00;
+  }
+  void RestorePalettes() {
+    std::copy(std::begin(SavedPalettes), std::end(SavedPalettes), &SidePalettes[0][0]);
+  }
+
+ private:
+  std::uint32_t SavedPalettes[SideCount * PaletteSize] = {};
+  const bool Saved = [this] {
+    std::copy(&SidePalettes[0][0], &SidePalettes[0][0] + SideCount * PaletteSize, SavedPalettes);
+    return true;
+  }();
+};
+
+TEST_F(KeptPictureTest, RedrawsForANewRadiusKeepThePictureTheRendererHolds) {
+  DrawSaddle();
+  const std::uint64_t revision = Form->Renderer->Revision;
+  const int nodes = Form->NodeCount();
+  Type(TBasicSurfForm::TagRadius, "0.3");
+  ClickDraw();
+  EXPECT_EQ(Form->Renderer->Revision, revision);
+  ASSERT_TRUE(Form->SurfaceReady);
+  EXPECT_DOUBLE_EQ(Form->Radius, 0.3);
+  EXPECT_NE(Form->NodeCount(), nodes);
+  EXPECT_EQ(FormFingerprint(*Form), FreshDrawOfTheSameFields());
+}
+
+TEST_F(KeptPictureTest, DrawAfterAChangeShowsWhatAFreshWindowShows) {
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    bool changesThePicture = true;
+  } cases[] = {
+      {"turning the view",
+       [this] {
+         QWidget* view = Form->Drawing3D;
+         Press(view, Qt::RightButton, {200, 200});
+         DragTo(view, {240, 230});
+         Release(view, Qt::RightButton, {240, 230});
+       },
+       false},
+      {"turning the view, the button still down",
+       [this] {
+         Press(Form->Drawing3D, Qt::RightButton, {200, 200});
+         DragTo(Form->Drawing3D, {240, 230});
+       },
+       false},
+      {"moving p's cursor",
+       [this] {
+         const int start = Form->pCursor->x();
+         Press(Form->pCursor, Qt::LeftButton, OnTrack(start));
+         DragTo(Form->pCursor, OnTrack(start + 30));
+         Release(Form->pCursor, Qt::LeftButton, {2, 2});
+       }},
+      {"typing p", [this] { Type(TagP, "1.5"); }},
+      {"typing a formula", [this] { Type(1, "u + 0.1 v"); }},
+      {"typing a range", [this] { Type(TBasicSurfForm::TagUMax, "1.2"); }},
+      {"typing the grid", [this] { Type(TBasicSurfForm::TagGrid, "41"); }},
+      {"a palette changed unseen", [] { ShiftObversePalette(); }},
+      // Recolouring paints from the shade map: not the picture a render makes,
+      // even once the palette is back.
+      {"recolouring and back",
+       [this] {
+         ShiftObversePalette();
+         Form->GammaChanged(0);
+         RestorePalettes();
+         Form->GammaChanged(0);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    SetUp();
+    DrawSaddle();
+    const std::uint64_t drawn = FormFingerprint(*Form);
+    c.make();
+    ClickDraw();
+    ASSERT_TRUE(Form->SurfaceReady);
+    EXPECT_EQ(FormFingerprint(*Form), FreshDrawOfTheSameFields());
+    if (c.changesThePicture) {
+      EXPECT_NE(FormFingerprint(*Form), drawn);
+    }
+    TearDown();
+  }
+}
+
+}  // namespace
