@@ -23,10 +23,22 @@ TBasicSurfForm& DrawnForm(int grid, double radius) {
 
 void FullDraw(benchmark::State& state) {
   TBasicSurfForm& form = DrawnForm(static_cast<int>(state.range(0)), 0.1);
-  for (auto _ : state) form.OnDrawIt();
+  for (auto _ : state) {
+    // As if something had touched the picture since: the draw renders again.
+    ++form.Renderer->Revision;
+    form.OnDrawIt();
+  }
   state.counters["nodes"] = form.NodeCount();
 }
 BENCHMARK(FullDraw)->Arg(40)->Arg(127)->Unit(benchmark::kMillisecond);
+
+// A draw of the surface the renderer shows already, as after typing a radius.
+void DrawOfTheSurfaceShown(benchmark::State& state) {
+  TBasicSurfForm& form = DrawnForm(static_cast<int>(state.range(0)), 0.1);
+  for (auto _ : state) form.OnDrawIt();
+  state.counters["nodes"] = form.NodeCount();
+}
+BENCHMARK(DrawOfTheSurfaceShown)->Arg(40)->Arg(127)->Unit(benchmark::kMillisecond);
 
 // Stages of the full draw
 
