@@ -59,7 +59,6 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
   if (DepthBuffer.Columns() != columns || DepthBuffer.Rows() != rows) DepthBuffer.SetSize(columns, rows);
   Vertices.resize(CellsU + 1);
   for (auto& row : Vertices) row.resize(CellsV + 1);
-  TriangleNormals.clear();
 
   DomainWidth = {DomainMax.u - DomainMin.u, DomainMax.v - DomainMin.v};
   GridStep = {DomainWidth.u / CellsU, DomainWidth.v / CellsV};
@@ -187,6 +186,8 @@ void TRenderSurface::RetryNormal(SurfaceVertex& vertex, TVector N) {
 }
 
 void TRenderSurface::RenderToSize(const TRectangle& Rect, std::string& ErrorText) {
+  // Counted even when the size stays: printing draws its overlays into the
+  // bitmap before it comes back here.
   ++Revision;
   ErrorText.clear();
   if (!Rendered || (Rect.Right == ViewRect.Right && Rect.Bottom == ViewRect.Bottom)) return;

@@ -21,6 +21,7 @@ constexpr int TagP = TBasicSurfForm::ParamMinTag(0) + 1;
 
 class KeptPictureTest : public FormFixture {
  protected:
+  KeptPictureTest() { std::copy(&SidePalettes[0][0], &SidePalettes[0][0] + SideCount * PaletteSize, SavedPalettes); }
   void SetUp() override {
     FormFixture::SetUp();
     Form->Renderer->RandomSeed = RandomSeed;
@@ -63,11 +64,8 @@ class KeptPictureTest : public FormFixture {
   }
 
  private:
+  // The palettes as the test found them; every case puts them back.
   std::uint32_t SavedPalettes[SideCount * PaletteSize] = {};
-  const bool Saved = [this] {
-    std::copy(&SidePalettes[0][0], &SidePalettes[0][0] + SideCount * PaletteSize, SavedPalettes);
-    return true;
-  }();
 };
 
 TEST_F(KeptPictureTest, RedrawsForANewRadiusKeepThePictureTheRendererHolds) {
