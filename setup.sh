@@ -10,7 +10,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libmuparser-dev
   fonts-dejavu-core poppler-utils locales
-  desktop-file-utils shared-mime-info dpkg-dev
+  desktop-file-utils shared-mime-info dpkg-dev appstream man-db
   xvfb xauth xdotool imagemagick
 )
 

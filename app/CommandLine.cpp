@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "FBasicSurfForm.h"
+#include "ResStrings.h"
 #include "SurfaceFile.h"
 #include "ViewExport.h"
 
@@ -20,6 +21,7 @@ namespace {
 const QString ExportOption = "--export";
 const QString ViewOption = "--view";
 const QStringList HelpOptions = {"--help", "-h"};
+const QString VersionOption = "--version";
 
 struct TViewName {
   const char* Name;
@@ -64,6 +66,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     const QString& argument = arguments[i];
     if (HelpOptions.contains(argument)) {
       commandLine.Action = TCommandAction::Help;
+      return commandLine;
+    }
+    if (argument == VersionOption) {
+      commandLine.Action = TCommandAction::Version;
       return commandLine;
     }
     if (argument == ExportOption || argument == ViewOption) {
@@ -120,12 +126,22 @@ QString UsageText() {
       "      definition was refused or drawing failed; 2 for a wrong command line.\n"
       "\n"
       "  orbicut --help\n"
-      "      Shows this text.\n");
+      "      Shows this text.\n"
+      "\n"
+      "  orbicut --version\n"
+      "      Prints the program's name and version.\n");
 }
+
+QString VersionText() { return QString(ResStrings::sProgramName) + ' ' + ResStrings::sProgramVersion; }
 
 bool AnswerWithoutWindow(const TCommandLine& commandLine, int& exitStatus) {
   if (commandLine.Action == TCommandAction::Help) {
     std::fputs(UsageText().toLocal8Bit().constData(), stdout);
+    exitStatus = 0;
+    return true;
+  }
+  if (commandLine.Action == TCommandAction::Version) {
+    PrintLine(stdout, VersionText());
     exitStatus = 0;
     return true;
   }

@@ -4,6 +4,7 @@
 //   orbicut [FILE.oRb]
 //   orbicut --export DIR FILE.oRb [--view sphere|stereo|plane]
 //   orbicut --help
+//   orbicut --version
 #pragma once
 
 #include <QString>
@@ -13,7 +14,7 @@
 
 class TBasicSurfForm;
 
-enum class TCommandAction { Run, Export, Help, UsageError };
+enum class TCommandAction { Run, Export, Help, Version, UsageError };
 
 struct TCommandLine {
   TCommandAction Action = TCommandAction::Run;
@@ -36,9 +37,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments);
 TCommandLine ParseCommandLine(int argc, char** argv);
 
 QString UsageText();
+// The program's name and version, as --version prints them.
+QString VersionText();
 
-// Prints the help (status 0) or the usage error (status 2) and returns true
-// when the command line asks for nothing else.
+// Prints the help or the version (status 0) or the usage error (status 2)
+// and returns true when the command line asks for nothing else.
 bool AnswerWithoutWindow(const TCommandLine& commandLine, int& exitStatus);
 
 // The export runs on Qt's offscreen platform; call before the application

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   TErrorHandlingApplication application(argc, argv);
   application.setApplicationName(ResStrings::sProgramName);
   // The installed desktop entry and icon name the program's windows.
-  application.setDesktopFileName("orbicut");
+  application.setDesktopFileName(ORBICUT_APP_ID);
   application.setWindowIcon(QIcon::fromTheme("orbicut"));
   if (commandLine.Action == TCommandAction::Export) return RunExport(commandLine);
   TProgramWindows windows;

@@ -8,9 +8,11 @@ const char* const sConfirm = "Confirm";
 const char* const sSaveQuestion = "Do you want to save these data?";
 
 const char* const sProgramName = "Orbicut";
+// The project's version and the year of its release, given by the build.
+const char* const sProgramVersion = ORBICUT_VERSION;
 const char* const sAboutCaption = "About Orbicut";
 const char* const sOK = "OK";
-const char* const sVersionLine = "Version 0.1, 2026";
+const char* const sVersionLine = "Version " ORBICUT_VERSION ", " ORBICUT_RELEASE_YEAR;
 const char* const sLicenceLine = "Free software: use, copy and share it freely.";
 const char* const sSourceLine1 = "The source code is available";
 const char* const sSourceLine2 = "from the authors on request.";

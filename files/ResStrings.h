@@ -12,6 +12,7 @@ extern const char* const sSaveQuestion;
 
 // Main window and About window
 extern const char* const sProgramName;
+extern const char* const sProgramVersion;
 extern const char* const sAboutCaption;
 extern const char* const sOK;
 extern const char* const sVersionLine;

@@ -98,7 +98,7 @@ class Export : public ::testing::Test {
   QTemporaryDir Dir;
 };
 
-TEST(CommandLine, ParsesTheThreeFormsAndRefusesTheRest) {
+TEST(CommandLine, ParsesEveryFormAndRefusesTheRest) {
   struct Case {
     QStringList arguments;
     TCommandAction action;
@@ -107,7 +107,7 @@ TEST(CommandLine, ParsesTheThreeFormsAndRefusesTheRest) {
     std::uint8_t view;
   };
   const auto Run = TCommandAction::Run, Export = TCommandAction::Export, Help = TCommandAction::Help,
-             Usage = TCommandAction::UsageError;
+             Version = TCommandAction::Version, Usage = TCommandAction::UsageError;
   const Case cases[] = {
       {{}, Run, "", "", 1},
       {{"torus.oRb"}, Run, "torus.oRb", "", 1},
@@ -118,6 +118,8 @@ TEST(CommandLine, ParsesTheThreeFormsAndRefusesTheRest) {
       {{"--help"}, Help, "", "", 1},
       {{"-h"}, Help, "", "", 1},
       {{"--export", "out", "torus.oRb", "--help"}, Help, "", "", 1},
+      {{"--version"}, Version, "", "", 1},
+      {{"torus.oRb", "--version", "--help"}, Version, "", "", 1},
       {{"a.oRb", "b.oRb"}, Usage, "", "", 1},
       {{"--export", "out"}, Usage, "", "", 1},
       {{"--export"}, Usage, "", "", 1},
@@ -133,7 +135,7 @@ TEST(CommandLine, ParsesTheThreeFormsAndRefusesTheRest) {
     const TCommandLine parsed = ParseCommandLine(c.arguments);
     EXPECT_EQ(parsed.Action, c.action) << what;
     EXPECT_EQ(parsed.Error.isEmpty(), c.action != Usage) << what;
-    if (c.action == Usage || c.action == Help) continue;
+    if (c.action != Run && c.action != Export) continue;
     EXPECT_EQ(parsed.FileName, c.file) << what;
     EXPECT_EQ(parsed.ExportDir, c.dir) << what;
     EXPECT_EQ(parsed.ViewMode, c.view) << what;
@@ -151,6 +153,13 @@ TEST(CommandLine, HelpAndUsageErrors) {
   EXPECT_EQ(wrong.ExitCode, ExitUsage);
   EXPECT_TRUE(wrong.Err.contains("Unknown view 'side'")) << wrong.Err.toStdString();
   EXPECT_TRUE(wrong.Out.isEmpty());
+}
+
+TEST(CommandLine, VersionIsTheProjectVersion) {
+  const TRun version = RunOrbicut({"--version"});
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_EQ(version.Out, "Orbicut " ORBICUT_PROJECT_VERSION "\n");
+  EXPECT_TRUE(version.Err.isEmpty()) << version.Err.toStdString();
 }
 
 TEST_F(Export, DefaultSurfaceGivesImagesAndTheCurveOnTheSphere) {

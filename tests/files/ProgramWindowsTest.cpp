@@ -51,6 +51,10 @@ void ExpectAboutWindow(TAbout& about) {
   EXPECT_EQ(about.Button1->text(), "OK");
   EXPECT_TRUE(about.Button1->isDefault());
   EXPECT_EQ(about.Memo1->toPlainText().split('\n'), AboutMemoLines);
+  // The version line names the project's version and the year of its release.
+  const QString versionLine =
+      QString("Version %1, %2").arg(ORBICUT_PROJECT_VERSION, QString(ORBICUT_RELEASE_DATE).left(4));
+  EXPECT_EQ(about.Memo1->toPlainText().section('\n', 0, 0), versionLine);
   EXPECT_TRUE(about.Memo1->isReadOnly());
   EXPECT_EQ(about.Memo1->frameShape(), QFrame::NoFrame);
 
