@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -76,13 +77,20 @@ TEST(SplitAtLabel, HeadEndsOneCharacterAfterTheFirstLabelSign) {
   }
 }
 
+// A body, the room for it and the lines it makes.
+struct WrapCase {
+  const char* what;
+  const char* body;
+  int room;
+  Lines lines;
+};
+
+void ExpectWrapped(std::initializer_list<WrapCase> cases) {
+  for (const WrapCase& c : cases) EXPECT_EQ(WrapBody(c.body, c.room, TenPixelsACharacter), c.lines) << c.what;
+}
+
 TEST(WrapBody, BreaksByRankThenBlankThenAtTheWidth) {
-  const struct Case {
-    const char* what;
-    const char* body;
-    int room;
-    Lines lines;
-  } cases[] = {
+  ExpectWrapped({
       {"a body that fits stays on one line", "u + v", 100, {"u + v"}},
       {"a line exactly as wide as the room fits", "abcdefghij", 100, {"abcdefghij"}},
       {"a long sum breaks before its last + outside brackets", "u*v + u*v + u*v", 100,
@@ -108,24 +116,17 @@ TEST(WrapBody, BreaksByRankThenBlankThenAtTheWidth) {
        {"(aaaaaaaa", "+bbbbbbbbb)", "xyz"}},
       {"every line takes a character even when none fits", "abc", 5, {"a", "b", "c"}},
       {"a room below zero still ends", "ab", -40, {"a", "b"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(WrapBody(c.body, c.room, TenPixelsACharacter), c.lines) << c.what;
+  });
 }
 
 TEST(WrapBody, BreaksBetweenCharactersNeverInsideOne) {
-  const struct Case {
-    const char* what;
-    const char* body;
-    int room;
-    Lines lines;
-  } cases[] = {
+  ExpectWrapped({
       {"CJK ideographs of three bytes", "漢字漢字", 70, {"漢字", "漢字"}},
       {"accented letters of two bytes", "éèêëàâ", 50, {"éè", "êë", "àâ"}},
       {"a letter and its combining accent are one character", "e\u0301e\u0301", 50, {"e\u0301", "e\u0301"}},
       {"a room narrower than one glyph takes a whole character a line", "漢é", 5, {"漢", "é"}},
       {"a break before + lies between characters too", "漢字+字字字", 100, {"漢字", "+字字字"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(WrapBody(c.body, c.room, TenPixelsACharacter), c.lines) << c.what;
+  });
 }
 
 // Writing needs fonts, which the test program's application provides.
