@@ -100,6 +100,19 @@ TEST(HugeTrigonometricArguments, GiveASineAndACosineInValuesDerivativesAndTexts)
   }
 }
 
+// An infinite or undefined argument leaves the reduction with no number,
+// which the instructions take: the loop ends.
+TEST(HugeTrigonometricArguments, NonFiniteArgumentsEndTheReduction) {
+  for (const char* name : {"sin", "cos", "tan", "cot"}) {
+    Trigonometric function(name);
+    for (const double x : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+      EXPECT_TRUE(std::isnan(function.Value(x))) << name << " of " << x;
+      function.WithDerivative(x);
+      EXPECT_EQ(X87TagWord(), 0xFFFF) << name << " of " << x;
+    }
+  }
+}
+
 // One partial-remainder step modulo pi (TwoPi false) or 2 pi, the modulus as
 // FLDPI gives it.
 long double AfterOneRemainderStep(long double x, bool TwoPi) {
