@@ -74,7 +74,12 @@ void TBasicSurfForm::OnDrawIt() {
   Nodes[0].Start = 0;
   HorizonRadius = 0;
   drawing2D->Canvas().FillRect(Rect2D);
-  if (read != 1) return;
+  if (read != 1) {
+    // The old picture stays on the screen until it is painted again, but
+    // the functions behind it failed: there is no drawn surface to print.
+    for (QAction* item : {Print3D, Print2D}) item->setEnabled(false);
+    return;
+  }
 
   std::string errorText;
   RenderFormSurface(errorText);

@@ -1,6 +1,7 @@
 #include "PrintLayout.h"
 
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 #include "Canvas.h"
@@ -14,7 +15,7 @@ bool IsClosing(char c) { return c == ')' || c == ']' || c == '}'; }
 bool IsSeparator(char c) { return c == ',' || c == '.' || c == ':' || c == ';'; }
 bool IsLineBreak(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
-// depth[k]: the bracket depth after the first k characters of body.
+// depth[k]: the bracket depth after the first k bytes of body.
 std::vector<int> BracketDepths(const std::string& body) {
   std::vector<int> depth(body.size() + 1, 0);
   for (std::size_t k = 1; k <= body.size(); ++k) {
@@ -24,34 +25,75 @@ std::vector<int> BracketDepths(const std::string& body) {
   return depth;
 }
 
-// Positions of body (1-based) after which a line may end.
+// The bytes of the UTF-8 sequence that starts at position b of text; a byte
+// that starts none is a character of its own.
+int SequenceLength(const std::string& text, std::size_t b) {
+  const auto lead = static_cast<unsigned char>(text[b]);
+  int length = 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+  }
+  if (b + length > text.size()) return 1;
+  for (int i = 1; i < length; ++i)
+    if ((static_cast<unsigned char>(text[b + i]) & 0xC0) != 0x80) return 1;
+  return length;
+}
+
+// Byte positions of body where its characters (grapheme clusters: a letter
+// with its accents, a CJK ideograph) begin, and its end: the only places a
+// line may break.
+std::vector<int> CharacterBounds(const std::string& body) {
+  std::vector<int> sequenceStarts;
+  std::vector<qsizetype> utf16Starts;
+  QString text;
+  for (std::size_t b = 0; b < body.size(); b += SequenceLength(body, b)) {
+    sequenceStarts.push_back(static_cast<int>(b));
+    utf16Starts.push_back(text.size());
+    text += QString::fromUtf8(body.data() + b, SequenceLength(body, b));
+  }
+  QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+  std::vector<int> bounds;
+  for (std::size_t i = 0; i < sequenceStarts.size(); ++i) {
+    characters.setPosition(utf16Starts[i]);
+    if (characters.isAtBoundary()) bounds.push_back(sequenceStarts[i]);
+  }
+  bounds.push_back(static_cast<int>(body.size()));
+  return bounds;
+}
+
+// Byte positions of body after which a line may end.
 struct TBreakCandidates {
   int FirstRank = None, SecondRank = None, Blank = None;
 };
 
-// The candidate that the character c at position k sets, if any; depthBefore
-// and depthAfter are the bracket depths around it.
-void NoteCandidate(TBreakCandidates& candidates, char c, int k, int depthBefore, int depthAfter) {
+// The candidate that the character from start to end, beginning with c, sets,
+// if any; depthBefore and depthAfter are the bracket depths around it.
+void NoteCandidate(TBreakCandidates& candidates, char c, int start, int end, int depthBefore, int depthAfter) {
   const bool outside = depthBefore == 0;
   if (c == ' ' && outside) {
-    candidates.Blank = k - 1;
+    candidates.Blank = start;
   } else if (c == '+' || c == '-') {
-    (outside ? candidates.FirstRank : candidates.SecondRank) = k - 1;
+    (outside ? candidates.FirstRank : candidates.SecondRank) = start;
   } else if (IsSeparator(c)) {
-    (outside ? candidates.FirstRank : candidates.SecondRank) = k;
+    (outside ? candidates.FirstRank : candidates.SecondRank) = end;
   } else if (IsClosing(c) && depthBefore == 1 && depthAfter == 0) {
-    candidates.SecondRank = k;
+    candidates.SecondRank = end;
   } else if ((c == '*' || c == '/') && outside) {
-    candidates.SecondRank = k;
+    candidates.SecondRank = end;
   }
 }
 
-// Where a line from lineStart that overflows at position k ends.
-int LineEnd(const TBreakCandidates& candidates, int lineStart, int k) {
+// Where a line whose first character ends at firstEnd ends when the
+// character from overflowStart on does not fit.
+int LineEnd(const TBreakCandidates& candidates, int firstEnd, int overflowStart) {
   for (int candidate : {candidates.FirstRank, candidates.SecondRank, candidates.Blank}) {
-    if (candidate > lineStart + 1) return candidate;
+    if (candidate > firstEnd) return candidate;
   }
-  return std::max(k - 1, lineStart + 1);
+  return std::max(overflowStart, firstEnd);
 }
 
 }  // namespace
@@ -86,23 +128,27 @@ TLabelledText SplitAtLabel(const std::string& text) {
 
 std::vector<std::string> WrapBody(const std::string& body, int room, const TTextWidth& width) {
   const std::vector<int> depth = BracketDepths(body);
-  const int length = static_cast<int>(body.size());
+  const std::vector<int> bounds = CharacterBounds(body);  // character k is bounds[k] to bounds[k + 1]
+  const std::size_t count = bounds.size() - 1;
+  const auto text = [&body](int from, int to) { return body.substr(from, to - from); };
+  const auto isBlank = [&](std::size_t k) { return bounds[k + 1] - bounds[k] == 1 && body[bounds[k]] == ' '; };
   std::vector<std::string> lines;
   TBreakCandidates candidates;
-  int lineStart = 0;
-  for (int k = 1; k <= length;) {
-    NoteCandidate(candidates, body[k - 1], k, depth[k - 1], depth[k]);
-    if (width(body.substr(lineStart, k - lineStart)) <= room) {
-      if (k == length) lines.push_back(body.substr(lineStart));
+  std::size_t lineStart = 0;
+  for (std::size_t k = 0; k < count;) {
+    const int start = bounds[k], end = bounds[k + 1];
+    NoteCandidate(candidates, body[start], start, end, depth[start], depth[end]);
+    if (width(text(bounds[lineStart], end)) <= room) {
+      if (k + 1 == count) lines.push_back(text(bounds[lineStart], end));
       ++k;
       continue;
     }
-    const int end = LineEnd(candidates, lineStart, k);
-    lines.push_back(body.substr(lineStart, end - lineStart));
+    const int lineEnd = LineEnd(candidates, bounds[lineStart + 1], start);
+    lines.push_back(text(bounds[lineStart], lineEnd));
     candidates = {};
-    lineStart = end;
-    while (lineStart < length && body[lineStart] == ' ') ++lineStart;
-    k = lineStart + 1;
+    lineStart = static_cast<std::size_t>(std::lower_bound(bounds.begin(), bounds.end(), lineEnd) - bounds.begin());
+    while (lineStart < count && isBlank(lineStart)) ++lineStart;
+    k = lineStart;
   }
   return lines;
 }

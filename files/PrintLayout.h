@@ -38,7 +38,9 @@ using TTextWidth = std::function<int(const std::string& text)>;
 // punctuation mark inside brackets, after a bracket that closes to depth 0 or
 // after a "*" or "/" outside brackets; else before a blank outside brackets;
 // else before the character that did not fit. Every line takes at least one
-// character, even when not one fits; blanks after a break are dropped.
+// character, even when not one fits; blanks after a break are dropped. body
+// is UTF-8, and a character is what a reader sees as one (an accented letter
+// written as a letter and its accent, too): no line ends inside one.
 std::vector<std::string> WrapBody(const std::string& body, int room, const TTextWidth& width);
 
 // Writes text at line position y in one or more lines of rect's block, lines

@@ -44,8 +44,9 @@ int CheckNames(const std::string& VariableNames, const std::string& ParameterNam
   return Success;
 }
 
-// Words of stack a formula's code may use: spilled values never outnumber
-// the derivative slots, and one more word holds the return address.
+// Words of stack a formula's code may use: spilled values, with the word a
+// trigonometric function pushes over them for a moment, never outnumber the
+// derivative slots, and one more word holds the return address.
 std::size_t StackWords(std::size_t SlotCount) { return SlotCount + 2; }
 
 // Formulas a person types stay within this much stack, and run on the

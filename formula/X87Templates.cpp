@@ -115,6 +115,34 @@ const Template REDUCE_PI = {
     {{0xDD, 0xD9}},  // fstp st(1)
 };
 
+std::size_t LengthOf(const Template& Code) {
+  std::size_t length = 0;
+  for (const Instruction& instruction : Code)
+    length += instruction.Bytes.size() + (instruction.Operand == Field::None ? 0 : sizeof(std::int32_t));
+  return length;
+}
+
+// Attempt: a reduction, then a trigonometric instruction, which takes
+// operands below 2^63. From x of about 3e29 on, one partial-remainder step
+// leaves more; the instruction then sets C2 and leaves its operand as it was
+// (FPTAN and FSINCOS push nothing), and the attempt runs again on that
+// partial remainder until the instruction takes it. The loop tests the
+// instruction's C2, not FPREM's: from about 1e20 on a single partial step
+// already leaves less than 2^63, and finishing the reduction there would
+// change those results.
+Template RepeatedWhileOutOfRange(const Template& Attempt) {
+  Template check = {
+      {{0x50}},              // push rax (fnstsw overwrites ax)
+      {{0xDF, 0xE0}},        // fnstsw ax
+      {{0xF6, 0xC4, 0x04}},  // test ah, 4: C2
+      {{0x58}},              // pop rax
+      {{0x75, 0x00}},        // jnz back to the attempt's start
+  };
+  const std::size_t loopLength = LengthOf(Attempt) + LengthOf(check);
+  check.back().Bytes[1] = static_cast<std::uint8_t>(-static_cast<int>(loopLength));
+  return Join({Attempt, check});
+}
+
 // |x| compared with 1, leaving x: the flags tell whether x is inside [-1, 1].
 const Template COMPARE_ABS_WITH_1 = {
     {{0xD9, 0xC0}},  // fld st(0)
@@ -126,13 +154,13 @@ const Template COMPARE_ABS_WITH_1 = {
 
 // ---- value code --------------------------------------------------------
 
-const Template COS = Join({REDUCE_2PI, {
+const Template COS = RepeatedWhileOutOfRange(Join({REDUCE_2PI, {
     {{0xD9, 0xFF}},  // fcos
-}});
+}}));
 
-const Template SIN = Join({REDUCE_2PI, {
+const Template SIN = RepeatedWhileOutOfRange(Join({REDUCE_2PI, {
     {{0xD9, 0xFE}},  // fsin
-}});
+}}));
 
 const Template EXP = Join({TIMES_LOG2E, POW2});
 
@@ -151,8 +179,9 @@ const Template SQRT = {
     {{0xD9, 0xFA}},  // fsqrt
 };
 
-const Template TAN = Join({REDUCE_PI, {
+const Template TAN = Join({RepeatedWhileOutOfRange(Join({REDUCE_PI, {
     {{0xD9, 0xF2}},  // fptan
+}})), {
     {{0xDD, 0xD8}},  // fstp st(0)
 }});
 
@@ -230,8 +259,9 @@ const Template ABS = {
 };
 
 // cos/sin through DIV: sin = 0 gives cos * 1e24
-const Template COT = Join({REDUCE_PI, {
+const Template COT = Join({RepeatedWhileOutOfRange(Join({REDUCE_PI, {
     {{0xD9, 0xFB}},  // fsincos
+}})), {
     {{0xD9, 0xC9}},  // fxch st(1)
 }, DIV});
 
@@ -304,16 +334,17 @@ const Template ASINH = Join({COMPARE_ZERO_WITH_X, {
 // ---- derivative code ---------------------------------------------------
 
 // cos x'; -sin x' dx
-const Template D_COS = Join({REDUCE_2PI, {
+const Template D_COS = Join({RepeatedWhileOutOfRange(Join({REDUCE_2PI, {
     {{0xD9, 0xFB}},  // fsincos
+}})), {
     {{0xD9, 0xC9}},  // fxch st(1)
     {{0xD9, 0xE0}},  // fchs
 }, CHAIN});
 
 // sin x'; cos x' dx
-const Template D_SIN = Join({REDUCE_2PI, {
+const Template D_SIN = Join({RepeatedWhileOutOfRange(Join({REDUCE_2PI, {
     {{0xD9, 0xFB}},  // fsincos
-}, CHAIN});
+}})), CHAIN});
 
 // e; e dx
 const Template D_EXP = Join({TIMES_LOG2E, POW2, {
@@ -364,8 +395,9 @@ const Template D_LN = Join({{
 }});
 
 // t = tan x'; (1 + t^2) dx
-const Template D_TAN = Join({REDUCE_PI, {
+const Template D_TAN = Join({RepeatedWhileOutOfRange(Join({REDUCE_PI, {
     {{0xD9, 0xF2}},  // fptan
+}})), {
     {{0xD9, 0xC1}},  // fld st(1)
     {{0xD8, 0xC8}},  // fmul st, st
     {{0xDE, 0xC1}},  // faddp st(1), st
@@ -482,11 +514,12 @@ const Template D_ABS = {
 };
 
 // x' != 0: c = 1/tan x'; -(1 + c^2) dx. x' = 0: 0; 0
-const Template D_COT = Join({REDUCE_PI, {
+const Template D_COT = Join({RepeatedWhileOutOfRange(Join({REDUCE_PI, {
     {{0xD9, 0xEE}},  // fldz
     {{0xDF, 0xF1}},  // fcomip st, st(1)
-    {{0x74, 0x12}},  // je +18
+    {{0x74, 0x1B}},  // je +27
     {{0xD9, 0xF2}},  // fptan
+}})), {
     {{0xDC, 0xF1}},  // fdivr st(1), st
     {{0xD9, 0xC9}},  // fxch st(1)
     {{0xD9, 0xC0}},  // fld st(0)

@@ -2,12 +2,15 @@
 // surface and the sphere, the sphere-view camera, the tracer callbacks, node
 // storage, and the cases in which no curve can be drawn.
 #include <QAction>
+#include <QMenu>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "DialogSeams.h"
 #include "FRenderSurface.h"
 #include "FormFixture.h"
 
@@ -289,6 +292,62 @@ TEST_F(DrawPipelineTest, ReadingFailureClearsTheCurveViewAndKeepsThePicture) {
   // The next repaint clears it, since no surface is ready.
   Form->Drawing3D->Invalidate();
   EXPECT_NE(Form->Drawing3D->Surface(), picture);
+}
+
+// A failed reading leaves the old picture on the screen until its next
+// paint, but nothing behind it can be used: the commands that need a drawn
+// surface refuse without a dialog, and the failure's message stays.
+TEST_F(DrawPipelineTest, AfterAFailedReadingNothingNeedingTheSurfaceRuns) {
+  const struct Case {
+    const char* what;
+    int tag;
+  } failures[] = {
+      {"a formula field", 3},
+      {"a numeric field", TBasicSurfForm::TagUMin},
+  };
+  int dialogs = 0;
+  const TPrintDialogRunner savedPrintDialog = RunPrintDialog;
+  const TFolderChooser savedFolderChooser = ChooseFolder;
+  RunPrintDialog = [&dialogs](QWidget*, QPrinter&) {
+    ++dialogs;
+    return false;
+  };
+  ChooseFolder = [&dialogs](QWidget*, const QString&) {
+    ++dialogs;
+    return std::optional<QString>();
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ClickDraw();
+    ASSERT_TRUE(Form->SurfaceReady);
+    const QString typed = Form->EditWithTag(c.tag)->text();
+    Form->EditWithTag(c.tag)->setText("é");  // not typed: QTest types ASCII only
+    ClickDraw();
+    EXPECT_FALSE(Form->SurfaceReady);
+    EXPECT_EQ(StatusText(), "You did use a character not allowed.");
+
+    for (QAction* item : {Form->Print2D, Form->Print3D}) EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    emit Form->FileMenu->aboutToShow();
+    EXPECT_FALSE(Form->ExportViews1->isEnabled());
+    const int beeps = BeepCount();
+    QTest::keyClick(Form.get(), Qt::Key_P, Qt::ControlModifier);
+    for (QAction* item : {Form->Print2D, Form->Print3D, Form->ExportViews1}) item->trigger();
+    Form->OnPrint2d();
+    Form->OnPrint3D();
+    Form->OnExportViews();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(BeepCount(), beeps);
+    EXPECT_EQ(StatusText(), "You did use a character not allowed.");
+
+    // Drawing the corrected form makes them available again.
+    Type(c.tag, typed);
+    ClickDraw();
+    ASSERT_TRUE(Form->SurfaceReady);
+    for (QAction* item : {Form->Print2D, Form->Print3D}) EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+  }
+  RunPrintDialog = savedPrintDialog;
+  ChooseFolder = savedFolderChooser;
 }
 
 TEST_F(DrawPipelineTest, EveryPaintOfTheScreenFollowsWhetherASurfaceIsDrawn) {

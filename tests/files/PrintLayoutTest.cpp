@@ -2,6 +2,8 @@
 // and the wrapping of long lines of the text block.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Every character 10 pixels wide, so a room of 100 holds 10 characters.
+// Every byte 10 pixels wide, so a room of 100 holds 10 ASCII characters; a
+// character of several UTF-8 bytes is as much wider (é 20, 漢 30).
 int TenPixelsACharacter(const std::string& text) { return 10 * static_cast<int>(text.size()); }
 
 TEST(PrintRect, PictureIsASquareBelowTheTitleSpace) {
@@ -74,13 +77,20 @@ TEST(SplitAtLabel, HeadEndsOneCharacterAfterTheFirstLabelSign) {
   }
 }
 
+// A body, the room for it and the lines it makes.
+struct WrapCase {
+  const char* what;
+  const char* body;
+  int room;
+  Lines lines;
+};
+
+void ExpectWrapped(std::initializer_list<WrapCase> cases) {
+  for (const WrapCase& c : cases) EXPECT_EQ(WrapBody(c.body, c.room, TenPixelsACharacter), c.lines) << c.what;
+}
+
 TEST(WrapBody, BreaksByRankThenBlankThenAtTheWidth) {
-  const struct Case {
-    const char* what;
-    const char* body;
-    int room;
-    Lines lines;
-  } cases[] = {
+  ExpectWrapped({
       {"a body that fits stays on one line", "u + v", 100, {"u + v"}},
       {"a line exactly as wide as the room fits", "abcdefghij", 100, {"abcdefghij"}},
       {"a long sum breaks before its last + outside brackets", "u*v + u*v + u*v", 100,
@@ -106,8 +116,17 @@ TEST(WrapBody, BreaksByRankThenBlankThenAtTheWidth) {
        {"(aaaaaaaa", "+bbbbbbbbb)", "xyz"}},
       {"every line takes a character even when none fits", "abc", 5, {"a", "b", "c"}},
       {"a room below zero still ends", "ab", -40, {"a", "b"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(WrapBody(c.body, c.room, TenPixelsACharacter), c.lines) << c.what;
+  });
+}
+
+TEST(WrapBody, BreaksBetweenCharactersNeverInsideOne) {
+  ExpectWrapped({
+      {"CJK ideographs of three bytes", "漢字漢字", 70, {"漢字", "漢字"}},
+      {"accented letters of two bytes", "éèêëàâ", 50, {"éè", "êë", "àâ"}},
+      {"a letter and its combining accent are one character", "e\u0301e\u0301", 50, {"e\u0301", "e\u0301"}},
+      {"a room narrower than one glyph takes a whole character a line", "漢é", 5, {"漢", "é"}},
+      {"a break before + lies between characters too", "漢字+字字字", 100, {"漢字", "+字字字"}},
+  });
 }
 
 // Writing needs fonts, which the test program's application provides.
@@ -152,6 +171,36 @@ TEST_F(PrintWrappedOnCanvas, LaterLinesStandUnderTheBodyAndYStaysOnTheLastLine) 
   }
   EXPECT_EQ(LeftmostInk(Bitmap, 20 + lineCount * lineStep, 400 - 20 - lineCount * lineStep), -1)
       << "nothing below the last line";
+}
+
+// A line is whole characters: valid UTF-8 that does not begin with an
+// accent of the character before it.
+bool IsWholeCharacters(const std::string& line) {
+  const QString text = QString::fromUtf8(line);
+  return text.toStdString() == line && !text.isEmpty() && !text.front().isMark();
+}
+
+// A formula of ideographs, measured as the printer measures it: the font
+// and the room of an A4 page at 600 dpi.
+TEST_F(PrintWrappedOnCanvas, LinesMeasuredByTheCanvasKeepEveryCharacterWhole) {
+  constexpr int U = 219;         // the line unit of that page
+  constexpr int Room = 2995;     // its width for the body after "x(u,v) = "
+  Canvas().Font = {"Helvetica", -((3 * U) / 5), false, false, ColourOfPixel(0x000000)};
+  std::string body;
+  for (int k = 0; k < 30; ++k) body += "漢";
+  body += " + e\u0301t\u00E9";
+  const auto width = [this](const std::string& text) { return Canvas().TextWidth(text); };
+  const Lines lines = WrapBody(body, Room, width);
+  ASSERT_GE(lines.size(), 2u);
+  std::string joined;
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(IsWholeCharacters(line)) << line;
+    joined += line;
+  }
+  // Nothing is lost but blanks after a break.
+  std::erase(body, ' ');
+  std::erase(joined, ' ');
+  EXPECT_EQ(joined, body);
 }
 
 TEST_F(PrintWrappedOnCanvas, AHeadWithoutBodyStandsMidWidthAndMovesYToTheNextLine) {

@@ -1,6 +1,9 @@
 // The generated machine code, byte for byte, and the shape of its templates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -98,10 +101,11 @@ TEST(DerivativeCode, ManyVariablesReachTheirDirectionWithALongDisplacement) {
   EXPECT_EQ(derivative, -2.5);
 }
 
-// Every jump of a template lands on an instruction boundary inside it or
-// on its end, and the templates that read memory use the 6-byte form.
+// Every jump of a template, forward or back, lands on an instruction
+// boundary inside it or on its end, and the templates that read memory use
+// the 6-byte form.
 void ExpectJumpsLandOnInstructions(const Template& Listing, char Name) {
-  std::vector<std::size_t> boundaries{0};
+  std::vector<std::ptrdiff_t> boundaries{0};
   for (const Instruction& instruction : Listing)
     boundaries.push_back(boundaries.back() + instruction.Bytes.size() + (instruction.Operand == Field::None ? 0 : 4));
   for (std::size_t i = 0; i < Listing.size(); ++i) {
@@ -111,7 +115,7 @@ void ExpectJumpsLandOnInstructions(const Template& Listing, char Name) {
     }
     const bool isJump = bytes.size() == 2 && (bytes[0] == 0xEB || (bytes[0] >= 0x70 && bytes[0] <= 0x7F));
     if (!isJump) continue;
-    const std::size_t target = boundaries[i + 1] + bytes[1];
+    const std::ptrdiff_t target = boundaries[i + 1] + static_cast<std::int8_t>(bytes[1]);
     EXPECT_NE(std::find(boundaries.begin(), boundaries.end(), target), boundaries.end())
         << Name << " jump at instruction " << i << " lands inside an instruction";
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -38,6 +39,22 @@ inline std::string ToHex(std::string_view Bytes) {
     text.push_back(Digits[b & 15]);
   }
   return text;
+}
+
+// The x87 tag word: 0xFFFF when every register is free.
+inline std::uint16_t X87TagWord() {
+  unsigned char environment[28];
+  asm volatile("fnstenv %0\n\tfldenv %0" : "=m"(environment));
+  std::uint16_t tags;
+  std::memcpy(&tags, environment + 8, sizeof tags);
+  return tags;
+}
+
+// The x87 status word, with its exception and stack-fault flags.
+inline std::uint16_t X87StatusWord() {
+  std::uint16_t status;
+  asm volatile("fnstsw %0" : "=m"(status));
+  return status;
 }
 
 }  // namespace formula_test

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <numbers>
 #include <random>
 #include <set>
@@ -12,11 +11,13 @@
 #include <vector>
 
 #include "FormulaLanguage.h"
+#include "FormulaTestSupport.h"
 #include "FormulaSyntax.h"
 #include "FormulaText.h"
 #include "OCFunctDDDoubleSafe.h"
 
 using namespace formula;
+using formula_test::X87TagWord;
 
 namespace {
 
@@ -181,15 +182,6 @@ bool PostfixOf(const std::string& Formula, std::string& Postfix, std::vector<dou
   if (!expanded) return false;
   Postfix = ToPostfix(*expanded);
   return true;
-}
-
-// The x87 tag word: 0xFFFF when every register is free.
-std::uint16_t X87TagWord() {
-  unsigned char environment[28];
-  asm volatile("fnstenv %0\n\tfldenv %0" : "=m"(environment));
-  std::uint16_t tags;
-  std::memcpy(&tags, environment + 8, sizeof tags);
-  return tags;
 }
 
 // Concatenation that GCC 12 does not mistake for overlapping copies.

@@ -46,6 +46,10 @@ const Listing Routines[] = {
      "DD D9 DE C9 EB 16 D9 EE DF F1 DD D8 72 08 DD 05 <1e-24> EB 06 DD 05 <1e24>"},
     {"CHAIN", NoReserve, "fld qword [T]; fmulp st(1), st; fstp qword [T]", "DD 05 <T> DE C9 DD 1D <T>"},
     {"LNCORE", NoReserve, "fld1; fxch st(1); fyl2x; fldln2; fmulp st(1), st", "D9 E8 D9 C9 D9 F1 D9 ED DE C9"},
+    // After a trigonometric instruction: while C2 tells that it left its
+    // operand of 2^63 or more as it was, back to the reduction before it; the
+    // jump's displacement follows the routine's name where it is used.
+    {"RETRY", NoReserve, "push rax; fnstsw ax; test ah, 4; pop rax; jnz", "50 DF E0 F6 C4 04 58 75"},
 };
 
 const Listing ValueOperators[] = {
@@ -57,14 +61,16 @@ const Listing ValueOperators[] = {
 };
 
 const Listing ValueFunctions[] = {
-    {"A", 1, "fldpi; fadd st, st; fxch st(1); fprem; fstp st(1); fcos", "D9 EB D8 C0 D9 C9 D9 F8 DD D9 D9 FF"},
-    {"B", 1, "same reduction; fsin", "D9 EB D8 C0 D9 C9 D9 F8 DD D9 D9 FE"},
+    {"A", 1, "fldpi; fadd st, st; fxch st(1); fprem; fstp st(1); fcos; RETRY -21",
+     "D9 EB D8 C0 D9 C9 D9 F8 DD D9 D9 FF + RETRY EB"},
+    {"B", 1, "same reduction; fsin; RETRY -21", "D9 EB D8 C0 D9 C9 D9 F8 DD D9 D9 FE + RETRY EB"},
     {"C", 2, "fldl2e; fmulp st(1), st; POW2", "D9 EA DE C9 + POW2"},
     {"D", 0, "fmul st, st", "D8 C8"},
     {"E", 1, "fldz; fcomip st, st(1); jb +6; fstp st(0); fldz; jmp +2; fsqrt",
      "D9 EE DF F1 72 06 DD D8 D9 EE EB 02 D9 FA"},
     {"F", 1, "LN", "LN"},
-    {"G", 1, "fldpi; fxch st(1); fprem; fstp st(1); fptan; fstp st(0)", "D9 EB D9 C9 D9 F8 DD D9 D9 F2 DD D8"},
+    {"G", 1, "fldpi; fxch st(1); fprem; fstp st(1); fptan; RETRY -19; fstp st(0)",
+     "D9 EB D9 C9 D9 F8 DD D9 D9 F2 + RETRY ED + DD D8"},
     {"H", 2,
      "fldl2e; fmulp st(1), st; POW2; fld st(0); fld1; fdivrp st(1), st; fsubp st(1), st; fld1; fchs; fxch "
      "st(1); fscale; fstp st(1)",
@@ -88,8 +94,8 @@ const Listing ValueFunctions[] = {
      "D8 72 04 D9 EB EB 02 D9 EE"},
     {"M", 1, "fld1; fpatan", "D9 E8 D9 F3"},
     {"N", 0, "fabs", "D9 E1"},
-    {"O", 2, "fldpi; fxch st(1); fprem; fstp st(1); fsincos; fxch st(1); DIV",
-     "D9 EB D9 C9 D9 F8 DD D9 D9 FB D9 C9 + DIV"},
+    {"O", 2, "fldpi; fxch st(1); fprem; fstp st(1); fsincos; RETRY -19; fxch st(1); DIV",
+     "D9 EB D9 C9 D9 F8 DD D9 D9 FB + RETRY ED + D9 C9 + DIV"},
     {"P", 2,
      "fld1; fcomip st, st(1); ja +24; fld st(0); fmul st, st; fld1; fsubp st(1), st; fsqrt; faddp st(1), "
      "st; fld1; fxch st(1); fyl2x; fldln2; fmulp st(1), st; jmp +4; fstp st(0); fldz",
@@ -129,9 +135,11 @@ const Listing DerivativeOperators[] = {
 };
 
 const Listing DerivativeFunctions[] = {
-    {"A", NoReserve, "fldpi; fadd st, st; fxch st(1); fprem; fstp st(1); fsincos; fxch st(1); fchs; CHAIN",
-     "D9 EB D8 C0 D9 C9 D9 F8 DD D9 D9 FB D9 C9 D9 E0 + CHAIN"},
-    {"B", NoReserve, "same reduction; fsincos; CHAIN", "D9 EB D8 C0 D9 C9 D9 F8 DD D9 D9 FB + CHAIN"},
+    {"A", NoReserve,
+     "fldpi; fadd st, st; fxch st(1); fprem; fstp st(1); fsincos; RETRY -21; fxch st(1); fchs; CHAIN",
+     "D9 EB D8 C0 D9 C9 D9 F8 DD D9 D9 FB + RETRY EB + D9 C9 D9 E0 + CHAIN"},
+    {"B", NoReserve, "same reduction; fsincos; RETRY -21; CHAIN",
+     "D9 EB D8 C0 D9 C9 D9 F8 DD D9 D9 FB + RETRY EB + CHAIN"},
     {"C", NoReserve, "fldl2e; fmulp st(1), st; POW2; fld st(0); CHAIN", "D9 EA DE C9 + POW2 + D9 C0 + CHAIN"},
     {"D", NoReserve, "fld st(0); fmul st, st; fxch st(1); fadd st, st; CHAIN", "D9 C0 D8 C8 D9 C9 D8 C0 + CHAIN"},
     {"E", NoReserve,
@@ -143,8 +151,9 @@ const Listing DerivativeFunctions[] = {
      "fxch st(1); fld qword [T]; fdivrp st(1), st; fstp qword [T]",
      "D9 EE DF F1 72 0E DD D8 DD 05 <75> D9 E0 D9 EE EB 16 D9 C0 + LNCORE + D9 C9 DD 05 <T> DE F1 DD 1D "
      "<T>"},
-    {"G", NoReserve, "fldpi; fxch st(1); fprem; fstp st(1); fptan; fld st(1); fmul st, st; faddp st(1), st; CHAIN",
-     "D9 EB D9 C9 D9 F8 DD D9 D9 F2 D9 C1 D8 C8 DE C1 + CHAIN"},
+    {"G", NoReserve,
+     "fldpi; fxch st(1); fprem; fstp st(1); fptan; RETRY -19; fld st(1); fmul st, st; faddp st(1), st; CHAIN",
+     "D9 EB D9 C9 D9 F8 DD D9 D9 F2 + RETRY ED + D9 C1 D8 C8 DE C1 + CHAIN"},
     {"H", NoReserve,
      "fldl2e; fmulp st(1), st; POW2; fld1; fchs; fld st(1); fdivr st, st(1); fscale; fxch st(2); fscale; "
      "fstp st(1); fld st(0); fadd st, st(2); fxch st(2); fsubp st(1), st; CHAIN",
@@ -172,11 +181,11 @@ const Listing DerivativeFunctions[] = {
     {"N", NoReserve, "fldz; fcomip st, st(1); jbe +16; fchs; fld qword [T]; fchs; fstp qword [T]",
      "D9 EE DF F1 76 10 D9 E0 DD 05 <T> D9 E0 DD 1D <T>"},
     {"O", NoReserve,
-     "fldpi; fxch st(1); fprem; fstp st(1); fldz; fcomip st, st(1); je +18; fptan; fdivr st(1), st; fxch "
-     "st(1); fld st(0); fmul st, st; faddp st(2), st; fxch st(1); fchs; jmp +6; fstp st(0); fldz; fldz; "
-     "CHAIN",
-     "D9 EB D9 C9 D9 F8 DD D9 D9 EE DF F1 74 12 D9 F2 DC F1 D9 C9 D9 C0 D8 C8 DE C2 D9 C9 D9 E0 EB 06 DD "
-     "D8 D9 EE D9 EE + CHAIN"},
+     "fldpi; fxch st(1); fprem; fstp st(1); fldz; fcomip st, st(1); je +27; fptan; RETRY -25; fdivr st(1), "
+     "st; fxch st(1); fld st(0); fmul st, st; faddp st(2), st; fxch st(1); fchs; jmp +6; fstp st(0); fldz; "
+     "fldz; CHAIN",
+     "D9 EB D9 C9 D9 F8 DD D9 D9 EE DF F1 74 1B D9 F2 + RETRY E7 + DC F1 D9 C9 D9 C0 D8 C8 DE C2 D9 C9 D9 "
+     "E0 EB 06 DD D8 D9 EE D9 EE + CHAIN"},
     {"P", NoReserve,
      "fld1; fcomip st, st(1); jae +34; fld st(0); fmul st, st; fld1; fsubp st(1), st; fsqrt; fld st(0); "
      "faddp st(2), st; fxch st(1); LNCORE; fxch st(1); fld1; fdivrp st(1), st; jmp +6; fstp st(0); fldz; "
