@@ -106,7 +106,7 @@ void LiveEdgeCursorStep(benchmark::State& state, const SurfaceDefinition& surfac
   int position = cursor->x();
   for (auto _ : state) {
     position = position == 200 ? 210 : 200;
-    form.OnMouseMoveCursor(cursor, position - cursor->x(), 2);
+    form.OnMouseMoveCursor(cursor, ssLeft, position - cursor->x(), 2);
   }
   form.OnMouseUpCursor(cursor);
   ReportCurve(state, form);
