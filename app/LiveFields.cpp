@@ -31,11 +31,12 @@ bool IsParameterTag(int tag) { return std::ranges::find(ParameterTags, tag) != P
 
 // The start of a number as it is typed: a sign, digits with a point or a
 // comma, and perhaps the "e" of an exponent and its sign. The formulas know
-// no exponents, so a number typed with one is refused once its digits come.
+// no exponents, so a number typed with one is named as miswritten once the
+// exponent's digits come.
 const QRegularExpression NumberStart(R"(^\s*[+-]?([0-9]*[.,]?[0-9]*|([0-9]+[.,]?[0-9]*|[.,][0-9]+)[eE][+-]?)\s*$)");
 
-// A text that is no number yet but may become one with the next keys, such
-// as "-", ".", "-.", "2." or "1e-".
+// A number typed only in part, such as "-", ".", "-.", "2." or "1e-": it
+// does not read as a number, but it is no fault of the user's yet.
 bool NumberBeingTyped(const QString& text) {
   if (text.trimmed().isEmpty() || !NumberStart.match(text).hasMatch()) return false;
   try {

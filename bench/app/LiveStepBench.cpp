@@ -7,7 +7,8 @@
 //   LiveKeyUpRedraw     a key release in the radius field: the whole Draw,
 //                       which keeps the picture of the unchanged surface
 //   LiveParameterKeyUp  a key release in p's field with a new value: the
-//                       whole Draw, rendering the surface again
+//                       whole Draw, which keeps the picture, since neither
+//                       surface uses p
 // and, as peers measured in the same run, the stages the steps are made of:
 //   PeerDragView        the renderer's drag redraw alone
 //   PeerRenderKeptView  a render of the surface with the camera kept

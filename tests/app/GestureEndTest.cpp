@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "FRenderSurface.h"
@@ -92,47 +93,43 @@ class GestureEndTest : public FormFixture {
   }
 };
 
-TEST_F(GestureEndTest, ADragWhoseReleaseWentElsewhereEndsAtTheNextMoveWithoutItsButton) {
-  for (const Gesture& gesture : Gestures()) {
-    SCOPED_TRACE(gesture.what);
-    SetUp();
-    DrawSaddle();
-    gesture.start();
-    ASSERT_TRUE(AnyGestureUnderWay());
-    const GestureState dragged = State();
+TEST_F(GestureEndTest, ADragEndsWhenItsReleaseWentElsewhere) {
+  const struct Ending {
+    const char* what;
+    std::function<void(const Gesture&)> end;
+  } endings[] = {
+      {"at a move without the button", [](const Gesture& gesture) { Hover(gesture.widget(), gesture.later); }},
+      {"as a modal window opens",
+       [this](const Gesture&) {
+         QDialog box(Form.get());
+         box.setModal(true);
+         box.show();
+         EXPECT_FALSE(AnyGestureUnderWay());
+       }},
+  };
+  for (const Ending& ending : endings) {
+    for (const Gesture& gesture : Gestures()) {
+      SCOPED_TRACE(std::string(gesture.what) + " " + ending.what);
+      SetUp();
+      DrawSaddle();
+      gesture.start();
+      ASSERT_TRUE(AnyGestureUnderWay());
+      const GestureState dragged = State();
 
-    Hover(gesture.widget(), gesture.later);
-    EXPECT_FALSE(AnyGestureUnderWay());
-    EXPECT_EQ(State(), dragged);
-    // The view drag that ends so is rasterised at full quality, which lets
-    // picking work again.
-    EXPECT_TRUE(Form->Renderer->MapsValid);
-    Hover(gesture.widget(), gesture.later + QPoint(30, 30));
-    EXPECT_EQ(State(), dragged);
-    // The button's release, when it comes at last, finds nothing to end.
-    Release(gesture.widget(), gesture.button, gesture.later);
-  }
-}
-
-TEST_F(GestureEndTest, AModalWindowEndsEveryDragAsItOpens) {
-  for (const Gesture& gesture : Gestures()) {
-    SCOPED_TRACE(gesture.what);
-    SetUp();
-    DrawSaddle();
-    gesture.start();
-    ASSERT_TRUE(AnyGestureUnderWay());
-    const GestureState dragged = State();
-
-    QDialog box(Form.get());
-    box.setModal(true);
-    box.show();
-    EXPECT_FALSE(AnyGestureUnderWay());
-    box.close();
-    // Moves with the button still held, as the window system may send them
-    // when the box has gone, change nothing either.
-    DragTo(gesture.widget(), gesture.later);
-    EXPECT_EQ(State(), dragged);
-    Release(gesture.widget(), gesture.button, gesture.later);
+      ending.end(gesture);
+      EXPECT_FALSE(AnyGestureUnderWay());
+      EXPECT_EQ(State(), dragged);
+      // A view drag that ends so is rasterised at full quality, which lets
+      // picking work again.
+      EXPECT_TRUE(Form->Renderer->MapsValid);
+      // Later moves change nothing, without the button or with it held, as
+      // the window system may send them once a box has gone.
+      Hover(gesture.widget(), gesture.later + QPoint(30, 30));
+      DragTo(gesture.widget(), gesture.later);
+      EXPECT_EQ(State(), dragged);
+      // The button's release, when it comes at last, finds nothing to end.
+      Release(gesture.widget(), gesture.button, gesture.later);
+    }
   }
 }
 

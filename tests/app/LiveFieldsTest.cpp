@@ -216,7 +216,7 @@ TEST_F(LiveFieldsTest, AParameterTextThatCanNeverBeANumberIsNamedByTheReading) {
     const int beeps = BeepCount();
     QTest::keyClicks(field, c.text);
     const bool named = c.message[0] != 0;
-    EXPECT_EQ(StatusText(), c.message);
+    EXPECT_EQ(StatusText().toStdString(), c.message);
     EXPECT_EQ(BeepCount(), beeps + (named ? 2 : 0));
     EXPECT_EQ(Form->SurfaceReady, !named);
     EXPECT_EQ(Form->DrawButton->isEnabled(), named);
