@@ -25,6 +25,7 @@ void TBasicSurfForm::OnMouseDown2D(TShiftState shift, int X, int Y) {
 void TBasicSurfForm::OnMouseUp2D() { LeftDrag = false; }
 
 void TBasicSurfForm::OnMouseMove2D(TShiftState shift, int X, int Y) {
+  EndGesturesWithoutButton(shift);
   CurrentPt = {X, Y};
   if (!(LeftDrag && MovedBeyondThreshold(LastPt, CurrentPt))) return;
   const int dx = LastPt.x - X, dy = LastPt.y - Y;
@@ -51,10 +52,13 @@ void TBasicSurfForm::OnMouseMove2D(TShiftState shift, int X, int Y) {
 }
 
 // Turns the sphere view's camera about the centre so that the sphere point
-// shown at from is shown at to.
+// shown at from is shown at to. Without a sphere set up for the surface drawn
+// (one too small, say) there is no camera to turn: its frame would collapse
+// the eye onto the origin for every later sphere.
 void TBasicSurfForm::MoveSphere(const TPixelPoint& from, const TPixelPoint& to) {
+  const bool sphereSetUp = HorizonRadius > 0;
   TVector a, b;
-  if (!DefineUnitVector(from, a) || !DefineUnitVector(to, b)) return;
+  if (!sphereSetUp || !DefineUnitVector(from, a) || !DefineUnitVector(to, b)) return;
   const TVector sum = Add(a, b);
   const TVector m = Scale(1 / Norm(sum), sum);
   const double c = DotProduct(b, m);

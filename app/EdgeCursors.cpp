@@ -62,8 +62,9 @@ void TBasicSurfForm::ConnectEdgeCursors() {
           return true;
         }
         case QEvent::MouseMove: {
-          const TPixelPoint pixel = PixelOf(*static_cast<QMouseEvent*>(event));
-          OnMouseMoveCursor(cursor, pixel.x, pixel.y);
+          const auto* mouse = static_cast<QMouseEvent*>(event);
+          const TPixelPoint pixel = PixelOf(*mouse);
+          OnMouseMoveCursor(cursor, ShiftStateOf(*mouse), pixel.x, pixel.y);
           return true;
         }
         case QEvent::MouseButtonRelease:
@@ -77,7 +78,7 @@ void TBasicSurfForm::ConnectEdgeCursors() {
   // The window's own area: moves over the other controls stay with them.
   centralWidget()->setMouseTracking(true);
   new TEventHook(centralWidget(), [this](QEvent* event) {
-    if (event->type() == QEvent::MouseMove) MovingMouseInForm();
+    if (event->type() == QEvent::MouseMove) MovingMouseInForm(ShiftStateOf(*static_cast<QMouseEvent*>(event)));
     return false;
   });
 }
@@ -114,7 +115,8 @@ void TBasicSurfForm::OnMouseDownCursor(QFrame* Sender, Qt::MouseButton button, i
   CursorMoved.fill(false);
 }
 
-void TBasicSurfForm::OnMouseMoveCursor(QFrame* Sender, int X, int Y) {
+void TBasicSurfForm::OnMouseMoveCursor(QFrame* Sender, TShiftState shift, int X, int Y) {
+  EndGesturesWithoutButton(shift);
   if (!HasColour(Sender, CursorActiveColour)) SetColour(Sender, CursorActiveColour);
   int moved = -1;
   for (int i = 0; i < 4 && moved < 0; ++i)
@@ -183,8 +185,16 @@ void TBasicSurfForm::OnMouseUpCursor(QFrame* Sender) {
   CursorDrag.fill(false);
 }
 
+// As the releases would, without their last trace.
+void TBasicSurfForm::EndCursorDrags() {
+  for (int i = 0; i < 4; ++i)
+    if (CursorDrag[i]) SetColour(ParamCursors[i], CursorRestColour);
+  CursorDrag.fill(false);
+}
+
 // The pointer is on the window itself, off the cursors and the views.
-void TBasicSurfForm::MovingMouseInForm() {
+void TBasicSurfForm::MovingMouseInForm(TShiftState shift) {
+  EndGesturesWithoutButton(shift);
   for (QFrame* cursor : ParamCursors)
     if (cursor->isVisible() && HasColour(cursor, CursorActiveColour)) SetColour(cursor, CursorRestColour);
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <cmath>
 
 #include "Beep.h"
 #include "FRenderSurface.h"
@@ -57,6 +58,15 @@ QLabel* CreateLabel(QWidget* parent, const QString& text, int left, int top) {
   return label;
 }
 
+// A colour this part of the way from itself to the background.
+constexpr double DisabledFading = 0.6;
+
+QColor Faded(const QColor& colour, const QColor& background) {
+  const auto mix = [](int c, int b) { return static_cast<int>(std::lrint(c + DisabledFading * (b - c))); };
+  return QColor(mix(colour.red(), background.red()), mix(colour.green(), background.green()),
+                mix(colour.blue(), background.blue()));
+}
+
 // The edit field the Edit menu acts on.
 QLineEdit* FocusedEdit() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
 
@@ -76,6 +86,7 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   ConnectEdgeCursors();
   ConnectLiveFields();
   ConnectCurveViewMouse();
+  ConnectGestureEnd();
   OnCreateBasicForm();
 }
 
@@ -273,14 +284,14 @@ void TBasicSurfForm::CreateMenus() {
   Copy1->setShortcut(QKeySequence::Copy);
   Paste1 = edit->addAction("Paste");
   Paste1->setShortcut(QKeySequence::Paste);
-  connect(Cut1, &QAction::triggered, this, [] {
-    if (QLineEdit* edit = FocusedEdit()) edit->cut();
+  connect(Cut1, &QAction::triggered, this, [this] {
+    if (QLineEdit* edit = FocusedEdit()) EditFieldByMenu(edit, &QLineEdit::cut);
   });
   connect(Copy1, &QAction::triggered, this, [] {
     if (QLineEdit* edit = FocusedEdit()) edit->copy();
   });
-  connect(Paste1, &QAction::triggered, this, [] {
-    if (QLineEdit* edit = FocusedEdit()) edit->paste();
+  connect(Paste1, &QAction::triggered, this, [this] {
+    if (QLineEdit* edit = FocusedEdit()) EditFieldByMenu(edit, &QLineEdit::paste);
   });
 
   QMenu* preferences = menuBar()->addMenu("&Preferences");
@@ -308,9 +319,14 @@ void TBasicSurfForm::CreateMenus() {
   CheckedUponItem = DrawStereographic1;
 }
 
+// Disabled, the caption keeps its colour faded into the button's
+// background, so that a disabled red "Draw" is told from a red one.
 void TBasicSurfForm::SetDrawButtonColour(const QColor& colour) {
   QPalette palette = DrawButton->palette();
-  palette.setColor(QPalette::ButtonText, colour);
+  palette.setColor(QPalette::Active, QPalette::ButtonText, colour);
+  palette.setColor(QPalette::Inactive, QPalette::ButtonText, colour);
+  palette.setColor(QPalette::Disabled, QPalette::ButtonText,
+                   Faded(colour, palette.color(QPalette::Disabled, QPalette::Button)));
   DrawButton->setPalette(palette);
 }
 

@@ -165,9 +165,9 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
 
   // Edge cursors of the parameters; X and Y relative to the cursor.
   void OnMouseDownCursor(QFrame* Sender, Qt::MouseButton button, int X, int Y);
-  void OnMouseMoveCursor(QFrame* Sender, int X, int Y);
+  void OnMouseMoveCursor(QFrame* Sender, TShiftState shift, int X, int Y);
   void OnMouseUpCursor(QFrame* Sender);
-  void MovingMouseInForm();
+  void MovingMouseInForm(TShiftState shift);
   // Pixel words of a cursor at rest and while the pointer is on it.
   static constexpr std::uint32_t CursorRestColour = 0x800000;    // maroon
   static constexpr std::uint32_t CursorActiveColour = 0xFF0000;  // red
@@ -175,12 +175,20 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // Live redraw from the parameter, centre and radius fields: their key-up
   // handler.
   void OnChangeEditField(QObject* Sender);
+  // The Edit menu's cut or paste of a field.
+  void EditFieldByMenu(QLineEdit* field, void (QLineEdit::*edit)());
 
   // Mouse in the curve view
   void OnMouseDown2D(TShiftState shift, int X, int Y);
   void OnMouseMove2D(TShiftState shift, int X, int Y);
   void OnMouseUp2D();
   void MoveSphere(const TPixelPoint& from, const TPixelPoint& to);
+
+  // The end of the mouse's gestures: every drag ends when a modal window
+  // opens, and at a move without its button, when its release went
+  // elsewhere.
+  void EndGestures();
+  void EndGesturesWithoutButton(TShiftState shift);
 
   // Colour palettes: Preferences' "Color Palettes", and the picker's
   // notifications, which recolour the finished picture without rendering it again.
@@ -279,6 +287,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   QLineEdit* CreateEdit(QWidget* parent, int tag, int left, int top, int width, const QString& text);
   void ReadField(int tag);
   double ReadNumber(int tag, const QString& defaultText);
+  // Which of p, q, r, s the formulas compiled last name.
+  std::array<bool, 4> ParametersUsed() const;
   void PlaceCursors(const std::array<bool, 4>& used);
   void SetDrawButtonColour(const QColor& colour);
   // The surface of the form, rendered into the 3D view's rectangle; a new
@@ -287,6 +297,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // The full render of a draw, unless the renderer holds its picture already.
   void RenderFormSurface(std::string& errorText);
   TRenderedDefinition DefinitionToRender() const;
+  // ApplyPalette of the renderer, keeping the record of a kept picture.
+  void RecolourPicture(int side);
   void ShowViews();
   // Writes FixedText(4, value) into the field and its text into EditFStrings.
   void WriteNumberField(int tag, double value);
@@ -296,6 +308,9 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectEdgeCursors();
   void ConnectLiveFields();
   void ConnectCurveViewMouse();
+  void ConnectGestureEnd();
+  void ShowSphereAboutNewCentre();
+  void EndCursorDrags();
   bool PickSurface(const TPixelPoint& pixel, TParameterPair& uv, TVector& P);
   void ShowPointUnderMouse(const TPixelPoint& pixel);
   int CursorIndex(const QObject* cursor) const;

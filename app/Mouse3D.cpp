@@ -4,6 +4,7 @@
 // radius a left drag then sets, with the curve traced again at every move.
 #include <QLineEdit>
 #include <QStatusBar>
+#include <exception>
 
 #include "Canvas.h"
 #include "FBasicSurfForm.h"
@@ -37,10 +38,16 @@ bool TBasicSurfForm::PickSurface(const TPixelPoint& pixel, TParameterPair& uv, T
   return SurfaceReady && Renderer->PickPoint(pixel, uv, P);
 }
 
+// Hovering is passive: a point that cannot be evaluated is named by its
+// failure in the status line, where the point would be, and opens no box.
 void TBasicSurfForm::ShowPointUnderMouse(const TPixelPoint& pixel) {
   TParameterPair uv;
   TVector P;
-  if (PickSurface(pixel, uv, P)) InfoBar->showMessage(HoverText(uv, P));
+  try {
+    if (PickSurface(pixel, uv, P)) InfoBar->showMessage(HoverText(uv, P));
+  } catch (const std::exception& failure) {
+    InfoBar->showMessage(QString::fromStdString(failure.what()));
+  }
 }
 
 // The buttons are read from the shift state: a left press on the background
@@ -56,9 +63,22 @@ void TBasicSurfForm::OnMouseDown3D(TShiftState shift, int X, int Y) {
     WriteNumberField(TagCentreU, CentreUV.u);
     WriteNumberField(TagCentreV, CentreUV.v);
     Renderer->MeasureDistances(Centre);
+    ShowSphereAboutNewCentre();
   } else if (shift & ssRight) {
     DownPt = LastPt = CurrentPt = pixel;
     RightDrag = true;
+  }
+}
+
+// The sphere of the current radius about the centre just picked, so that
+// the views show the fields also after a click without a drag.
+void TBasicSurfForm::ShowSphereAboutNewCentre() {
+  Nodes[0].Start = 0;
+  HorizonRadius = 0;
+  if (ComputeSphereData()) {
+    TraceAndShow();
+  } else {
+    ShowViews();
   }
 }
 
@@ -66,6 +86,7 @@ void TBasicSurfForm::OnMouseDown3D(TShiftState shift, int X, int Y) {
 // renderer holds the grid of an earlier or a failed render, which the view
 // no longer shows.
 void TBasicSurfForm::OnMouseMove3D(TShiftState shift, int X, int Y) {
+  EndGesturesWithoutButton(shift);
   CurrentPt = {X, Y};
   ShowPointUnderMouse(CurrentPt);
   if (RightDrag && SurfaceReady && MovedBeyondThreshold(LastPt, CurrentPt)) {

@@ -4,19 +4,7 @@
 #include <QAction>
 
 #include "FBasicSurfForm.h"
-#include "FRenderSurface.h"
 #include "PaintBox.h"
-
-namespace {
-
-// Both notifications: the picture recoloured, then the 3D view repainted as
-// its paint handler does, with the overlays over the new colours.
-void RecolourView(TRenderSurface& renderer, TPaintBox& view, int side) {
-  renderer.ApplyPalette(side);
-  view.Invalidate();
-}
-
-}  // namespace
 
 void TBasicSurfForm::ConnectPaletteCommands() {
   connect(ColorPalettes, &QAction::triggered, this, [this] { OnPalettes(); });
@@ -28,6 +16,12 @@ void TBasicSurfForm::OnPalettes() {
   GammaPicker->activateWindow();
 }
 
-void TBasicSurfForm::GammaChanged(int side) { RecolourView(*Renderer, *Drawing3D, side); }
+// The picture recoloured, then the 3D view repainted as its paint handler
+// does, with the overlays over the new colours.
+void TBasicSurfForm::GammaChanged(int side) {
+  RecolourPicture(side);
+  Drawing3D->Invalidate();
+}
 
-void TBasicSurfForm::BackgroundChanged(int side) { RecolourView(*Renderer, *Drawing3D, side); }
+// A new background recolours the picture as a new ramp does.
+void TBasicSurfForm::BackgroundChanged(int side) { GammaChanged(side); }

@@ -90,11 +90,8 @@ std::uint8_t TBasicSurfForm::ReadForm() {
       functions[k - 1]->Compile(EditFStrings[k].toStdString(), VariableNames, message,
                                 ParameterNames);
       if (!message.empty()) throw ReadFormFailure(message);
-      const std::string namesUsed = functions[k - 1]->NamesUsed();
-      for (int i = 0; i < 4; ++i) {
-        if (namesUsed.find(UsedParameterLetters[i]) != std::string::npos) used[i] = true;
-      }
     }
+    used = ParametersUsed();
 
     // Parameters: minimum, value, maximum; only used ones are checked
     for (int i = 0; i < 4; ++i) {
@@ -130,6 +127,16 @@ std::uint8_t TBasicSurfForm::ReadForm() {
   CursorMoved.fill(false);
   SurfaceReady = false;
   return result;
+}
+
+std::array<bool, 4> TBasicSurfForm::ParametersUsed() const {
+  std::array<bool, 4> used{};
+  for (const TOCFunctDDDoubleSafe* function : {FunctionX.get(), FunctionY.get(), FunctionZ.get()}) {
+    const std::string& names = function->NamesUsed();
+    for (int i = 0; i < 4; ++i)
+      if (names.find(UsedParameterLetters[i]) != std::string::npos) used[i] = true;
+  }
+  return used;
 }
 
 // Shows the cursors of the used parameters at their values on the track.

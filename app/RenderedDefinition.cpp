@@ -9,15 +9,26 @@
 #include "FRenderSurface.h"
 #include "picker/GammaRamps.h"
 
+namespace {
+
+std::vector<std::uint32_t> CurrentPalettes() {
+  const std::uint32_t* palettes = &SidePalettes[0][0];
+  return {palettes, palettes + SideCount * PaletteSize};
+}
+
+}  // namespace
+
 TRenderedDefinition TBasicSurfForm::DefinitionToRender() const {
   TRenderedDefinition definition;
   for (int k = 0; k < 3; ++k) definition.Formulas[k] = EditFStrings[k + 1];
   auto add = [&](double x) { definition.Numbers.push_back(std::bit_cast<std::uint64_t>(x)); };
-  for (double x : ParamValue) add(x);
+  // A parameter the formulas do not use changes nothing of the picture.
+  const std::array<bool, 4> used = ParametersUsed();
+  for (int i = 0; i < 4; ++i)
+    if (used[i]) add(ParamValue[i]);
   for (double x : {UVMin.u, UVMin.v, UVMax.u, UVMax.v}) add(x);
   for (int n : {GridSize, Rect3D.Left, Rect3D.Top, Rect3D.Right, Rect3D.Bottom}) add(n);
-  const std::uint32_t* palettes = &SidePalettes[0][0];
-  definition.Palettes.assign(palettes, palettes + SideCount * PaletteSize);
+  definition.Palettes = CurrentPalettes();
   definition.RendererRevision = Renderer->Revision;
   return definition;
 }
@@ -31,4 +42,15 @@ void TBasicSurfForm::RenderFormSurface(std::string& errorText) {
   if (!errorText.empty()) return;
   definition.RendererRevision = Renderer->Revision;
   LastFullRender = std::move(definition);
+}
+
+// Recolouring changes no geometry: a picture that was kept is, once
+// recoloured, the picture of the same surface in the new palettes, and the
+// next draw keeps it instead of rendering it again.
+void TBasicSurfForm::RecolourPicture(int side) {
+  const bool kept = LastFullRender && LastFullRender->RendererRevision == Renderer->Revision;
+  Renderer->ApplyPalette(side);
+  if (!kept) return;
+  LastFullRender->Palettes = CurrentPalettes();
+  LastFullRender->RendererRevision = Renderer->Revision;
 }

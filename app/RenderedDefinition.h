@@ -1,7 +1,8 @@
 // What a full render of the form's surface depends on: the formulas, the
-// parameters, the rectangle and the grid, the view and the palettes, and the
-// renderer's count of changes. Two equal records mean that the renderer holds
-// the very picture a new full render would make.
+// parameters they use, the rectangle and the grid, the view and the
+// palettes, and the renderer's count of changes. Two equal records mean that
+// the renderer holds the very picture a new full render would make, or that
+// picture recoloured from the palettes.
 #pragma once
 
 #include <QString>

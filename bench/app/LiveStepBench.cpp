@@ -7,7 +7,8 @@
 //   LiveKeyUpRedraw     a key release in the radius field: the whole Draw,
 //                       which keeps the picture of the unchanged surface
 //   LiveParameterKeyUp  a key release in p's field with a new value: the
-//                       whole Draw, rendering the surface again
+//                       whole Draw, which keeps the picture, since neither
+//                       surface uses p
 // and, as peers measured in the same run, the stages the steps are made of:
 //   PeerDragView        the renderer's drag redraw alone
 //   PeerRenderKeptView  a render of the surface with the camera kept
@@ -106,7 +107,7 @@ void LiveEdgeCursorStep(benchmark::State& state, const SurfaceDefinition& surfac
   int position = cursor->x();
   for (auto _ : state) {
     position = position == 200 ? 210 : 200;
-    form.OnMouseMoveCursor(cursor, position - cursor->x(), 2);
+    form.OnMouseMoveCursor(cursor, ssLeft, position - cursor->x(), 2);
   }
   form.OnMouseUpCursor(cursor);
   ReportCurve(state, form);

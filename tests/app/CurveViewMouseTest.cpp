@@ -139,4 +139,25 @@ TEST_F(CurveViewMouseTest, SphereDragOffTheDiskDoesNothing) {
   EXPECT_EQ(Form->ViewDir.z, viewDir.z);
 }
 
+// A sphere too small for the surface sets up no camera of the sphere view:
+// turning that view does nothing, and the radius drag that follows works.
+TEST_F(CurveViewMouseTest, TurningTheSphereViewBeforeAnySphereExistsChangesNothing) {
+  FormFixture::SetUp();
+  Form->DrawOnSphere1->trigger();
+  DrawPlane("0.01");
+  ASSERT_EQ(Form->NodeCount(), 0);
+  const TVector eye = Form->SphereEye;
+  Drag(Middle, Middle + QPoint(60, 30));
+  EXPECT_EQ(Form->SphereEye.x, eye.x);
+  EXPECT_EQ(Form->SphereEye.y, eye.y);
+  EXPECT_EQ(Form->SphereEye.z, eye.z);
+
+  QWidget* surface = Form->Drawing3D;
+  Press(surface, Qt::LeftButton, {200, 200});
+  DragTo(surface, {260, 200});
+  Release(surface, Qt::LeftButton, {260, 200});
+  EXPECT_GT(Form->Radius, 0.1);
+  EXPECT_GT(Form->NodeCount(), 50);
+}
+
 }  // namespace

@@ -113,16 +113,6 @@ TEST_F(KeptPictureTest, DrawAfterAChangeShowsWhatAFreshWindowShows) {
       {"typing a range", [this] { Type(TBasicSurfForm::TagUMax, "1.2"); }},
       {"typing the grid", [this] { Type(TBasicSurfForm::TagGrid, "41"); }},
       {"a palette changed unseen", [] { ShiftObversePalette(); }},
-      // Recolouring paints from the shade map: not the picture a render makes,
-      // even once the palette is back.
-      {"recolouring and back",
-       [this] {
-         ShiftObversePalette();
-         Form->GammaChanged(0);
-         RestorePalettes();
-         Form->GammaChanged(0);
-       },
-       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
@@ -138,6 +128,54 @@ TEST_F(KeptPictureTest, DrawAfterAChangeShowsWhatAFreshWindowShows) {
     }
     TearDown();
   }
+}
+
+// Recolouring changes no geometry: the recoloured picture is the one the
+// next draw shows, with the sphere and the curve drawn over it again.
+TEST_F(KeptPictureTest, ARecolouredPictureIsKeptByTheNextDraw) {
+  const struct {
+    const char* recolouring;
+    std::function<void()> make;
+  } cases[] = {
+      {"a new ramp",
+       [this] {
+         ShiftObversePalette();
+         Form->GammaChanged(0);
+       }},
+      {"a repaint of the colour picker, which recolours with the same palettes",
+       [this] {
+         Form->GammaPicker->show();
+         QCoreApplication::processEvents();
+         Form->GammaPicker->repaint();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recolouring);
+    SetUp();
+    DrawSaddle();
+    c.make();
+    const std::uint64_t revision = Form->Renderer->Revision;
+    const std::uint64_t recoloured = FormFingerprint(*Form);
+    Type(TBasicSurfForm::TagRadius, "0.3");
+    EXPECT_EQ(Form->Renderer->Revision, revision);
+    EXPECT_DOUBLE_EQ(Form->Radius, 0.3);
+    Type(TBasicSurfForm::TagRadius, "0.5");
+    EXPECT_EQ(FormFingerprint(*Form), recoloured);
+    Form->GammaPicker->hide();
+    TearDown();
+  }
+}
+
+TEST_F(KeptPictureTest, TypingAParameterTheFormulasDoNotUseKeepsThePicture) {
+  DrawSaddle();
+  const std::uint64_t drawn = FormFingerprint(*Form);
+  const std::uint64_t revision = Form->Renderer->Revision;
+  for (int i : {1, 2, 3}) Type(TBasicSurfForm::ParamMinTag(i) + 1, "2");
+  EXPECT_EQ(Form->Renderer->Revision, revision);
+  EXPECT_EQ(FormFingerprint(*Form), drawn);
+  Type(TagP, "2");
+  EXPECT_NE(Form->Renderer->Revision, revision);
+  EXPECT_EQ(FormFingerprint(*Form), FreshDrawOfTheSameFields());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Live redraw from the p, q, r, s, centre and radius fields, driven with
 // real key events: which key releases draw, and the three states of the
 // "Draw" button.
+#include <QAction>
+#include <QClipboard>
 #include <QPushButton>
+#include <functional>
 
 #include "FRenderSurface.h"
 #include "FormFixture.h"
@@ -11,9 +14,28 @@ namespace {
 const QColor Navy(0x00, 0x00, 0x80);
 const QColor Red(0xFF, 0x00, 0x00);
 
+constexpr int TagP = TBasicSurfForm::ParamMinTag(0) + 1;
+
 class LiveFieldsTest : public FormFixture {
  protected:
-  QColor DrawCaptionColour() const { return Form->DrawButton->palette().color(QPalette::ButtonText); }
+  // The caption's colour; a disabled button shows it faded.
+  QColor DrawCaptionColour() const {
+    return Form->DrawButton->palette().color(QPalette::Active, QPalette::ButtonText);
+  }
+
+  // The saddle z = p u v with the sphere about its middle.
+  void DrawSaddle() {
+    SetFormulas("u", "v", "p u v");
+    Type(TBasicSurfForm::TagRadius, "0.5");
+    ClickDraw();
+    ASSERT_TRUE(Form->SurfaceReady);
+  }
+
+  void Focus(QLineEdit* field) {
+    Form->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+  }
 };
 
 TEST_F(LiveFieldsTest, TypingARadiusDrawsAtEveryKeyThatLeavesANumber) {
@@ -137,6 +159,137 @@ TEST_F(LiveFieldsTest, ValuesTypedWhileDrawnGoThroughTheWholeDraw) {
       EXPECT_DOUBLE_EQ(Form->Centre.x, 0.5);
     }
   }
+}
+
+TEST_F(LiveFieldsTest, AParameterTypedLiveWaitsSilentlyWhileItsNumberIsIncomplete) {
+  DrawSaddle();
+  QLineEdit* field = Form->pEdit;
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Delete);
+  ASSERT_EQ(Form->ParamValue[0], -1);  // empty: pMin + 2
+  const struct Step {
+    const char* what;
+    Qt::Key key;
+    bool drawn;
+    double p;
+  } steps[] = {
+      {"a minus sign alone is no number yet", Qt::Key_Minus, false, -1},
+      {"-0 is drawn", Qt::Key_0, true, -0.0},
+      {"-0. ends with its point", Qt::Key_Period, false, -0.0},
+      {"-0.5 is drawn", Qt::Key_5, true, -0.5},
+      {"-0.5e may yet become a number", Qt::Key_E, false, -0.5},
+      {"-0.5e- too", Qt::Key_Minus, false, -0.5},
+  };
+  const int beeps = BeepCount();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::uint64_t revision = Form->Renderer->Revision;
+    QTest::keyClick(field, step.key);
+    EXPECT_TRUE(Form->SurfaceReady);
+    EXPECT_EQ(Form->DrawButton->isEnabled(), step.drawn);
+    EXPECT_EQ(DrawCaptionColour(), step.drawn ? Navy : Red);
+    EXPECT_EQ(Form->ParamValue[0], step.p);
+    EXPECT_EQ(Form->Renderer->Revision != revision, step.drawn);
+    EXPECT_EQ(StatusText(), "");
+    EXPECT_EQ(BeepCount(), beeps);
+  }
+}
+
+TEST_F(LiveFieldsTest, AParameterTextThatCanNeverBeANumberIsNamedByTheReading) {
+  const struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"2x", "Some function or variable was miswritten."},
+      {"2;", "You did use a character not allowed."},
+      {"-.", ""},
+      {"1e-", ""},
+      {"0,", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetUp();
+    DrawSaddle();
+    QLineEdit* field = Form->pEdit;
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    const int beeps = BeepCount();
+    QTest::keyClicks(field, c.text);
+    const bool named = c.message[0] != 0;
+    EXPECT_EQ(StatusText().toStdString(), c.message);
+    EXPECT_EQ(BeepCount(), beeps + (named ? 2 : 0));
+    EXPECT_EQ(Form->SurfaceReady, !named);
+    EXPECT_EQ(Form->DrawButton->isEnabled(), named);
+    EXPECT_EQ(DrawCaptionColour(), Red);
+  }
+}
+
+// The pending and the disabled red button, as the screen shows them.
+TEST_F(LiveFieldsTest, TheDisabledDrawButtonLooksDisabled) {
+  // Typing before any draw: red and enabled.
+  Type(TagP, "2");
+  ASSERT_TRUE(Form->DrawButton->isEnabled());
+  const QImage pending = Form->DrawButton->grab().toImage();
+  // A semicolon after a drawn radius: red and disabled.
+  DrawPlane("0.5");
+  QTest::keyClick(Form->radiusEdit, Qt::Key_End);
+  QTest::keyClick(Form->radiusEdit, Qt::Key_Semicolon);
+  ASSERT_FALSE(Form->DrawButton->isEnabled());
+  ASSERT_EQ(DrawCaptionColour(), Red);
+  const QImage disabled = Form->DrawButton->grab().toImage();
+
+  const auto count = [](const QImage& image, const std::function<bool(QRgb)>& holds) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += holds(image.pixel(x, y));
+    return n;
+  };
+  const auto pureRed = [](QRgb pixel) { return (pixel & 0xFFFFFF) == 0xFF0000; };
+  const auto reddish = [](QRgb pixel) { return qRed(pixel) > qGreen(pixel) + 40 && qRed(pixel) > qBlue(pixel) + 40; };
+  EXPECT_GT(count(pending, pureRed), 0);
+  EXPECT_EQ(count(disabled, pureRed), 0);
+  EXPECT_GT(count(disabled, reddish), 0);
+}
+
+TEST_F(LiveFieldsTest, CutAndPasteThroughTheEditMenuInALiveFieldDrawLikeAKeyRelease) {
+  const struct Case {
+    const char* what;
+    int tag;
+    QAction* TBasicSurfForm::*command;
+    const char* clipboard;
+    double p, radius;
+  } cases[] = {
+      {"pasting a radius", TBasicSurfForm::TagRadius, &TBasicSurfForm::Paste1, "0.3", 1, 0.3},
+      {"cutting p's value: p is drawn at its default", TagP, &TBasicSurfForm::Cut1, "", -1, 0.5},
+      {"pasting p's value", TagP, &TBasicSurfForm::Paste1, "2", 2, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    DrawSaddle();
+    Type(TBasicSurfForm::TagGrid, "20");
+    QApplication::clipboard()->setText(c.clipboard);
+    QLineEdit* field = Form->EditWithTag(c.tag);
+    Focus(field);
+    field->selectAll();
+    (Form.get()->*c.command)->trigger();
+    EXPECT_EQ(Form->ParamValue[0], c.p);
+    EXPECT_EQ(Form->Radius, c.radius);
+    // The whole form is read again, as at a key release.
+    EXPECT_EQ(Form->Renderer->CellsU, 20);
+    EXPECT_EQ(DrawCaptionColour(), Navy);
+  }
+}
+
+TEST_F(LiveFieldsTest, PastingIntoAFieldWithoutAKeyHandlerWaitsForDraw) {
+  DrawSaddle();
+  QApplication::clipboard()->setText("25");
+  Focus(Form->gridEdit);
+  Form->gridEdit->selectAll();
+  Form->Paste1->trigger();
+  EXPECT_EQ(Form->gridEdit->text(), "25");
+  EXPECT_EQ(Form->Renderer->CellsU, 40);
+  EXPECT_EQ(DrawCaptionColour(), Navy);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "DialogSeams.h"
 #include "FRenderSurface.h"
 #include "FormFixture.h"
 
@@ -70,7 +71,12 @@ TEST_F(Mouse3DTest, HoverNamesThePointUnderThePointerOnlyOnADrawnSurface) {
     c.prepare();
     Form->InfoBar->showMessage(kept);
     const int beeps = BeepCount();
-    Hover(View(), c.pixel);
+    // A move in the middle of a drag carries the drag's button.
+    if (Form->RightDrag) {
+      DragTo(View(), c.pixel);
+    } else {
+      Hover(View(), c.pixel);
+    }
     const QString shown = StatusText();
     if (Form->RightDrag) Release(View(), Qt::RightButton, c.pixel);
     if (!c.named) {
@@ -313,6 +319,60 @@ TEST_F(Mouse3DTest, NoSurfacePointIsEvaluatedAfterAFormulaFailedToCompile) {
   EXPECT_EQ(Form->centerUEdit->text(), "0");
   EXPECT_EQ(Form->radiusEdit->text(), "0.5");
   EXPECT_EQ(StatusText(), message);
+}
+
+// z overflows only where |u - 0.0123| < 0.001, a band between two columns of
+// grid vertices: the surface is drawn, but a point in the band is not.
+TEST_F(Mouse3DTest, HoverOverAPointThatCannotBeEvaluatedNamesTheFailureWithoutABox) {
+  SetFormulas("u", "v", "sqrt(0.000001-(u-0.0123)^2)*10^313");
+  Type(TBasicSurfForm::TagRadius, "0.1");
+  Type(TBasicSurfForm::TagCentreU, "-0.5");
+  ClickDraw();
+  ASSERT_TRUE(Form->SurfaceReady);
+  // The first pixel of the surface whose parameter u is within a distance
+  // of 0.0123, or beyond it.
+  const DataBuffer& depths = Renderer().DepthBuffer;
+  const auto pixelAt = [&depths](double near, bool within) {
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 400; ++x)
+        if (depths.At(x, y).RecipDepth > 0 && (std::abs(depths.At(x, y).U - 0.0123) < near) == within)
+          return QPoint(x, y);
+    return QPoint(-1, -1);
+  };
+  const QPoint inBand = pixelAt(0.0008, true);
+  const QPoint offBand = pixelAt(0.1, false);
+  ASSERT_GE(inBand.x(), 0);
+  ASSERT_GE(offBand.x(), 0);
+
+  QStringList boxes;
+  const TErrorMessageShower original = ShowErrorMessage;
+  ShowErrorMessage = [&](const QString& message) { boxes << message; };
+  const int beeps = BeepCount();
+  Hover(View(), inBand);
+  ShowErrorMessage = original;
+  EXPECT_EQ(boxes, QStringList{});
+  EXPECT_EQ(StatusText(), "Floating point overflow");
+  EXPECT_EQ(BeepCount(), beeps);
+  // Off the band the point is named again.
+  Hover(View(), offBand);
+  EXPECT_TRUE(StatusText().startsWith("u = ")) << StatusText().toStdString();
+}
+
+// The plane cut by a sphere about one of its points: a circle of the radius
+// about the centre's parameters.
+TEST_F(Mouse3DTest, AClickWithoutADragShowsTheSphereOfTheFieldsAboutTheNewCentre) {
+  DrawPlane("0.5");
+  const QPoint pixel(150, 230);
+  Press(View(), Qt::LeftButton, pixel);
+  Release(View(), Qt::LeftButton, pixel);
+  const TParameterPair centre = Form->CentreUV;
+  ASSERT_GT(std::hypot(centre.u, centre.v), 0.1);
+  EXPECT_EQ(Form->Radius, 0.5);
+  ASSERT_GT(Form->NodeCount(), 50);
+  for (int i = 1; i <= Form->NodeCount(); ++i) {
+    const TParameterPair& p = Form->Nodes[i].UV;
+    ASSERT_NEAR(std::hypot(p.u - centre.u, p.v - centre.v), 0.5, 1e-6) << i;
+  }
 }
 
 }  // namespace

@@ -18,13 +18,20 @@ namespace {
 const QStringList PlaneDefinition = {"u",  "v", "0",  "-1", "1", "-1", "1", "40", "-3", "1", "3", "-5",
                                      "1",  "5", "-3", "1",  "3", "-5", "1", "5",  "0",  "0", "0.5"};
 
+// The same plane lifted by a z that overflows where |u - 0.0123| < 0.001, a
+// band between two columns of grid vertices: it is drawn, but a curve that
+// crosses the band is not. The sphere about (-0.5, 0) keeps off the band.
+const QStringList BandDefinition = {"u",  "v", "sqrt(0.000001-(u-0.0123)^2)*10^313",
+                                    "-1", "1", "-1", "1", "40", "-3", "1", "3", "-5",
+                                    "1",  "5", "-3", "1", "3", "-5", "1", "5", "-0.5", "0", "0.1"};
+
 class LiveInteraction : public ::testing::Test {
  protected:
-  // Starts the program with the plane drawn, as opening its file at start
+  // Starts the program with the surface drawn, as opening its file at start
   // does.
   void SetUp() override {
     ASSERT_TRUE(Folder.isValid());
-    const QString file = WriteSurfaceFile(Folder.path(), "plane.oRb", PlaneDefinition);
+    const QString file = WriteSurfaceFile(Folder.path(), "surface.oRb", Definition());
     Session = std::make_unique<TXSession>();
     Session->StartProgram(ORBICUT_PROGRAM, {file});
     const QImage shown = Session->WaitForScreen(&TOrbicutScreen::Shown, "the main window");
@@ -32,6 +39,8 @@ class LiveInteraction : public ::testing::Test {
     Drawn = Session->WaitForScreen([this](const QImage& picture) { return Screen->SurfaceShown(picture); },
                                    "the plane drawn at start");
   }
+
+  virtual QStringList Definition() const { return PlaneDefinition; }
 
   QPoint InView3D(int x, int y) const { return Screen->InView3D({x, y}); }
 
@@ -103,6 +112,42 @@ TEST_F(LiveInteraction, EdgeCursorTurnsRedUnderThePointerAndDragsItsParameter) {
   const QImage after = Session->Screenshot();
   EXPECT_NE(after.pixel(Screen->PCursorAt(start + 60)) & 0xFFFFFF, TOrbicutScreen::PanelColour);
   EXPECT_EQ(after.pixel(Screen->PCursorAt(start)) & 0xFFFFFF, TOrbicutScreen::PanelColour);
+}
+
+class ErrorBoxInteraction : public LiveInteraction {
+ protected:
+  QStringList Definition() const override { return BandDefinition; }
+};
+
+// A drag across the band fails to trace, and the general error handler's box
+// takes the release. The drag ends with the box: moving the pointer over the
+// view afterwards neither sets a radius nor opens the box again.
+TEST_F(ErrorBoxInteraction, AnErrorBoxEndsTheDragItInterrupted) {
+  const QStringList mainWindow = Session->WindowsNamed("Orbicut");
+  ASSERT_EQ(mainWindow.size(), 1);
+  Session->MoveTo(InView3D(200, 200));
+  Session->ButtonDown(1);
+  Session->DragTo(InView3D(200, 200), InView3D(300, 200), 10);
+  Session->WaitUntil([&] { return Session->WindowsNamed("Orbicut").size() == 2; }, "the error box");
+  Session->ButtonUp(1);
+  QStringList windows = Session->WindowsNamed("Orbicut");
+  windows.removeAll(mainWindow.first());
+  ASSERT_EQ(windows.size(), 1);
+  const QString box = windows.first();
+  Session->WaitUntil([&] { return Session->FocusedWindow() == box; }, "the keyboard in the error box");
+  Session->Key("Return");
+  Session->WaitUntil([&] { return Session->WindowsNamed("Orbicut") == mainWindow; }, "the error box closed");
+
+  const QImage closed = Session->WaitForSteadyScreen(Screen->View3D(), [](const QImage&) { return true; },
+                                                      "the views after the box");
+  Session->DragTo(InView3D(300, 200), InView3D(380, 120), 10);
+  Session->DragTo(InView3D(380, 120), InView3D(60, 350), 10);
+  // The last point shows the plane far from the band, which the status line
+  // names once the moves have been handled.
+  const QImage hovered = Session->WaitForChange(Screen->StatusLine(), closed, "the point under the pointer");
+  EXPECT_EQ(Session->WindowsNamed("Orbicut").size(), 1) << "the box opened again";
+  EXPECT_EQ(ShareOfDifferentPixels(closed, hovered, Screen->RadiusField()), 0);
+  EXPECT_EQ(ShareOfDifferentPixels(closed, hovered, Screen->View3D()), 0);
 }
 
 }  // namespace

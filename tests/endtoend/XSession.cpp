@@ -211,21 +211,24 @@ void TXSession::WaitForFocus(const QString& name, std::chrono::milliseconds pati
 }
 
 QRect TXSession::WaitForWindow(const QString& name, std::chrono::milliseconds patience) {
-  QString window;
-  WaitUntil(
-      [&] {
-        const std::optional<QByteArray> found =
-            TryTool("xdotool", {"search", "--onlyvisible", "--name", WholeNamePattern(name)});
-        if (found) window = QString::fromLatin1(*found).split('\n').first().trimmed();
-        return found.has_value();
-      },
-      "the window \"" + name + "\"", patience);
-  return PlaceOfWindow(RunTool("xdotool", {"getwindowgeometry", "--shell", window}));
+  QStringList windows;
+  WaitUntil([&] { return !(windows = WindowsNamed(name)).isEmpty(); }, "the window \"" + name + "\"", patience);
+  return PlaceOfWindow(RunTool("xdotool", {"getwindowgeometry", "--shell", windows.first()}));
 }
 
 void TXSession::WaitForWindowGone(const QString& name, std::chrono::milliseconds patience) {
-  WaitUntil([&] { return !TryTool("xdotool", {"search", "--onlyvisible", "--name", WholeNamePattern(name)}); },
-            "the window \"" + name + "\" closed", patience);
+  WaitUntil([&] { return WindowsNamed(name).isEmpty(); }, "the window \"" + name + "\" closed", patience);
+}
+
+QStringList TXSession::WindowsNamed(const QString& name) {
+  const std::optional<QByteArray> found =
+      TryTool("xdotool", {"search", "--onlyvisible", "--name", WholeNamePattern(name)});
+  return found ? QString::fromLatin1(*found).split('\n', Qt::SkipEmptyParts) : QStringList();
+}
+
+QString TXSession::FocusedWindow() {
+  const std::optional<QByteArray> window = TryTool("xdotool", {"getwindowfocus"});
+  return window ? QString::fromLatin1(*window).trimmed() : QString();
 }
 
 QImage TXSession::Screenshot() {

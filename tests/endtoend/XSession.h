@@ -84,6 +84,10 @@ class TXSession {
   // The place of the shown window with this title, once there is one.
   QRect WaitForWindow(const QString& name, std::chrono::milliseconds patience = DefaultPatience);
   void WaitForWindowGone(const QString& name, std::chrono::milliseconds patience = DefaultPatience);
+  // The window ids of the shown windows with this title (a message box may
+  // share the main window's), and of the window with the keyboard focus.
+  QStringList WindowsNamed(const QString& name);
+  QString FocusedWindow();
 
   // What the screen shows now.
   QImage Screenshot();
