@@ -88,10 +88,14 @@ void TBasicSurfForm::OnChangeEditField(QObject* Sender) {
       if (tag == TagRadius) Radius = EvaluateFieldText(text);
       if (tag == TagCentreU || tag == TagCentreV || tag == TagRadius) EditFStrings[tag] = text;
     }
-    OnDrawIt();
   } catch (const std::exception&) {
     notANumberYet();
+    return;
   }
+  // Outside the guard: a failure of the draw itself, such as a curve that
+  // runs into points that cannot be evaluated, is reported as the "Draw"
+  // button reports it, not taken for a text that is no number yet.
+  OnDrawIt();
 }
 
 // A cut or a paste through the Edit menu changes a field as typing does: in

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <functional>
 
+#include "DialogSeams.h"
 #include "FRenderSurface.h"
 #include "FormFixture.h"
 
@@ -279,6 +280,26 @@ TEST_F(LiveFieldsTest, CutAndPasteThroughTheEditMenuInALiveFieldDrawLikeAKeyRele
     EXPECT_EQ(Form->Renderer->CellsU, 20);
     EXPECT_EQ(DrawCaptionColour(), Navy);
   }
+}
+
+// z overflows only where |u - 0.0123| < 0.001, between two columns of grid
+// vertices: the surface draws, and so does a sphere clear of the band, but a
+// curve that runs into the band cannot be traced.
+TEST_F(LiveFieldsTest, ADrawThatFailsAfterAKeyReleaseIsReportedNotTakenForATextBeingTyped) {
+  SetFormulas("u", "v", "sqrt(0.000001-(u-0.0123)^2)*10^313");
+  Type(TBasicSurfForm::TagCentreU, "-0.5");
+  Type(TBasicSurfForm::TagRadius, "0.1");
+  ClickDraw();
+  ASSERT_TRUE(Form->SurfaceReady);
+  ASSERT_GT(Form->NodeCount(), 0);
+
+  QStringList boxes;
+  const TErrorMessageShower original = ShowErrorMessage;
+  ShowErrorMessage = [&](const QString& message) { boxes << message; };
+  Type(TBasicSurfForm::TagRadius, "0.8");
+  ShowErrorMessage = original;
+  EXPECT_EQ(boxes, QStringList{"Floating point overflow"});
+  EXPECT_TRUE(Form->DrawButton->isEnabled());
 }
 
 TEST_F(LiveFieldsTest, PastingIntoAFieldWithoutAKeyHandlerWaitsForDraw) {
