@@ -181,26 +181,28 @@ TEST(StartUp, AboutWindowAndConfirmationDialogAreMadeFilledAndStayHidden) {
   EXPECT_EQ(windows.YesNotCancel.YesButton->text(), "Yes");
 }
 
-TEST_F(ModalSeam, QuitEndsTheEventLoopAtOnceWithoutAskingAboutUnsavedData) {
+// A drawn definition never saved is asked about; answered No, the event
+// loop ends and the window closes.
+TEST_F(ModalSeam, QuitAsksAboutUnsavedDataAndEndsTheEventLoopWhenLetGo) {
   TProgramWindows windows;
   TBasicSurfForm& form = windows.BasicSurfForm;
   form.show();
   form.OnDrawIt();
   ASSERT_TRUE(form.SurfaceReady);
   ASSERT_FALSE(form.DataSaved);
-  int dialogs = 0;
+  QStringList questions;
   RunModalDialog = [&](QDialog& dialog) {
-    ++dialogs;
-    return dialog.exec();
+    questions << dialog.windowTitle();
+    return int(TYesNotCancel::No);
   };
   QTimer::singleShot(0, form.Quit1, &QAction::trigger);
-  // Should the program wait for an answer instead, the loop ends with 1.
+  // Should the program not end, the loop ends with 1.
   QTimer stuck;
   stuck.setSingleShot(true);
   QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
   stuck.start(5000);
   EXPECT_EQ(QApplication::exec(), 0);
-  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(questions, QStringList{"Confirm"});
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_FALSE(form.isVisible());
 }
