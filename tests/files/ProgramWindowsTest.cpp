@@ -143,7 +143,14 @@ TEST(ConfirmationDialog, HasItsLayoutAndTextsAndAnswersByItsButtons) {
   EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(dialog.windowTitle(), "Confirm");
   EXPECT_EQ(dialog.MessageLabel->text(), "Do you want to save these data?");
-  EXPECT_EQ(dialog.MessageLabel->geometry(), QRect(28, 20, 230, 16));
+  // At its place, at least as wide as designed, and wide enough for the
+  // question in the font that stands in for the designed one.
+  const QRect message = dialog.MessageLabel->geometry();
+  EXPECT_EQ(message.topLeft(), QPoint(28, 20));
+  EXPECT_EQ(message.height(), 16);
+  EXPECT_GE(message.width(), 230);
+  EXPECT_LE(QFontMetrics(dialog.MessageLabel->font()).horizontalAdvance(dialog.MessageLabel->text()), message.width());
+  EXPECT_LE(message.right(), dialog.width());
   EXPECT_TRUE(dialog.MessageLabel->font().bold());
   EXPECT_TRUE(dialog.YesButton->isDefault());
   EXPECT_TRUE(dialog.YesButton->font().bold());
