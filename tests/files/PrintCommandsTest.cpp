@@ -116,6 +116,13 @@ QImage RenderPage(const QString& pdf, int dpi, const QString& folder) {
   return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
 }
 
+// "u + u*sin(1*v) + u*sin(2*v) + ...", as many sines as asked, to fill lines.
+QString SineSum(int terms) {
+  QString formula = "u";
+  for (int k = 1; k <= terms; ++k) formula += QString(" + u*sin(%1*v)").arg(k);
+  return formula;
+}
+
 int PageCount(const QString& pdf) {
   static const QRegularExpression pages(R"(Pages:\s+(\d+))");
   return pages.match(QString::fromUtf8(RunPoppler("pdfinfo", {pdf}))).captured(1).toInt();
@@ -266,8 +273,7 @@ TEST_F(PrintCommands, ParameterLineNamesOnlyTheParametersInUse) {
 }
 
 TEST_F(PrintCommands, LongFormulaContinuesUnderItsBodyBrokenBeforePlusSigns) {
-  QString formula = "u";
-  for (int k = 1; k <= 12; ++k) formula += QString(" + u*sin(%1*v)").arg(k);
+  const QString formula = SineSum(12);
   QStringList texts = PlaneTexts;
   texts[0] = formula;
   Draw(texts);
@@ -456,8 +462,7 @@ TEST_F(PrintCommands, EachCommandStartsFromOneCopy) {
 // pages, each line from the height of the title down, and every copy of a
 // curve page takes its pages anew: nothing falls off a page, nothing is lost.
 TEST_F(PrintCommands, ADefinitionTooLongForThePageGoesOnOnTheNext) {
-  QString formula = "u";
-  for (int k = 1; k <= 60; ++k) formula += QString(" + u*sin(%1*v)").arg(k);
+  const QString formula = SineSum(60);
   QStringList texts = PlaneTexts;
   texts[0] = formula;
   Draw(texts);

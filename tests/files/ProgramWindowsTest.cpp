@@ -19,31 +19,13 @@
 #include "FYesNotCancel.h"
 #include "ProgramWindows.h"
 #include "ResStrings.h"
+#include "WhenModal.h"
 
 namespace {
 
 const QStringList AboutMemoLines = {ResStrings::sVersionLine, ResStrings::sLicenceLine, ResStrings::sSourceLine1,
                                     ResStrings::sSourceLine2, ResStrings::sRightsLine,  "",
                                     ResStrings::sOtherProgramsLine, ResStrings::sWebAddress};
-
-// Answers the next modal dialog once it is up: act gets the dialog. A dialog
-// that never comes up fails the test and ends the wait.
-void WhenModal(const std::function<void(QDialog&)>& act) {
-  auto* timer = new QTimer;
-  int ticks = 0;
-  QObject::connect(timer, &QTimer::timeout, [timer, act, ticks]() mutable {
-    constexpr int MostTicks = 500;
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      timer->deleteLater();
-      act(*dialog);
-    } else if (++ticks > MostTicks) {
-      timer->deleteLater();
-      ADD_FAILURE() << "no modal dialog came up";
-      QCoreApplication::exit(1);
-    }
-  });
-  timer->start(10);
-}
 
 void ExpectAboutWindow(TAbout& about) {
   EXPECT_EQ(about.size(), QSize(294, 324));

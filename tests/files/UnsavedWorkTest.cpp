@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -14,7 +13,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -25,6 +23,7 @@
 #include "FBasicSurfForm.h"
 #include "FYesNotCancel.h"
 #include "SurfaceFile.h"
+#include "WhenModal.h"
 
 namespace {
 
@@ -269,25 +268,6 @@ TEST_F(UnsavedWork, WhilePrintingTheWindowStaysWithoutAQuestion) {
   Form->PrintingNow = false;
   EXPECT_EQ(Questions, 0);
   EXPECT_TRUE(Form->isVisible());
-}
-
-// Answers the next modal dialog once it is up. A dialog that never comes up
-// fails the test and ends the wait.
-void WhenModal(const std::function<void(QDialog&)>& act) {
-  auto* timer = new QTimer;
-  int ticks = 0;
-  QObject::connect(timer, &QTimer::timeout, [timer, act, ticks]() mutable {
-    constexpr int MostTicks = 500;
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      timer->deleteLater();
-      act(*dialog);
-    } else if (++ticks > MostTicks) {
-      timer->deleteLater();
-      ADD_FAILURE() << "no modal dialog came up";
-      QCoreApplication::exit(1);
-    }
-  });
-  timer->start(10);
 }
 
 // The real question, modal over the window: Escape and its close box keep
