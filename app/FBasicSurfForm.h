@@ -149,7 +149,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ShowFileInCaption();
 
   // Unsaved work: a field typed in since the form was last read without a
-  // fault, or a definition read since it was last opened or saved.
+  // fault, or a definition that a Draw or the mouse changed since it was
+  // last opened or saved.
   bool HasUnsavedWork() const;
   // Asks whether unsaved work is to be saved before a command drops it; true
   // when the command may go on.
