@@ -44,6 +44,7 @@ void TBasicSurfForm::FillExamplesMenu() {
 }
 
 void TBasicSurfForm::OpenExample(const QString& fileName) {
-  if (PrintingNow) return;
-  if (OpenSurfaceFile(fileName)) CurrentFileName.clear();
+  if (PrintingNow || !MayDiscardWork() || !OpenSurfaceFile(fileName)) return;
+  CurrentFileName.clear();
+  ShowFileInCaption();
 }

@@ -82,6 +82,7 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   ConnectPrintCommands();
   ConnectProgramCommands();
   ConnectPaletteCommands();
+  ConnectUnsavedWork();
   ConnectMouse3D();
   ConnectEdgeCursors();
   ConnectLiveFields();
@@ -151,9 +152,13 @@ void TBasicSurfForm::Inform(const QString& text) {
   InfoBar->showMessage(text);
 }
 
+// The definition changes with the field. Before the form has been read,
+// the definition holds none of the fields, so the field counts as typed in.
 void TBasicSurfForm::WriteNumberField(int tag, double value) {
   EditFields[tag]->setText(QString::fromStdString(FixedText(4, value)));
   EditFStrings[tag] = EditFields[tag]->text();
+  DataSaved = false;
+  if (!FormRead) FieldsTyped = true;
 }
 
 QLineEdit* TBasicSurfForm::CreateEdit(QWidget* parent, int tag, int left, int top, int width,

@@ -19,6 +19,7 @@
 
 class QAction;
 class QActionGroup;
+class QCloseEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -140,6 +141,20 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   bool OpenSurfaceFile(const QString& fileName);
   void FillStringList(QStringList& list) const;
   void FillEditFields(int kind);
+  // Runs the Draw when the fields show what the definition does not hold;
+  // true when the definition then holds the fields, read without a fault.
+  bool ReadFieldsBeforeSaving();
+  // The caption names the file the window holds, or the program while it
+  // holds none.
+  void ShowFileInCaption();
+
+  // Unsaved work: a field typed in since the form was last read without a
+  // fault, or a definition that a Draw or the mouse changed since it was
+  // last opened or saved.
+  bool HasUnsavedWork() const;
+  // Asks whether unsaved work is to be saved before a command drops it; true
+  // when the command may go on.
+  bool MayDiscardWork();
 
   // The File menu's recent files, examples and export of the views
   void OpenAndRemember(const QString& fileName);
@@ -265,10 +280,17 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   std::array<bool, 4> CursorDrag{}, CursorMoved{};
   bool DataSaved = false, PrintingNow = false;
   QString CurrentFileName;
+  // A field was typed in since the form was last read without a fault.
+  bool FieldsTyped = false;
+  // The last reading of the form took every field without a fault.
+  bool FormRead = false;
   // Where the example surfaces are: share/orbicut/examples beside the
   // program's folder, as installed.
   QString ExamplesFolder;
   std::unique_ptr<TRecentFiles> RecentFiles;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();
@@ -280,9 +302,11 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectExamples();
   void ConnectExportCommand();
   void ConnectPaletteCommands();
-  void WriteSurfaceFile();
+  void ConnectUnsavedWork();
+  void WriteSurfaceFile(const QString& fileName);
   void ConnectPrintCommands();
   TPrinter& ThePrinter();
+  bool AskPrinter();
   void ConnectProgramCommands();
   QLineEdit* CreateEdit(QWidget* parent, int tag, int left, int top, int width, const QString& text);
   void ReadField(int tag);

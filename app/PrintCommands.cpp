@@ -115,12 +115,20 @@ TPrinter& TBasicSurfForm::ThePrinter() {
   return *Printer;
 }
 
+// Each command starts from one copy: what the last one asked for does not
+// carry over.
+bool TBasicSurfForm::AskPrinter() {
+  TPrinter& printer = ThePrinter();
+  printer.Device().setCopyCount(1);
+  return RunPrintDialog(this, printer.Device());
+}
+
 // One page a copy with the curve view in its current mode.
 void TBasicSurfForm::OnPrint2d() {
   if (!SurfaceReady) return;
   const TRaisedFlag printing(PrintingNow);
   TPrinter& printer = ThePrinter();
-  if (!RunPrintDialog(this, printer.Device())) {
+  if (!AskPrinter()) {
     Inform(PrintingCancelled);
     return;
   }
@@ -150,7 +158,7 @@ void TBasicSurfForm::OnPrint3D() {
   if (PrintingNow || !SurfaceReady) return;
   const TRaisedFlag printing(PrintingNow);
   TPrinter& printer = ThePrinter();
-  if (!RunPrintDialog(this, printer.Device())) {
+  if (!AskPrinter()) {
     Inform(PrintingCancelled);
     return;
   }
@@ -167,7 +175,11 @@ void TBasicSurfForm::OnPrint3D() {
   DrawSphere(bitmapCanvas);
   DrawCurve3D(bitmapCanvas);
   bitmapCanvas.Pen.Width = ScreenOverlayPenWidth;
-  PrintBitmap(picture, Renderer->Bitmap);
+  // The renderer's bitmap is two pixels wider and higher than the picture it
+  // holds; the page shows the picture alone.
+  TBitmap rendered(PrinterPicture.Right, PrinterPicture.Bottom);
+  rendered.Canvas().Draw(0, 0, Renderer->Bitmap);
+  PrintBitmap(picture, rendered);
   printer.ResetClip();
   printerSized.Restore();
 
@@ -192,13 +204,16 @@ void TBasicSurfForm::PrintBitmap(const TRectangle& rect, TBitmap& bitmap) {
 
 // The title and the file name above the picture; below it the formulas, the
 // ranges, the parameters in use and the sphere, lines u apart. The texts are
-// the fields' texts as typed.
+// the fields' texts as typed. The canvas is the printer's: lines that would
+// fall off the page go on on the next, from the height of the title.
 void TBasicSurfForm::PrintData(TCanvas& canvas, const TRectangle& rect) {
   const int u = (rect.Top * 3) / 13;
   canvas.Brush.Style = TBrushStyle::Clear;
   canvas.Font = {TitleFont, -((7 * u) / 10), true};
   int y = rect.Top - (5 * u) / 2;
   canvas.TextOut(rect.Left, y, PrintTitle);
+  TPrinter& printer = ThePrinter();
+  const TPageFlow flow{y, printer.PageHeight(), [&printer] { printer.NewPage(); }};
 
   canvas.Font.Height = -((3 * u) / 5);
   const QString name = CurrentFileName.isEmpty() ? UntitledName : BareFileName(CurrentFileName, SurfaceExtension);
@@ -210,13 +225,13 @@ void TBasicSurfForm::PrintData(TCanvas& canvas, const TRectangle& rect) {
   y = rect.Bottom + u;
   const char* const formulaHeads[] = {"x(u,v) = ", "y(u,v) = ", "z(u,v) = "};
   for (int i = 0; i < 3; ++i) {
-    PrintWrapped(canvas, formulaHeads[i] + text(1 + i), y, rect, u);
+    PrintWrapped(canvas, formulaHeads[i] + text(1 + i), y, rect, u, flow);
     y += u;
   }
   PrintWrapped(canvas,
                text(TagUMin) + "  <  u  <  " + text(TagUMax) + " ,     " + text(TagVMin) + "  <  v  <  " +
                    text(TagVMax),
-               y, rect, u);
+               y, rect, u, flow);
 
   const char* const parameterHeads[] = {"p = ", "q = ", "r = ", "s = "};
   std::string parameters;
@@ -227,12 +242,12 @@ void TBasicSurfForm::PrintData(TCanvas& canvas, const TRectangle& rect) {
   }
   if (!parameters.empty()) {
     y += u;
-    PrintWrapped(canvas, parameters, y, rect, u);
+    PrintWrapped(canvas, parameters, y, rect, u, flow);
   }
 
   y += u;
   PrintWrapped(canvas,
                "Sphere center = (" + text(TagCentreU) + ",  " + text(TagCentreV) + "),   Radius = " +
                    text(TagRadius),
-               y, rect, u);
+               y, rect, u, flow);
 }

@@ -19,10 +19,9 @@ void TBasicSurfForm::OnAbout() {
   RunModalDialog(*about);
 }
 
-// Ends the program at once, without asking about unsaved data; refused while
-// a print command runs.
+// Ends the program once the window has closed, which asks about unsaved
+// work first; refused while a print command runs.
 void TBasicSurfForm::OnCloseQuery() {
   if (PrintingNow) return;
-  close();
-  QCoreApplication::quit();
+  if (close()) QCoreApplication::quit();
 }

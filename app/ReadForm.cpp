@@ -122,6 +122,8 @@ std::uint8_t TBasicSurfForm::ReadForm() {
   }
   if (result == 1) PlaceCursors(used);
 
+  FormRead = result == 1;
+  if (FormRead) FieldsTyped = false;
   DataSaved = RightDrag = LeftDrag = false;
   CursorDrag.fill(false);
   CursorMoved.fill(false);

@@ -79,5 +79,5 @@ void TBasicSurfForm::OpenRecentFile(const QString& fileName) {
     Inform(QString(ResStrings::sRecentFileMissing).arg(QDir::toNativeSeparators(fileName)));
     return;
   }
-  OpenAndRemember(fileName);
+  if (MayDiscardWork()) OpenAndRemember(fileName);
 }

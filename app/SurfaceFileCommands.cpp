@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QValidator>
+#include <limits>
 
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
@@ -25,6 +26,10 @@ class TOneLineValidator : public QValidator {
   }
 };
 
+// A file line may be as long as a text can be: a field that cut it would
+// have a later save write another formula than the file held.
+constexpr int LongestFieldText = std::numeric_limits<int>::max();
+
 }  // namespace
 
 void TBasicSurfForm::ConnectFileCommands() {
@@ -34,6 +39,7 @@ void TBasicSurfForm::ConnectFileCommands() {
   for (int tag = 1; tag <= FieldCount; ++tag) {
     QLineEdit* field = EditWithTag(tag);
     field->setValidator(new TOneLineValidator(field));
+    field->setMaxLength(LongestFieldText);
   }
 }
 
@@ -48,7 +54,7 @@ void TBasicSurfForm::FillEditFields(int kind) {
 }
 
 void TBasicSurfForm::OnOpen() {
-  if (PrintingNow) return;
+  if (PrintingNow || !MayDiscardWork()) return;
   const TFileDialogRequest request{"Open", ResStrings::sBrowseToOpen, SurfaceExtension, SurfaceFileFilters};
   const std::optional<QString> fileName = ChooseOpenFileName(this, request);
   if (fileName) OpenAndRemember(*fileName);
@@ -69,35 +75,55 @@ bool TBasicSurfForm::OpenSurfaceFile(const QString& fileName) {
   }
   for (int text = 1; text <= file->Texts.size(); ++text) EditFStrings[text] = file->Texts[text - 1];
   CurrentFileName = QFileInfo(fileName).absoluteFilePath();
+  ShowFileInCaption();
   FillEditFields(file->Kind);
   OnDrawIt();
   DataSaved = true;
   return true;
 }
 
+// A file always holds what the fields show, and a definition that reads:
+// typing since the last Draw is drawn first, and nothing is written when
+// that reading fails (its message stays in the status line).
+bool TBasicSurfForm::ReadFieldsBeforeSaving() {
+  if (FieldsTyped || !FormRead) OnDrawIt();
+  return FormRead && !FieldsTyped;
+}
+
 void TBasicSurfForm::OnSave() {
-  if (PrintingNow || DataSaved) return;
+  if (PrintingNow || (DataSaved && !FieldsTyped) || !ReadFieldsBeforeSaving()) return;
   if (CurrentFileName.isEmpty()) {
     OnSaveAs();
     return;
   }
-  WriteSurfaceFile();
+  WriteSurfaceFile(CurrentFileName);
 }
 
+// The program writes no surface file that it would refuse to open.
 void TBasicSurfForm::OnSaveAs() {
-  if (PrintingNow) return;
+  if (PrintingNow || !ReadFieldsBeforeSaving()) return;
   const TFileDialogRequest request{"Save", QString(), SurfaceExtension, SurfaceFileFilters};
   const std::optional<QString> fileName = ChooseSaveFileName(this, request);
   if (!fileName) return;
-  CurrentFileName = QFileInfo(*fileName).absoluteFilePath();
-  WriteSurfaceFile();
-  setWindowTitle(SavedFileCaption(CurrentFileName));
+  if (!HasSurfaceExtension(*fileName)) {
+    Inform(ResStrings::sBadFileExtension);
+    return;
+  }
+  WriteSurfaceFile(QFileInfo(*fileName).absoluteFilePath());
 }
 
-void TBasicSurfForm::WriteSurfaceFile() {
+// The file name, the caption and the recent files change only once the
+// file is written.
+void TBasicSurfForm::WriteSurfaceFile(const QString& fileName) {
   QStringList lines;
   FillStringList(lines);
-  WriteTextFile(CurrentFileName, lines);
+  WriteTextFile(fileName, lines);
+  CurrentFileName = fileName;
   DataSaved = true;
+  ShowFileInCaption();
   RememberFile(CurrentFileName);
+}
+
+void TBasicSurfForm::ShowFileInCaption() {
+  setWindowTitle(CurrentFileName.isEmpty() ? QString(ResStrings::sProgramName) : SavedFileCaption(CurrentFileName));
 }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "FormLook.h"
 #include "ResStrings.h"
@@ -41,6 +42,9 @@ TYesNotCancel::TYesNotCancel(QWidget* parent) : QDialog(parent) {
 void TYesNotCancel::OnCreateYesNotCancelDialog() {
   setWindowTitle(ResStrings::sConfirm);
   MessageLabel->setText(ResStrings::sSaveQuestion);
+  // The font that stands in for the designed one may be wider: the question
+  // is shown whole, from where the design puts it.
+  MessageLabel->resize(std::max(MessageLabel->width(), MessageLabel->sizeHint().width()), MessageLabel->height());
   YesButton->setText(ResStrings::sYes);
   CancelButton->setText(ResStrings::sCancel);
 }

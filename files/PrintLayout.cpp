@@ -96,7 +96,20 @@ int LineEnd(const TBreakCandidates& candidates, int firstEnd, int overflowStart)
   return std::max(overflowStart, firstEnd);
 }
 
+// Writes one line of the block at line position y, on a new page when it
+// would fall off this one.
+void WriteLine(TCanvas& canvas, int x, int& y, const std::string& line, const TPageFlow& flow) {
+  flow.KeepOnPage(y, canvas.TextHeight());
+  canvas.TextOut(x, y, line);
+}
+
 }  // namespace
+
+void TPageFlow::KeepOnPage(int& y, int lineHeight) const {
+  if (!NewPage || y + lineHeight <= Bottom || y <= Top) return;
+  NewPage();
+  y = Top;
+}
 
 TRectangle PrintRect(int W, int H) {
   TRectangle rect;
@@ -154,12 +167,12 @@ std::vector<std::string> WrapBody(const std::string& body, int room, const TText
 }
 
 void PrintWrapped(TCanvas& canvas, const std::string& text, int& y, const TRectangle& rect,
-                  int lineStep) {
+                  int lineStep, const TPageFlow& flow) {
   const TLabelledText parts = SplitAtLabel(text);
   const int indent = parts.Head.empty() ? 0 : canvas.TextWidth(parts.Head);
   const int rectWidth = rect.Right - rect.Left;
   if (parts.Body.empty()) {
-    canvas.TextOut(rectWidth / 2, y, parts.Head);
+    WriteLine(canvas, rectWidth / 2, y, parts.Head, flow);
     y += lineStep;
     return;
   }
@@ -168,9 +181,9 @@ void PrintWrapped(TCanvas& canvas, const std::string& text, int& y, const TRecta
                [&canvas](const std::string& line) { return canvas.TextWidth(line); });
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i == 0) {
-      canvas.TextOut(rect.Left, y, parts.Head + lines[i]);
+      WriteLine(canvas, rect.Left, y, parts.Head + lines[i], flow);
     } else {
-      canvas.TextOut(rect.Left + indent, y, lines[i]);
+      WriteLine(canvas, rect.Left + indent, y, lines[i], flow);
     }
     y += lineStep;
   }

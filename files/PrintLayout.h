@@ -43,10 +43,25 @@ using TTextWidth = std::function<int(const std::string& text)>;
 // written as a letter and its accent, too): no line ends inside one.
 std::vector<std::string> WrapBody(const std::string& body, int room, const TTextWidth& width);
 
+// How the lines of a text block run over the pages: a line that would reach
+// below Bottom goes on at Top of a new page. Without NewPage (one page
+// only, or no page at all) every line stays where it is.
+struct TPageFlow {
+  int Top = 0;
+  int Bottom = 0;
+  std::function<void()> NewPage;
+
+  // Moves y, the line position of a line lineHeight high, to the top of a
+  // new page when the line would not fit above Bottom. A line at the top
+  // stays, so that every page takes at least one line.
+  void KeepOnPage(int& y, int lineHeight) const;
+};
+
 // Writes text at line position y in one or more lines of rect's block, lines
 // lineStep apart; later lines stand under the body's start on the first one.
 // Lines end where rect.Left plus their width stays within the width of rect.
 // y is left on the last line written; a text with nothing after its head is
-// written from the middle of that width and leaves y on the next line.
+// written from the middle of that width and leaves y on the next line. A
+// line that would fall off the page goes on on a new page, as flow says.
 void PrintWrapped(TCanvas& canvas, const std::string& text, int& y, const TRectangle& rect,
-                  int lineStep);
+                  int lineStep, const TPageFlow& flow = {});

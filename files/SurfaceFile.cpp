@@ -80,6 +80,9 @@ QStringList ReadTextFile(const QString& fileName) {
 
 void WriteWholeFile(const QString& fileName, const QByteArray& contents) {
   QSaveFile file(fileName);
+  // A folder that takes no new file may still hold a file the user may
+  // write: that one is written in place.
+  file.setDirectWriteFallback(true);
   // The explicit flush matters: commit() does not notice that the last
   // buffered bytes failed to reach the disk, and would put a cut file in
   // place of the old one. Without a commit the temporary file is discarded.

@@ -45,7 +45,8 @@ QStringList ReadTextFile(const QString& fileName);
 
 // Writes contents to the file through a temporary file that replaces the old
 // one only when it is complete, so a failed write leaves the old file as it
-// was. Throws SurfaceFileError on failure.
+// was. Where the folder takes no temporary file, a file the user may write
+// is written in place instead. Throws SurfaceFileError on failure.
 void WriteWholeFile(const QString& fileName, const QByteArray& contents);
 
 // The lines, as JoinLines gives them, written by WriteWholeFile.

@@ -108,6 +108,8 @@ int TCanvas::TextWidth(const std::string& text) {
   return QFontMetrics(QtFont(), Device).horizontalAdvance(QString::fromStdString(text));
 }
 
+int TCanvas::TextHeight() { return QFontMetrics(QtFont(), Device).height(); }
+
 void TCanvas::Draw(int x, int y, TBitmap& bitmap) {
   const QImage& image = bitmap.Image();
   QPainter& painter = Painter();

@@ -75,6 +75,8 @@ class TCanvas {
   // unless the brush is clear.
   void TextOut(int x, int y, const std::string& text);
   int TextWidth(const std::string& text);
+  // The height of the box TextOut writes a line in with the current font.
+  int TextHeight();
 
   void Draw(int x, int y, TBitmap& bitmap);
   void StretchDraw(const TRectangle& rect, TBitmap& bitmap);

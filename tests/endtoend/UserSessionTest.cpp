@@ -264,6 +264,7 @@ class UserSession : public ::testing::Test {
   }
 
   // The torus replaces the saddle; it uses no parameter, so p's cursor goes.
+  // The caption names the torus's file.
   void OpenThroughTheDialog() {
     const QImage before = Session->Screenshot();
     Session->Key("ctrl+o");
@@ -279,6 +280,7 @@ class UserSession : public ::testing::Test {
         },
         "the torus drawn");
     EXPECT_NE(Shown.copy(Screen->ZField()), before.copy(Screen->ZField()));
+    Caption = TorusName;
     GiveTheWindowTheKeyboard();
   }
 

@@ -95,6 +95,13 @@ TEST_F(FileMenu, ExamplesAreListedByTitleAndOpenUntitled) {
   for (const char* title : {"Torus", "Klein bottle", "Boy surface", "Enneper surface", "Chebyshev surface"})
     EXPECT_TRUE(titles.contains(title)) << title;
 
+  // A saved definition names its file in the caption until an example
+  // replaces it: the caption says what the window holds.
+  Form->OnDrawIt();
+  SaveAnswer = PathOf("mine.oRb");
+  Form->OnSaveAs();
+  ASSERT_EQ(Form->windowTitle(), "mine");
+
   const QString torus = QDir(ORBICUT_EXAMPLES_DIR).filePath("torus.oRb");
   const QByteArray original = ReadBytes(torus);
   ItemCalled(Form->ExamplesMenu, "Torus")->trigger();
@@ -102,12 +109,15 @@ TEST_F(FileMenu, ExamplesAreListedByTitleAndOpenUntitled) {
   EXPECT_GT(Form->NodeCount(), 20);
   EXPECT_EQ(Form->f1Edit->text(), "(p + q cos(v)) cos(u)");
   EXPECT_TRUE(Form->CurrentFileName.isEmpty());
-  EXPECT_TRUE(Captions(Form->RecentFilesMenu).isEmpty()) << "examples are not recent files";
+  EXPECT_EQ(Form->windowTitle(), "Orbicut");
+  EXPECT_EQ(Captions(Form->RecentFilesMenu), QStringList{"&1  " + PathOf("mine.oRb")})
+      << "examples are not recent files";
 
   // Saving an example asks for a name and never writes over the example.
   Form->OnDrawIt();
+  SaveAnswer = std::nullopt;
   Form->OnSave();
-  EXPECT_EQ(SaveQuestions, 1);
+  EXPECT_EQ(SaveQuestions, 2);
   EXPECT_EQ(ReadBytes(torus), original);
 
   Form->ExamplesFolder = PathOf("none");

@@ -15,14 +15,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "Beep.h"
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
+#include "FYesNotCancel.h"
 #include "FRenderSurface.h"
 #include "PaintBox.h"
 #include "PixelCount.h"
@@ -55,7 +58,7 @@ QByteArray RunPoppler(const QString& tool, const QStringList& arguments) {
 // One line of text on a page, its words joined by one blank; places in
 // points from the page's top-left corner.
 struct TPdfLine {
-  double Left = 0, Top = 0, Right = 0;
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
   QString Text;
   std::vector<double> WordLefts;
 };
@@ -67,7 +70,7 @@ QString Unescaped(QString text) {
 
 std::vector<TPdfPage> PdfLines(const QString& pdf) {
   static const QRegularExpression item(
-      R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+      R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
   const QString html = QString::fromUtf8(RunPoppler("pdftotext", {"-bbox", pdf, "-"}));
   std::vector<TPdfPage> pages;
   for (auto matches = item.globalMatch(html); matches.hasNext();) {
@@ -77,16 +80,17 @@ std::vector<TPdfPage> PdfLines(const QString& pdf) {
       continue;
     }
     const double left = match.captured(1).toDouble(), top = match.captured(2).toDouble();
-    const double right = match.captured(3).toDouble();
-    const QString word = Unescaped(match.captured(4));
+    const double right = match.captured(3).toDouble(), bottom = match.captured(4).toDouble();
+    const QString word = Unescaped(match.captured(5));
     if (pages.empty()) continue;
     TPdfPage& page = pages.back();
     if (!page.empty() && std::abs(page.back().Top - top) < 0.5) {
       page.back().Text += " " + word;
       page.back().Right = right;
+      page.back().Bottom = std::max(page.back().Bottom, bottom);
       page.back().WordLefts.push_back(left);
     } else {
-      page.push_back({left, top, right, word, {left}});
+      page.push_back({left, top, right, bottom, word, {left}});
     }
   }
   return pages;
@@ -110,6 +114,13 @@ QImage RenderPage(const QString& pdf, int dpi, const QString& folder) {
   RunPoppler("pdftoppm", {"-png", "-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-f", "1", "-l",
                           "1", "-singlefile", pdf, prefix});
   return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
+// "u + u*sin(1*v) + u*sin(2*v) + ...", as many sines as asked, to fill lines.
+QString SineSum(int terms) {
+  QString formula = "u";
+  for (int k = 1; k <= terms; ++k) formula += QString(" + u*sin(%1*v)").arg(k);
+  return formula;
 }
 
 int PageCount(const QString& pdf) {
@@ -140,13 +151,21 @@ class PrintCommands : public ::testing::Test {
       PrintingDuringDialog = Form.PrintingNow;
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(Pdf);
-      printer.setCopyCount(Copies);
+      CopiesOffered = printer.copyCount();
+      if (Copies) printer.setCopyCount(*Copies);
       if (SetUpPrinter) SetUpPrinter(printer);
       PageOrigin = printer.pageLayout().paintRect(QPageLayout::Point).topLeft();
       PrinterPixelsPerInch = printer.resolution();
       Picture = PrintRect(printer.width(), printer.height());
+      PrintableBottom = PagePoint(0, printer.height()).y();
       if (DuringDialog) DuringDialog();
       return AcceptDialog;
+    };
+    SavedModal = RunModalDialog;
+    // Quitting over the drawn definition asks; the tests let it go.
+    RunModalDialog = [this](QDialog&) {
+      ++Questions;
+      return int(TYesNotCancel::No);
     };
     Form.show();
   }
@@ -155,6 +174,7 @@ class PrintCommands : public ::testing::Test {
     RunPrintDialog = SavedDialog;
     TransferDeviceIndependentBitmap = SavedTransfer;
     ShowErrorMessage = SavedErrorShower;
+    RunModalDialog = SavedModal;
   }
 
   void Draw(const QStringList& texts) {
@@ -179,7 +199,10 @@ class PrintCommands : public ::testing::Test {
   const QString Pdf = Dir.filePath("page.pdf");
   TBasicSurfForm Form;
   bool AcceptDialog = true;
-  int Copies = 1;
+  // The copies the user asks for in the dialog; none: the dialog's offer.
+  std::optional<int> Copies = 1;
+  int CopiesOffered = 0;
+  int Questions = 0;
   std::function<void(QPrinter&)> SetUpPrinter;
   std::function<void()> DuringDialog;
 
@@ -188,10 +211,13 @@ class PrintCommands : public ::testing::Test {
   QPointF PageOrigin;
   int PrinterPixelsPerInch = 0;
   TRectangle Picture;
+  // The bottom of the page's printable area, in points.
+  double PrintableBottom = 0;
 
   TPrintDialogRunner SavedDialog;
   TBitmapTransfer SavedTransfer;
   TErrorMessageShower SavedErrorShower;
+  TModalDialogRunner SavedModal;
 };
 
 TEST_F(PrintCommands, CurvePageCarriesTheTitleFileNameAndDefinition) {
@@ -247,8 +273,7 @@ TEST_F(PrintCommands, ParameterLineNamesOnlyTheParametersInUse) {
 }
 
 TEST_F(PrintCommands, LongFormulaContinuesUnderItsBodyBrokenBeforePlusSigns) {
-  QString formula = "u";
-  for (int k = 1; k <= 16; ++k) formula += QString(" + u*sin(%1*v)").arg(k);
+  const QString formula = SineSum(12);
   QStringList texts = PlaneTexts;
   texts[0] = formula;
   Draw(texts);
@@ -300,12 +325,17 @@ TEST_F(PrintCommands, SurfacePageShowsThePictureRenderedAtPrinterSize) {
   EXPECT_FALSE(Form.PrintingNow);
   EXPECT_EQ(Status(), "");
 
-  // The picture sent is the 1028 x 1028 rendering with the sphere's circle
-  // and the white curve drawn on it.
-  EXPECT_EQ(sent.size(), QSize(1028, 1028));
+  // The picture sent is the 1026 x 1026 rendering with the sphere's circle
+  // and the white curve drawn on it, and nothing of the renderer's bitmap
+  // beyond it: its right column and bottom row are the background's.
+  EXPECT_EQ(sent.size(), QSize(1026, 1026));
   EXPECT_GT(CountColour(sent, sent.rect(), qRgb(0xFF, 0xAA, 0x22)), 500);
   EXPECT_GT(CountColour(sent, sent.rect(), qRgb(0xFF, 0xFF, 0xFF)), 500);
-  EXPECT_EQ(ImageSizes(Pdf), QStringList{"1028x1028"});
+  const QRgb background = qRgb(0xDD, 0xFF, 0xFF);
+  const int edge = sent.width() - 1;
+  EXPECT_EQ(CountColour(sent, QRect(edge, 0, 1, sent.height()), background), sent.height()) << "right column";
+  EXPECT_EQ(CountColour(sent, QRect(0, edge, sent.width(), 1), background), sent.width()) << "bottom row";
+  EXPECT_EQ(ImageSizes(Pdf), QStringList{"1026x1026"});
 
   constexpr int dpi = 100;
   const QImage page = RenderPage(Pdf, dpi, Dir.path());
@@ -344,7 +374,7 @@ TEST_F(PrintCommands, FailedBitmapTransferIsReportedAndThePictureDrawnThroughThe
   EXPECT_EQ(Status(), "The printer refused the picture");
   EXPECT_EQ(BeepCount(), beeps + 1);
   EXPECT_FALSE(Form.PrintingNow);
-  EXPECT_EQ(ImageSizes(Pdf), QStringList{"1028x1028"});
+  EXPECT_EQ(ImageSizes(Pdf), QStringList{"1026x1026"});
   constexpr int dpi = 50;
   const QImage page = RenderPage(Pdf, dpi, Dir.path());
   const QRect picture = PageRect(Picture, dpi);
@@ -403,6 +433,76 @@ TEST_F(PrintCommands, CurvePrintsOnePageACopySurfaceOnlyOne) {
     const std::vector<TPdfPage> pages = PdfLines(Pdf);
     ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
     for (const TPdfPage& page : pages) EXPECT_EQ(Texts(page), Texts(pages[0]));
+  }
+}
+
+// The copies asked for in one command are not offered again by the next:
+// Print Surface's three copies (it prints one page) do not make the next
+// Print Curve, accepted as offered, print three pages.
+TEST_F(PrintCommands, EachCommandStartsFromOneCopy) {
+  Draw(PlaneTexts);
+  Copies = 3;
+  Form.OnPrint3D();
+  Copies = std::nullopt;
+  QFile::remove(Pdf);
+  Form.OnPrint2d();
+  EXPECT_EQ(CopiesOffered, 1);
+  EXPECT_EQ(PageCount(Pdf), 1);
+
+  Copies = 2;
+  Form.OnPrint2d();
+  EXPECT_EQ(PageCount(Pdf), 2);
+  Copies = std::nullopt;
+  Form.OnPrint2d();
+  EXPECT_EQ(CopiesOffered, 1);
+  EXPECT_EQ(PageCount(Pdf), 1);
+}
+
+// A definition longer than the room below the picture goes on on further
+// pages, each line from the height of the title down, and every copy of a
+// curve page takes its pages anew: nothing falls off a page, nothing is lost.
+TEST_F(PrintCommands, ADefinitionTooLongForThePageGoesOnOnTheNext) {
+  const QString formula = SineSum(60);
+  QStringList texts = PlaneTexts;
+  texts[0] = formula;
+  Draw(texts);
+  const struct Case {
+    const char* command;
+    void (TBasicSurfForm::*handler)();
+    int copies;
+  } cases[] = {
+      {"Print Curve", &TBasicSurfForm::OnPrint2d, 1},
+      {"Print Curve", &TBasicSurfForm::OnPrint2d, 2},
+      {"Print Surface", &TBasicSurfForm::OnPrint3D, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << ", " << c.copies << " copies");
+    Copies = c.copies;
+    (Form.*c.handler)();
+    const std::vector<TPdfPage> pages = PdfLines(Pdf);
+    ASSERT_GE(pages.size(), 2u * c.copies);
+    ASSERT_EQ(pages.size() % c.copies, 0u);
+    const std::size_t pagesPerCopy = pages.size() / c.copies;
+    const double titleTop = pages[0][0].Top;
+    QStringList lines;
+    for (std::size_t i = 0; i < pagesPerCopy; ++i) {
+      const TPdfPage& page = pages[i];
+      ASSERT_FALSE(page.empty());
+      for (const TPdfLine& line : page) EXPECT_LE(line.Bottom, PrintableBottom) << line.Text.toStdString();
+      if (i > 0) {
+        EXPECT_NEAR(page[0].Top, titleTop, 1.0) << "page " << i + 1;
+      }
+      lines << Texts(page);
+    }
+    for (std::size_t i = pagesPerCopy; i < pages.size(); ++i)
+      EXPECT_EQ(Texts(pages[i]), Texts(pages[i % pagesPerCopy])) << "page " << i + 1;
+
+    const qsizetype x = lines.indexOf(QRegularExpression("^x\\(u,v\\) = .*"));
+    const qsizetype y = lines.indexOf(QRegularExpression("^y\\(u,v\\) = .*"));
+    ASSERT_TRUE(x >= 0 && y > x);
+    EXPECT_EQ(lines.mid(x, y - x).join(' '), "x(u,v) = " + formula);
+    EXPECT_EQ(lines.mid(y), QStringList({"y(u,v) = v", "z(u,v) = 0", "-1 < u < 1 , -1 < v < 1",
+                                         "Sphere center = (0.2, -0.1), Radius = 0.5"}));
   }
 }
 
@@ -516,8 +616,10 @@ TEST_F(PrintCommands, QuitIsRefusedWhilePrintingAndWorksAfterwards) {
   };
   Form.OnPrint2d();
   EXPECT_TRUE(visibleAfterQuit);
+  EXPECT_EQ(Questions, 0) << "no question while printing";
   EXPECT_TRUE(QFile::exists(Pdf));
   Form.Quit1->trigger();
+  EXPECT_EQ(Questions, 1);
   EXPECT_FALSE(Form.isVisible());
 }
 

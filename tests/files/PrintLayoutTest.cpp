@@ -211,4 +211,37 @@ TEST_F(PrintWrappedOnCanvas, AHeadWithoutBodyStandsMidWidthAndMovesYToTheNextLin
   EXPECT_NEAR(LeftmostInk(Bitmap, 20, 40), 200, 3);
 }
 
+// A page with room for three lines, and one too small for a single line:
+// every page still takes a line, so printing ends.
+TEST_F(PrintWrappedOnCanvas, LinesThatWouldFallOffThePageGoOnAtTheTopOfNewPages) {
+  const TRectangle rect = {20, 10, 420, 410};
+  std::string text = "x(u,v) = u";
+  for (int term = 0; term < 30; ++term) text += " + u*v";
+  const int lineStep = 40, top = 20;
+  int y = top;
+  PrintWrapped(Canvas(), text, y, rect, lineStep);
+  const int lines = 1 + (y - top) / lineStep;
+  ASSERT_GE(lines, 7);
+  const int height = Canvas().TextHeight();
+  ASSERT_GT(height, 0);
+
+  const struct Case {
+    const char* what;
+    int bottom;
+    int newPages;
+    int lastY;
+  } cases[] = {
+      {"three lines a page", top + 2 * lineStep + height, (lines - 1) / 3, top + ((lines - 1) % 3) * lineStep},
+      {"a line a page", top + height - 1, lines - 1, top},
+  };
+  for (const Case& c : cases) {
+    int newPages = 0;
+    const TPageFlow flow{top, c.bottom, [&newPages] { ++newPages; }};
+    y = top;
+    PrintWrapped(Canvas(), text, y, rect, lineStep, flow);
+    EXPECT_EQ(newPages, c.newPages) << c.what;
+    EXPECT_EQ(y, c.lastY) << c.what;
+  }
+}
+
 }  // namespace

@@ -19,31 +19,13 @@
 #include "FYesNotCancel.h"
 #include "ProgramWindows.h"
 #include "ResStrings.h"
+#include "WhenModal.h"
 
 namespace {
 
 const QStringList AboutMemoLines = {ResStrings::sVersionLine, ResStrings::sLicenceLine, ResStrings::sSourceLine1,
                                     ResStrings::sSourceLine2, ResStrings::sRightsLine,  "",
                                     ResStrings::sOtherProgramsLine, ResStrings::sWebAddress};
-
-// Answers the next modal dialog once it is up: act gets the dialog. A dialog
-// that never comes up fails the test and ends the wait.
-void WhenModal(const std::function<void(QDialog&)>& act) {
-  auto* timer = new QTimer;
-  int ticks = 0;
-  QObject::connect(timer, &QTimer::timeout, [timer, act, ticks]() mutable {
-    constexpr int MostTicks = 500;
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      timer->deleteLater();
-      act(*dialog);
-    } else if (++ticks > MostTicks) {
-      timer->deleteLater();
-      ADD_FAILURE() << "no modal dialog came up";
-      QCoreApplication::exit(1);
-    }
-  });
-  timer->start(10);
-}
 
 void ExpectAboutWindow(TAbout& about) {
   EXPECT_EQ(about.size(), QSize(294, 324));
@@ -147,7 +129,14 @@ TEST(ConfirmationDialog, HasItsLayoutAndTextsAndAnswersByItsButtons) {
   EXPECT_TRUE(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(dialog.windowTitle(), "Confirm");
   EXPECT_EQ(dialog.MessageLabel->text(), "Do you want to save these data?");
-  EXPECT_EQ(dialog.MessageLabel->geometry(), QRect(28, 20, 230, 16));
+  // At its place, at least as wide as designed, and wide enough for the
+  // question in the font that stands in for the designed one.
+  const QRect message = dialog.MessageLabel->geometry();
+  EXPECT_EQ(message.topLeft(), QPoint(28, 20));
+  EXPECT_EQ(message.height(), 16);
+  EXPECT_GE(message.width(), 230);
+  EXPECT_LE(QFontMetrics(dialog.MessageLabel->font()).horizontalAdvance(dialog.MessageLabel->text()), message.width());
+  EXPECT_LE(message.right(), dialog.width());
   EXPECT_TRUE(dialog.MessageLabel->font().bold());
   EXPECT_TRUE(dialog.YesButton->isDefault());
   EXPECT_TRUE(dialog.YesButton->font().bold());
@@ -185,26 +174,28 @@ TEST(StartUp, AboutWindowAndConfirmationDialogAreMadeFilledAndStayHidden) {
   EXPECT_EQ(windows.YesNotCancel.YesButton->text(), "Yes");
 }
 
-TEST_F(ModalSeam, QuitEndsTheEventLoopAtOnceWithoutAskingAboutUnsavedData) {
+// A drawn definition never saved is asked about; answered No, the event
+// loop ends and the window closes.
+TEST_F(ModalSeam, QuitAsksAboutUnsavedDataAndEndsTheEventLoopWhenLetGo) {
   TProgramWindows windows;
   TBasicSurfForm& form = windows.BasicSurfForm;
   form.show();
   form.OnDrawIt();
   ASSERT_TRUE(form.SurfaceReady);
   ASSERT_FALSE(form.DataSaved);
-  int dialogs = 0;
+  QStringList questions;
   RunModalDialog = [&](QDialog& dialog) {
-    ++dialogs;
-    return dialog.exec();
+    questions << dialog.windowTitle();
+    return int(TYesNotCancel::No);
   };
   QTimer::singleShot(0, form.Quit1, &QAction::trigger);
-  // Should the program wait for an answer instead, the loop ends with 1.
+  // Should the program not end, the loop ends with 1.
   QTimer stuck;
   stuck.setSingleShot(true);
   QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
   stuck.start(5000);
   EXPECT_EQ(QApplication::exec(), 0);
-  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(questions, QStringList{"Confirm"});
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_FALSE(form.isVisible());
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "Beep.h"
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
+#include "FYesNotCancel.h"
 #include "FileSizeLimit.h"
 #include "SurfaceFile.h"
 
@@ -71,10 +73,15 @@ class SurfaceFileCommands : public ::testing::Test {
       SaveRequests.push_back(request);
       return SaveAnswer;
     };
+    // Opening over a drawn definition asks first; these tests go on without
+    // saving it.
+    SavedModal = RunModalDialog;
+    RunModalDialog = [](QDialog&) { return int(TYesNotCancel::No); };
   }
   void TearDown() override {
     ChooseOpenFileName = SavedOpen;
     ChooseSaveFileName = SavedSave;
+    RunModalDialog = SavedModal;
   }
 
   QString PathOf(const char* name) const { return Dir.filePath(name); }
@@ -91,6 +98,7 @@ class SurfaceFileCommands : public ::testing::Test {
   std::optional<QString> OpenAnswer, SaveAnswer;
   std::vector<TFileDialogRequest> OpenRequests, SaveRequests;
   TFileNameChooser SavedOpen, SavedSave;
+  TModalDialogRunner SavedModal;
 };
 
 TEST_F(SurfaceFileCommands, DialogsAreAskedWithTheirTitlesFiltersAndNames) {
@@ -137,7 +145,7 @@ TEST_F(SurfaceFileCommands, SavedDefinitionOpensIdenticallyInAnotherWindow) {
   EXPECT_TRUE(other.SurfaceReady);
   EXPECT_TRUE(other.DataSaved);
   EXPECT_EQ(other.CurrentFileName, PathOf("plane.oRb"));
-  EXPECT_EQ(other.windowTitle(), "Orbicut") << "Open keeps the caption";
+  EXPECT_EQ(other.windowTitle(), "plane") << "the caption names the file opened";
   EXPECT_GT(other.NodeCount(), 0);
   EXPECT_EQ(other.NodeCount(), Form.NodeCount());
 }
@@ -252,24 +260,24 @@ TEST_F(SurfaceFileCommands, OtherKindsAreDrawnFromTheFieldsAndSavedAsKindZero) {
   EXPECT_EQ(ReadBytes(PathOf("again.oRb")), FileBytes("0", "23", fields));
 }
 
-TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatADrawChanged) {
+TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatChanged) {
   Form.OnDrawIt();
   // No file yet: Save asks for one, as Save As does.
-  SaveAnswer = PathOf("torus.txt");
+  SaveAnswer = PathOf("torus.oRb");
   Form.OnSave();
   EXPECT_EQ(SaveRequests.size(), 1u);
-  EXPECT_EQ(Form.windowTitle(), "torus.txt");
+  EXPECT_EQ(Form.windowTitle(), "torus");
   EXPECT_TRUE(Form.DataSaved);
-  const QString name = PathOf("torus.txt");
+  const QString name = PathOf("torus.oRb");
   EXPECT_EQ(ReadBytes(name), JoinLines(AllStrings(Form)));
 
-  // Nothing drawn since: a second Save does nothing, even after typing.
+  // Nothing changed since: a second Save does nothing.
   WriteBytes(name, "changed elsewhere");
-  Form.radiusEdit->setText("0.2");
   Form.OnSave();
   EXPECT_EQ(ReadBytes(name), "changed elsewhere");
 
   // After a Draw, Save writes to the current file without asking.
+  Form.radiusEdit->setText("0.2");
   Form.OnDrawIt();
   EXPECT_FALSE(Form.DataSaved);
   Form.OnSave();
@@ -279,10 +287,88 @@ TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatADrawChanged) {
   EXPECT_EQ(AllStrings(Form)[26 - 1], "0.2");
 
   // Save As runs although the data are saved.
-  SaveAnswer = PathOf("torus.oRb");
+  SaveAnswer = PathOf("again.ORB");
   Form.OnSaveAs();
-  EXPECT_EQ(Form.windowTitle(), "torus");
-  EXPECT_EQ(ReadBytes(PathOf("torus.oRb")), JoinLines(AllStrings(Form)));
+  EXPECT_EQ(Form.windowTitle(), "again.ORB");
+  EXPECT_EQ(ReadBytes(PathOf("again.ORB")), JoinLines(AllStrings(Form)));
+}
+
+// What the fields show is what a save writes: typing since the last Draw is
+// drawn first, as the Draw button does, after an Open as after a Save.
+TEST_F(SurfaceFileCommands, SaveAndSaveAsWriteWhatWasTypedSinceTheLastDraw) {
+  OpenFile("plane.oRb", FileBytes("0", "23", PlaneTexts));
+  QTest::keyClicks(Form.f1Edit, " + 0.5");
+  Form.OnSave();
+  QStringList typed = PlaneTexts;
+  typed[0] = "u + 0.5";
+  EXPECT_EQ(ReadBytes(PathOf("plane.oRb")), FileBytes("0", "23", typed));
+  EXPECT_TRUE(Form.SurfaceReady) << "drawn as the Draw button does";
+  EXPECT_TRUE(SaveRequests.empty());
+
+  QTest::keyClicks(Form.f2Edit, " * 2");
+  typed[1] = "v * 2";
+  SaveAnswer = PathOf("doubled.oRb");
+  Form.OnSaveAs();
+  EXPECT_EQ(ReadBytes(PathOf("doubled.oRb")), FileBytes("0", "23", typed));
+  EXPECT_EQ(Form.windowTitle(), "doubled");
+  EXPECT_TRUE(Form.DataSaved);
+}
+
+// A typed definition that does not read is drawn, its message stays in
+// the status line, and nothing is written: a file always holds a definition
+// that draws.
+TEST_F(SurfaceFileCommands, TypedFieldsThatDoNotReadAreNotSaved) {
+  TBasicSurfForm reference;
+  reference.f1Edit->setText("u+");
+  reference.OnDrawIt();
+  const QString message = Status(reference);
+  ASSERT_FALSE(message.isEmpty());
+
+  OpenFile("plane.oRb", FileBytes("0", "23", PlaneTexts));
+  QTest::keyClicks(Form.f1Edit, "+");
+  const int beeps = BeepCount();
+  Form.OnSave();
+  EXPECT_EQ(Status(Form), message);
+  EXPECT_GT(BeepCount(), beeps);
+  Form.Inform("");
+  SaveAnswer = PathOf("other.oRb");
+  Form.OnSaveAs();
+  EXPECT_EQ(Status(Form), message);
+  EXPECT_TRUE(SaveRequests.empty()) << "no name asked for a definition that does not read";
+  EXPECT_EQ(ReadBytes(PathOf("plane.oRb")), FileBytes("0", "23", PlaneTexts));
+  EXPECT_FALSE(QFile::exists(PathOf("other.oRb")));
+  EXPECT_EQ(Form.f1Edit->text(), "u+") << "the typing stays";
+}
+
+// The program writes no file that it would refuse to open.
+TEST_F(SurfaceFileCommands, SaveAsRefusesANameThatWouldNotOpen) {
+  Form.OnDrawIt();
+  for (const char* name : {"plain.txt", "plain", "plain.oRb.txt"}) {
+    SCOPED_TRACE(name);
+    Form.Inform("");
+    SaveAnswer = PathOf(name);
+    Form.OnSaveAs();
+    EXPECT_EQ(Status(Form), "Bad file extension. Must be 'oRb'");
+    EXPECT_FALSE(QFile::exists(PathOf(name)));
+    EXPECT_FALSE(Form.DataSaved);
+    EXPECT_TRUE(Form.CurrentFileName.isEmpty());
+    EXPECT_EQ(Form.windowTitle(), "Orbicut");
+  }
+}
+
+// A formula far longer than a line-edit takes by default comes back from
+// the fields whole: nothing between file, field and file cuts it. Cut
+// within the blanks, it would still read, as another surface.
+TEST_F(SurfaceFileCommands, ALongFormulaSurvivesOpenAndSave) {
+  const QString formula = "u" + QString(300000, ' ') + "+ v";
+  QStringList texts = PlaneTexts;
+  texts[0] = formula;
+  OpenFile("long.oRb", FileBytes("0", "23", texts));
+  EXPECT_EQ(Form.f1Edit->text(), formula);
+  EXPECT_TRUE(Form.SurfaceReady) << Status(Form).toStdString();
+  SaveAnswer = PathOf("again.oRb");
+  Form.OnSaveAs();
+  EXPECT_EQ(ReadBytes(PathOf("again.oRb")), FileBytes("0", "23", texts));
 }
 
 TEST_F(SurfaceFileCommands, SaveAfterOpenDoesNothing) {
@@ -316,10 +402,12 @@ TEST_F(SurfaceFileCommands, AFailedSaveKeepsTheOldFileAndState) {
   EXPECT_EQ(ReadBytes(PathOf("kept.oRb")), old);
   EXPECT_FALSE(Form.DataSaved);
 
+  const QString caption = Form.windowTitle();
   SaveAnswer = PathOf("no/such/folder/new.oRb");
   EXPECT_THROW(Form.OnSaveAs(), SurfaceFileError);
   EXPECT_FALSE(Form.DataSaved);
-  EXPECT_EQ(Form.windowTitle(), "Orbicut");
+  EXPECT_EQ(Form.windowTitle(), caption);
+  EXPECT_EQ(Form.CurrentFileName, PathOf("kept.oRb")) << "the file name names the file that holds the definition";
 }
 
 TEST_F(SurfaceFileCommands, NothingHappensWhilePrinting) {

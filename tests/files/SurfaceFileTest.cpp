@@ -8,7 +8,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +49,85 @@ std::string ErrorOf(const QStringList& lines) {
   }
   return "no error";
 }
+
+// The user a test runs as root gives the files to, and becomes to write them.
+constexpr const char* OrdinaryUserName = "nobody";
+
+struct TOrdinaryUser {
+  uid_t Uid = 0;
+  gid_t Gid = 0;
+};
+
+// The user this process is when it is not root, else the ordinary user.
+TOrdinaryUser OrdinaryUser() {
+  if (geteuid() != 0) return {geteuid(), getegid()};
+  const passwd* user = getpwnam(OrdinaryUserName);
+  if (user == nullptr) throw std::runtime_error(std::string("no user ") + OrdinaryUserName);
+  return {user->pw_uid, user->pw_gid};
+}
+
+// Runs work in a child process as the ordinary user (giving up root when
+// the test runs as root); what work returns comes back as text.
+std::string AsOrdinaryUser(const TOrdinaryUser& user, const std::function<std::string()>& work) {
+  int channel[2];
+  if (pipe(channel) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    std::string result = "cannot become an ordinary user";
+    if (geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(user.Gid) == 0 && setuid(user.Uid) == 0)) {
+      result = geteuid() == 0 ? "still root" : work();
+    }
+    const ssize_t written = write(channel[1], result.data(), result.size());
+    _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string result;
+  char buffer[256];
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return result;
+}
+
+// What a write as the ordinary user gives: "written", or the failure's message.
+std::string WriteAsOrdinaryUser(const TOrdinaryUser& user, const QString& fileName, const QByteArray& contents) {
+  return AsOrdinaryUser(user, [&] {
+    try {
+      WriteWholeFile(fileName, contents);
+      return std::string("written");
+    } catch (const SurfaceFileError& error) {
+      return std::string(error.what());
+    }
+  });
+}
+
+// Gives a file or folder to owner (as far as this process may give it away)
+// with the given mode; empty text when done, else what failed.
+std::string GiveTo(const QString& path, uid_t owner, gid_t group, mode_t mode) {
+  const QByteArray name = QFile::encodeName(path);
+  if (geteuid() == 0 && chown(name.constData(), owner, group) != 0) return "cannot give away " + path.toStdString();
+  if (chmod(name.constData(), mode) != 0) return "cannot set the mode of " + path.toStdString();
+  return {};
+}
+
+// Closes a folder to writing for as long as it lives, so that the folder's
+// own user may empty it again afterwards.
+class TClosedFolder {
+ public:
+  explicit TClosedFolder(const QString& path) : Name(QFile::encodeName(path)) {
+    Closed = chmod(Name.constData(), 0555) == 0;
+  }
+  ~TClosedFolder() { chmod(Name.constData(), 0755); }
+  TClosedFolder(const TClosedFolder&) = delete;
+  TClosedFolder& operator=(const TClosedFolder&) = delete;
+
+  bool Closed = false;
+
+ private:
+  QByteArray Name;
+};
 
 }  // namespace
 
@@ -234,4 +321,48 @@ TEST(SurfaceFile, CaptionDropsTheDirectoryAndTheExactExtension) {
       {"/home/me/.oRb", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(SavedFileCaption(c.name), c.caption) << c.name;
+}
+
+// A user saves a file of their own (mode 644). In a folder the user may
+// write, the save replaces the old file only once the new one is complete:
+// a second name of the old file keeps the old contents. In a folder the
+// user may not write (root's, or one without write permission when the
+// tests do not run as root) the file is written in place, and a new file
+// there is refused with the system's reason.
+TEST(SurfaceFile, AUserSavesTheirFileWhetherOrNotTheFolderTakesNewFiles) {
+  const TOrdinaryUser user = OrdinaryUser();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // The ordinary user must reach the folders inside.
+  ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  const QByteArray old(5000, 'o'), saved = JoinLines(FileLines("0", "23", DefaultTexts));
+
+  const QString own = dir.filePath("own"), locked = dir.filePath("locked");
+  for (const QString& folder : {own, locked}) {
+    ASSERT_TRUE(QDir(folder).mkpath("."));
+    const QString mine = QDir(folder).filePath("mine.oRb");
+    WriteBytes(mine, old);
+    ASSERT_EQ(GiveTo(mine, user.Uid, user.Gid, 0644), "");
+  }
+  // The user's own folder; the locked one stays root's when this is root.
+  ASSERT_EQ(GiveTo(own, user.Uid, user.Gid, 0755), "");
+  const TClosedFolder closed(locked);
+  ASSERT_TRUE(closed.Closed);
+  // A second (hard) link to the old file.
+  ASSERT_EQ(link(QFile::encodeName(QDir(own).filePath("mine.oRb")).constData(),
+                 QFile::encodeName(dir.filePath("own-old.oRb")).constData()),
+            0);
+
+  EXPECT_EQ(WriteAsOrdinaryUser(user, QDir(own).filePath("mine.oRb"), saved), "written");
+  EXPECT_EQ(ReadBytes(QDir(own).filePath("mine.oRb")), saved);
+  EXPECT_EQ(ReadBytes(dir.filePath("own-old.oRb")), old) << "the old file was written over in place";
+
+  EXPECT_EQ(WriteAsOrdinaryUser(user, QDir(locked).filePath("mine.oRb"), saved), "written");
+  EXPECT_EQ(ReadBytes(QDir(locked).filePath("mine.oRb")), saved);
+  EXPECT_EQ(QDir(locked).entryList(QDir::Files), QStringList{"mine.oRb"});
+
+  const QString newFile = QDir(locked).filePath("new.oRb");
+  EXPECT_EQ(WriteAsOrdinaryUser(user, newFile, saved),
+            "Cannot write file \"" + newFile.toStdString() + "\". Permission denied");
+  EXPECT_FALSE(QFile::exists(newFile));
 }
