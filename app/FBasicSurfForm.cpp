@@ -69,6 +69,7 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   ConnectRecentFiles();
   ConnectExamples();
   ConnectExportCommand();
+  ConnectFilmCommand();
   ConnectPrintCommands();
   ConnectProgramCommands();
   ConnectPaletteCommands();
