@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "FBasicSurfForm.h"
 #include "FilmEncoder.h"
@@ -52,11 +53,11 @@ QString ReadSweep(const QStringList& values, TSweep& sweep) {
   const std::optional<TSweepSubject> subject = SweepSubjectNamed(values[0]);
   if (!subject) return "Unknown sweep '" + values[0] + "': choose radius, p, q, r or s";
   sweep.Subject = *subject;
-  for (int k : {1, 2}) {
+  for (auto [text, end] : {std::pair{values[1], &sweep.From}, std::pair{values[2], &sweep.To}}) {
     try {
-      (k == 1 ? sweep.From : sweep.To) = EvaluateFieldText(values[k]);
+      *end = EvaluateFieldText(text);
     } catch (const std::exception&) {
-      return SweepOption + " needs numbers for FROM and TO, not '" + values[k] + "'";
+      return SweepOption + " needs numbers for FROM and TO, not '" + text + "'";
     }
   }
   bool whole = false;

@@ -104,7 +104,7 @@ void TBasicSurfForm::OnExportFilm() {
   if (PrintingNow || !SurfaceReady) return;
   std::vector<TSweepSubject> subjects = {TSweepSubject::Radius};
   for (int i = 0; i < 4; ++i)
-    if (ParamUsed[i]) subjects.push_back(static_cast<TSweepSubject>(static_cast<int>(TSweepSubject::P) + i));
+    if (ParamUsed[i]) subjects.push_back(ParameterSubject(i));
   const auto rangeTexts = [this](TSweepSubject subject) -> std::pair<QString, QString> {
     if (subject == TSweepSubject::Radius) {
       const double holdsBox = Distance(Centre, Renderer->BoxCentre) + Renderer->BoxDiagonal / 2;

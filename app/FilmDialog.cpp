@@ -45,6 +45,8 @@ TFilmDialog::TFilmDialog(QWidget* parent, const std::vector<TSweepSubject>& subj
   connect(buttons, &QDialogButtonBox::accepted, this, &TFilmDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &TFilmDialog::reject);
   auto* layout = new QVBoxLayout(this);
+  // The dialog grows with a message rather than squeeze its fields.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addLayout(fields);
   layout->addWidget(MessageLabel);
   layout->addWidget(buttons);

@@ -39,6 +39,8 @@ int SweepParameter(TSweepSubject subject) {
   return static_cast<int>(subject) - static_cast<int>(TSweepSubject::P);
 }
 
+TSweepSubject ParameterSubject(int i) { return static_cast<TSweepSubject>(static_cast<int>(TSweepSubject::P) + i); }
+
 // Step k of n - 1 is from + (to - from) k / (n - 1), and the last one is to
 // itself, whatever the rounding.
 std::vector<double> SweepFramePlan(double from, double to, int frames, const std::vector<double>& extraValues) {

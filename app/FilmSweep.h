@@ -29,8 +29,9 @@ inline constexpr int MaxSweepFrames = 9999;
 // "radius", "p", "q", "r", "s".
 std::optional<TSweepSubject> SweepSubjectNamed(const QString& name);
 QString SweepSubjectName(TSweepSubject subject);
-// The index 0..3 of a parameter subject.
+// The index 0..3 of a parameter subject, and the subject of a parameter.
 int SweepParameter(TSweepSubject subject);
+TSweepSubject ParameterSubject(int i);
 
 // The values of the frames in the order the sweep shows them: frames even
 // steps from from to to (from alone for a single frame), and every extra
