@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "Bitmap32.h"
-#include "CursorTrack.h"
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
 #include "picker/GammaRamps.h"
