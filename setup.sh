@@ -8,10 +8,12 @@ BUILD_DIR=${BUILD_DIR:-build}
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libmuparser-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libbenchmark-dev libmuparser-dev
   fonts-dejavu-core poppler-utils locales
   desktop-file-utils shared-mime-info dpkg-dev appstream man-db
   xvfb xauth xdotool imagemagick
+  # The films of a sweep; their test counts the frames with ffprobe.
+  ffmpeg
 )
 
 # The tests write and read numbers under a locale whose decimal separator is

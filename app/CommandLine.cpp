@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "FBasicSurfForm.h"
 #include "ResStrings.h"
+#include "FilmEncoder.h"
 #include "SurfaceFile.h"
 #include "ViewExport.h"
 
@@ -20,6 +22,8 @@ namespace {
 
 const QString ExportOption = "--export";
 const QString ViewOption = "--view";
+const QString SweepOption = "--sweep";
+constexpr int SweepValueCount = 4;  // WHAT FROM TO FRAMES
 const QStringList HelpOptions = {"--help", "-h"};
 const QString VersionOption = "--version";
 
@@ -44,6 +48,41 @@ TCommandLine Refuse(const QString& error) {
 void PrintLine(FILE* stream, const QString& text) {
   std::fputs(text.toLocal8Bit().constData(), stream);
   std::fputc('\n', stream);
+}
+
+// The values after --sweep; an empty text when they are sound, else why not.
+QString ReadSweep(const QStringList& values, TSweep& sweep) {
+  const std::optional<TSweepSubject> subject = SweepSubjectNamed(values[0]);
+  if (!subject) return "Unknown sweep '" + values[0] + "': choose radius, p, q, r or s";
+  sweep.Subject = *subject;
+  for (auto [text, end] : {std::pair{values[1], &sweep.From}, std::pair{values[2], &sweep.To}}) {
+    try {
+      *end = EvaluateFieldText(text);
+    } catch (const std::exception&) {
+      return SweepOption + " needs numbers for FROM and TO, not '" + text + "'";
+    }
+  }
+  bool whole = false;
+  sweep.Frames = values[3].toInt(&whole);
+  if (!whole || sweep.Frames < 1 || sweep.Frames > MaxSweepFrames) {
+    return QString("%1 needs a whole number of frames from 1 to %2, not '%3'")
+        .arg(SweepOption)
+        .arg(MaxSweepFrames)
+        .arg(values[3]);
+  }
+  return {};
+}
+
+// The frames of the sweep and its film; a failure goes to standard error.
+int WriteSweep(TBasicSurfForm& form, const TSweep& sweep, const QString& folder) {
+  const TSweepOutcome frames = WriteSweepFrames(form, sweep, folder, {});
+  if (!frames.Failure.isEmpty()) {
+    PrintLine(stderr, frames.Failure);
+    return ExitRefused;
+  }
+  const TFilmOutcome film = MakeFilm(folder, frames.FramesWritten, {});
+  if (!film.Message.isEmpty()) PrintLine(stderr, film.Message);
+  return film.Result == TFilmResult::Failed ? ExitRefused : ExitDrawn;
 }
 
 QAction* ViewModeItem(TBasicSurfForm& form, std::uint8_t mode) {
@@ -89,11 +128,22 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
       commandLine.ViewMode = known->Mode;
       continue;
     }
+    if (argument == SweepOption) {
+      if (commandLine.Sweep) return Refuse(SweepOption + " is given twice");
+      if (i + SweepValueCount >= arguments.size()) return Refuse(SweepOption + " needs WHAT FROM TO FRAMES");
+      TSweep sweep;
+      const QString error = ReadSweep(arguments.mid(i + 1, SweepValueCount), sweep);
+      if (!error.isEmpty()) return Refuse(error);
+      commandLine.Sweep = sweep;
+      i += SweepValueCount;
+      continue;
+    }
     if (argument.startsWith('-') && argument.size() > 1) return Refuse("Unknown option '" + argument + "'");
     if (!commandLine.FileName.isEmpty()) return Refuse("Only one file can be given");
     commandLine.FileName = argument;
   }
   if (viewGiven && !exporting) return Refuse(ViewOption + " belongs to " + ExportOption);
+  if (commandLine.Sweep && !exporting) return Refuse(SweepOption + " belongs to " + ExportOption);
   if (exporting && commandLine.FileName.isEmpty()) return Refuse(ExportOption + " needs a file to draw");
   if (exporting && commandLine.ExportDir.isEmpty()) return Refuse(ExportOption + " needs a folder");
   if (exporting) commandLine.Action = TCommandAction::Export;
@@ -116,14 +166,32 @@ QString UsageText() {
       "  orbicut --export DIR FILE.oRb [--view sphere|stereo|plane]\n"
       "      Opens and draws FILE without a display, and writes into DIR:\n"
       "        surface.png  the 400 x 400 surface view with the sphere and the curve\n"
+      "        surface.pdf  the same picture on a page of its size\n"
       "        curve.png    the 492 x 492 curve view: on the sphere, on its\n"
       "                     stereographic projection (stereo, the default) or on\n"
       "                     the parameter plane\n"
+      "        curve.svg    the curve view as vector graphics, and as a page of\n"
+      "        curve.pdf    its size\n"
       "        nodes.csv    the curve nodes in order, one a line, under the header\n"
       "                     u,v,x,y,z,start (start is 1 where a branch begins)\n"
       "      The status-line message, if any, goes to standard error.\n"
       "      Exit status: 0 when the surface was drawn; 1 when the file or the\n"
       "      definition was refused or drawing failed; 2 for a wrong command line.\n"
+      "\n"
+      "  orbicut --sweep radius|p|q|r|s FROM TO FRAMES --export DIR FILE.oRb\n"
+      "          [--view sphere|stereo|plane]\n"
+      "      Opens and draws FILE without a display, then takes the sphere's\n"
+      "      radius, or the parameter p, q, r or s, from FROM to TO in FRAMES\n"
+      "      even steps (1 to 9999), each as dragging the radius or the\n"
+      "      parameter's marker takes it, and writes into DIR:\n"
+      "        frame-0001.png ...  the surface view and the curve view side by side\n"
+      "        film.mp4            the frames as a film, 24 a second, made by\n"
+      "                            ffmpeg when it is installed\n"
+      "      FROM and TO may be constant formulas such as pi/2; a parameter stays\n"
+      "      between its min and its max, and a radius is not negative.\n"
+      "      Exit status: 0 when the frames were written (without ffmpeg, with a\n"
+      "      message); 1 when the file was refused, a step could not be drawn or\n"
+      "      ffmpeg failed; 2 for a wrong command line or sweep.\n"
       "\n"
       "  orbicut --help\n"
       "      Shows this text.\n"
@@ -177,12 +245,21 @@ int RunExport(const TCommandLine& commandLine) {
   if (!status.isEmpty()) PrintLine(stderr, status);
   if (!form.SurfaceReady) return ExitRefused;
 
+  if (commandLine.Sweep) {
+    const QString fault = SweepFault(form, *commandLine.Sweep);
+    if (!fault.isEmpty()) {
+      PrintLine(stderr, "orbicut: " + fault);
+      return ExitUsage;
+    }
+  }
+
   const QDir dir(commandLine.ExportDir);
   if (!dir.mkpath(".")) {
     PrintLine(stderr, "Cannot create folder \"" + commandLine.ExportDir + "\"");
     return ExitRefused;
   }
   try {
+    if (commandLine.Sweep) return WriteSweep(form, *commandLine.Sweep, dir.path());
     WriteViewExport(form, dir.path());
   } catch (const SurfaceFileError& error) {
     PrintLine(stderr, QString::fromLocal8Bit(error.what()));

@@ -3,6 +3,8 @@
 //
 //   orbicut [FILE.oRb]
 //   orbicut --export DIR FILE.oRb [--view sphere|stereo|plane]
+//   orbicut --sweep radius|p|q|r|s FROM TO FRAMES --export DIR FILE.oRb
+//           [--view sphere|stereo|plane]
 //   orbicut --help
 //   orbicut --version
 #pragma once
@@ -11,6 +13,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
+
+#include "FilmSweep.h"
 
 class TBasicSurfForm;
 
@@ -23,6 +28,8 @@ struct TCommandLine {
   // Export only
   QString ExportDir;
   std::uint8_t ViewMode = 1;  // the window's stereographic mode
+  // Frames of a sweep in place of the pictures of one drawing.
+  std::optional<TSweep> Sweep;
   // Why the command line was refused (UsageError only).
   QString Error;
 };
@@ -53,7 +60,7 @@ void SelectPlatform(const TCommandLine& commandLine);
 // handler like those of the menu command.
 void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine);
 
-// Creates the main window, opens and draws the file and writes surface.png,
-// curve.png and nodes.csv into the export folder. Needs the application
-// object. Returns the exit status.
+// Creates the main window, opens and draws the file and writes the pictures
+// and the curve, or the frames and the film of the sweep, into the export
+// folder. Needs the application object. Returns the exit status.
 int RunExport(const TCommandLine& commandLine);

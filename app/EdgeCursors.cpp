@@ -149,15 +149,22 @@ void TBasicSurfForm::ReadRangesFromFields() {
 }
 
 void TBasicSurfForm::DragCursorTo(int i, int position) {
-  const double value =
-      CursorTrack::ValueAt(position, ParamRange[2 * i], ParamRange[2 * i + 1], TrackLength(i));
   CursorMoved[i] = true;
   CursorGrab[i] = position;
   MoveCursorTo(i, position);
+  SetParameterValue(i, CursorTrack::ValueAt(position, ParamRange[2 * i], ParamRange[2 * i + 1], TrackLength(i)));
+}
+
+// The value into the parameter's field, shown at once.
+void TBasicSurfForm::SetParameterValue(int i, double value) {
   ParamValue[i] = value;
   const int tag = ParamMinTag(i) + 1;
   WriteNumberField(tag, value);
   EditWithTag(tag)->repaint();
+}
+
+void TBasicSurfForm::PlaceCursor(int i) {
+  MoveCursorTo(i, CursorTrack::PositionOf(ParamValue[i], ParamRange[2 * i], ParamRange[2 * i + 1], TrackLength(i)));
 }
 
 // The sphere's centre stays at its point of space, so the curve shows how

@@ -1,5 +1,5 @@
-// The File menu's "Export Pictures and Curve...": the same three files as
-// the command line's export, into a folder the user chooses.
+// The File menu's "Export Pictures and Curve...": the same files as the
+// command line's export, into a folder the user chooses.
 #include <QAction>
 #include <QDir>
 #include <QMenu>
@@ -12,7 +12,7 @@
 namespace {
 
 const char* const ExportCaption = "Export Pictures and Curve";
-const char* const ExportedMessage = "Wrote %1, %2 and %3 into %4";
+const char* const ExportedMessage = "Wrote %1 and %2 into %3";
 
 }  // namespace
 
@@ -30,7 +30,8 @@ void TBasicSurfForm::OnExportViews() {
   if (PrintingNow || !SurfaceReady) return;
   const std::optional<QString> folder = ChooseFolder(this, ExportCaption);
   if (!folder) return;
-  WriteViewExport(*this, *folder);
+  const QStringList written = WriteViewExport(*this, *folder);
   InfoBar->showMessage(QString(ExportedMessage)
-                           .arg(SurfaceImageName, CurveImageName, NodesTableName, QDir::toNativeSeparators(*folder)));
+                           .arg(written.mid(0, written.size() - 1).join(", "), written.last(),
+                                QDir::toNativeSeparators(*folder)));
 }

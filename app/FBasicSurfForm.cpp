@@ -79,6 +79,7 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   ConnectRecentFiles();
   ConnectExamples();
   ConnectExportCommand();
+  ConnectFilmCommand();
   ConnectPrintCommands();
   ConnectProgramCommands();
   ConnectPaletteCommands();

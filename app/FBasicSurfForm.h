@@ -163,6 +163,13 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void OpenExample(const QString& fileName);
   void OnExportViews();
 
+  // Films of the cut: the File menu's "Export Film...", and the steps a
+  // sweep takes for its frames, those of the radius drag and of the edge
+  // cursors.
+  void OnExportFilm();
+  void SweepRadiusTo(double radius);
+  void SweepParameterTo(int i, double value);
+
   // Printing the views with the definition: the File menu's Print Curve and
   // Print Surface, and what they put on the page.
   void OnPrint2d();
@@ -229,7 +236,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
 
   // Menu items
   QMenu *FileMenu, *RecentFilesMenu, *ExamplesMenu;
-  QAction* ExportViews1;
+  QAction *ExportViews1, *ExportFilm1;
   QAction *AboutOrbicut, *Open1, *Save1, *SaveAs1, *Print2D, *Print3D, *Quit1;
   QAction *Cut1, *Copy1, *Paste1;
   QAction *ColorPalettes, *DrawOnSphere1, *DrawStereographic1, *DrawOnParametersPlane1;
@@ -246,6 +253,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   std::int32_t GridSize = 0;
   std::array<double, 4> ParamValue{};
   std::array<double, 8> ParamRange{};  // pMin, pMax, qMin, qMax, rMin, rMax, sMin, sMax
+  std::array<bool, 4> ParamUsed{};     // by the formulas of the last successful ReadForm
   TParameterPair CentreUV;
   TVector Centre;
   double Radius = 0, Radius2 = 0;
@@ -301,6 +309,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void RefreshRecentFilesMenu();
   void ConnectExamples();
   void ConnectExportCommand();
+  void ConnectFilmCommand();
   void ConnectPaletteCommands();
   void ConnectUnsavedWork();
   void WriteSurfaceFile(const QString& fileName);
@@ -343,6 +352,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   int TrackLength(int i) const;
   void ReadRangesFromFields();
   void DragCursorTo(int i, int position);
+  void SetParameterValue(int i, double value);
+  void PlaceCursor(int i);
   void RenderWithKeptView();
 
   std::array<QLineEdit*, FieldCount + 1> EditFields{};

@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "Beep.h"
-#include "CursorTrack.h"
 #include "FBasicSurfForm.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "ResStrings.h"
@@ -120,7 +119,10 @@ std::uint8_t TBasicSurfForm::ReadForm() {
     Beep();
     result = 2;
   }
-  if (result == 1) PlaceCursors(used);
+  if (result == 1) {
+    ParamUsed = used;
+    PlaceCursors(used);
+  }
 
   FormRead = result == 1;
   if (FormRead) FieldsTyped = false;
@@ -145,8 +147,6 @@ std::array<bool, 4> TBasicSurfForm::ParametersUsed() const {
 void TBasicSurfForm::PlaceCursors(const std::array<bool, 4>& used) {
   for (int i = 0; i < 4; ++i) {
     ParamCursors[i]->setVisible(used[i]);
-    if (!used[i]) continue;
-    MoveCursorTo(i, CursorTrack::PositionOf(ParamValue[i], ParamRange[2 * i], ParamRange[2 * i + 1],
-                                            TrackLength(i)));
+    if (used[i]) PlaceCursor(i);
   }
 }

@@ -4,12 +4,18 @@
 #include <QDir>
 #include <QImage>
 #include <QStringList>
+#include <utility>
 
+#include "Canvas.h"
 #include "FBasicSurfForm.h"
 #include "PaintBox.h"
 #include "SurfaceFile.h"
+#include "VectorPicture.h"
 
 namespace {
+
+const char* const SurfaceTitle = "Orbicut surface view";
+const char* const CurveTitle = "Orbicut curve view";
 
 // Enough digits for every double to read back exactly.
 constexpr int NodeDigits = 17;
@@ -29,6 +35,8 @@ QByteArray NodesTable(const TBasicSurfForm& form) {
   return table.toLatin1();
 }
 
+}  // namespace
+
 QByteArray PngBytes(const QImage& image) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -37,14 +45,36 @@ QByteArray PngBytes(const QImage& image) {
   return bytes;
 }
 
-}  // namespace
-
-void WriteViewExport(TBasicSurfForm& form, const QString& folder) {
-  // Rebuild both pictures as a repaint of the window would.
+TViewPictures RepaintedViews(TBasicSurfForm& form) {
   form.Drawing3D->Invalidate();
   form.drawing2D->Invalidate();
+  return {form.Drawing3D->Surface(), form.drawing2D->Surface()};
+}
+
+QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder) {
+  const TViewPictures views = RepaintedViews(form);
+  const auto drawImage = [&views](TCanvas& canvas) { canvas.Painter().drawImage(0, 0, views.Surface); };
+  // On the view's own background, as the screen shows it.
+  const TBrush viewBrush = form.drawing2D->Canvas().Brush;
+  const auto drawCurve = [&form, &viewBrush](TCanvas& canvas) {
+    canvas.Brush = viewBrush;
+    form.DrawCurve2D(canvas, form.Rect2D);
+  };
+  const QSize curveSize(form.Rect2D.Right - form.Rect2D.Left, form.Rect2D.Bottom - form.Rect2D.Top);
+  // Everything is made before the first file is written.
+  const std::pair<const char*, QByteArray> files[] = {
+      {SurfaceImageName, PngBytes(views.Surface)},
+      {SurfacePdfName, PdfPicture(views.Surface.size(), SurfaceTitle, drawImage)},
+      {CurveImageName, PngBytes(views.Curve)},
+      {CurveSvgName, SvgPicture(curveSize, CurveTitle, drawCurve)},
+      {CurvePdfName, PdfPicture(curveSize, CurveTitle, drawCurve)},
+      {NodesTableName, NodesTable(form)},
+  };
   const QDir dir(folder);
-  WriteWholeFile(dir.filePath(SurfaceImageName), PngBytes(form.Drawing3D->Surface()));
-  WriteWholeFile(dir.filePath(CurveImageName), PngBytes(form.drawing2D->Surface()));
-  WriteWholeFile(dir.filePath(NodesTableName), NodesTable(form));
+  QStringList written;
+  for (const auto& [name, bytes] : files) {
+    WriteWholeFile(dir.filePath(name), bytes);
+    written.append(name);
+  }
+  return written;
 }

@@ -3,16 +3,33 @@
 // command line's export and the File menu's export write the same files.
 #pragma once
 
+#include <QImage>
 #include <QString>
+#include <QStringList>
 
 class TBasicSurfForm;
 
 inline constexpr const char* SurfaceImageName = "surface.png";
+inline constexpr const char* SurfacePdfName = "surface.pdf";
 inline constexpr const char* CurveImageName = "curve.png";
+inline constexpr const char* CurveSvgName = "curve.svg";
+inline constexpr const char* CurvePdfName = "curve.pdf";
 inline constexpr const char* NodesTableName = "nodes.csv";
 inline constexpr const char* NodesTableHeader = "u,v,x,y,z,start";
 
-// Writes the three files into folder, which must exist. Each file is
-// replaced only once it is complete, so a failed write leaves what was there.
-// Throws SurfaceFileError naming the first file that could not be written.
-void WriteViewExport(TBasicSurfForm& form, const QString& folder);
+// The two views as the window shows them after a repaint.
+struct TViewPictures {
+  QImage Surface, Curve;
+};
+TViewPictures RepaintedViews(TBasicSurfForm& form);
+
+QByteArray PngBytes(const QImage& image);
+
+// Writes the files into folder, which must exist: the views as PNG images;
+// the surface view also as a PDF page holding that image; the curve view
+// also as vector graphics, SVG and PDF, drawn by the code that draws it on
+// the screen; and the nodes. Each file is replaced only once it is complete,
+// so a failed write leaves what was there. Returns the names of the files in
+// the order they were written; throws SurfaceFileError naming the first file
+// that could not be written.
+QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder);

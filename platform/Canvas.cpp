@@ -22,15 +22,28 @@ QPainter::CompositionMode CompositionOf(TPenMode mode) {
   return QPainter::CompositionMode_SourceOver;
 }
 
+// Where a path through pixel p runs: through its centre, so that the path
+// covers the pixels the same line covers on an image.
+QPointF PixelCentre(const TPixelPoint& p) { return {p.x + 0.5, p.y + 0.5}; }
+
+bool SamePen(const TPen& a, const TPen& b) {
+  return a.Color == b.Color && a.Width == b.Width && a.Mode == b.Mode;
+}
+
 }  // namespace
 
 QRect QtRect(const TRectangle& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
 
-TCanvas::TCanvas(QPaintDevice* device) : Device(device) {}
+TCanvas::TCanvas(QPaintDevice* device, TLineDrawing lines) : Device(device), Lines(lines) {}
 
 TCanvas::~TCanvas() { Release(); }
 
 QPainter& TCanvas::Painter() {
+  EndPath();
+  return ActivePainter();
+}
+
+QPainter& TCanvas::ActivePainter() {
   if (!OpenPainter) {
     OpenPainter = std::make_unique<QPainter>(Device);
     if (OpenPainter->isActive()) OpenPainter->setRenderHint(QPainter::Antialiasing, false);
@@ -39,14 +52,14 @@ QPainter& TCanvas::Painter() {
 }
 
 void TCanvas::Release() {
+  EndPath();
   if (OpenPainter && OpenPainter->isActive()) OpenPainter->end();
   OpenPainter.reset();
 }
 
-void TCanvas::ApplyPen(QPainter& painter) const {
-  QPen pen(Pen.Color, Pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  painter.setPen(pen);
-  painter.setCompositionMode(CompositionOf(Pen.Mode));
+void TCanvas::ApplyPen(QPainter& painter, const TPen& pen) {
+  painter.setPen(QPen(pen.Color, pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setCompositionMode(CompositionOf(pen.Mode));
 }
 
 QFont TCanvas::QtFont() const {
@@ -59,11 +72,23 @@ QFont TCanvas::QtFont() const {
   return font;
 }
 
-void TCanvas::MoveTo(int x, int y) { Position = {x, y}; }
+void TCanvas::MoveTo(int x, int y) {
+  EndPath();
+  Position = {x, y};
+}
 
 void TCanvas::LineTo(int x, int y) {
-  QPainter& painter = Painter();
-  ApplyPen(painter);
+  if (Lines == TLineDrawing::Paths) {
+    ExtendPath(x, y);
+  } else {
+    DrawPixelLine(x, y);
+  }
+  Position = {x, y};
+}
+
+void TCanvas::DrawPixelLine(int x, int y) {
+  QPainter& painter = ActivePainter();
+  ApplyPen(painter, Pen);
   const QPoint from(Position.x, Position.y), to(x, y);
   const int steps = std::max(std::abs(x - Position.x), std::abs(y - Position.y));
   if (steps == 1) {
@@ -75,7 +100,29 @@ void TCanvas::LineTo(int x, int y) {
     const QPointF step = QPointF(to - from) / steps;
     painter.drawLine(QPointF(from), QPointF(to) - step);
   }
-  Position = {x, y};
+}
+
+// A repeated point adds nothing; a new pen begins a new piece where the
+// last one ended.
+void TCanvas::ExtendPath(int x, int y) {
+  if (!Path.empty() && !SamePen(Pen, PathPen)) EndPath();
+  if (Path.empty()) {
+    PathPen = Pen;
+    Path.push_back(PixelCentre(Position));
+  }
+  const QPointF to = PixelCentre({x, y});
+  if (to != Path.back()) Path.push_back(to);
+}
+
+// A piece that never left its first pixel draws nothing, as on pixels.
+void TCanvas::EndPath() {
+  if (Path.size() >= 2) {
+    QPainter& painter = ActivePainter();
+    ApplyPen(painter, PathPen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(Path.data(), static_cast<int>(Path.size()));
+  }
+  Path.clear();
 }
 
 void TCanvas::FillRect(const TRectangle& rect) {
@@ -87,9 +134,14 @@ void TCanvas::FillRect(const TRectangle& rect) {
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   QPainter& painter = Painter();
-  ApplyPen(painter);
+  ApplyPen(painter, Pen);
   painter.setBrush(Brush.Style == TBrushStyle::Solid ? QBrush(Brush.Color) : QBrush(Qt::NoBrush));
-  painter.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+  const QRect pixels(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+  if (Lines == TLineDrawing::Paths) {
+    painter.drawEllipse(QRectF(pixels).translated(PixelCentre({0, 0})));
+  } else {
+    painter.drawEllipse(pixels);
+  }
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Vectors.h"
 
@@ -22,6 +23,13 @@ enum class TBrushStyle { Solid, Clear };
 
 // The Qt rectangle of Left..Right-1 by Top..Bottom-1.
 QRect QtRect(const TRectangle& rect);
+
+// How a canvas draws its lines. On pixels (an image, the screen, a printer)
+// each LineTo is drawn at once and leaves its end pixel to the next line. For
+// a vector document the lines from one MoveTo on are joined into one path,
+// through the pixels' centres, and drawn as one piece when the chain ends:
+// at a MoveTo, a change of pen, any other drawing, or Release.
+enum class TLineDrawing { Pixels, Paths };
 
 struct TPen {
   TColour Color = Qt::black;
@@ -49,7 +57,7 @@ struct TFont {
 // (on a printer that ends the document).
 class TCanvas {
  public:
-  explicit TCanvas(QPaintDevice* device);
+  explicit TCanvas(QPaintDevice* device, TLineDrawing lines = TLineDrawing::Pixels);
   ~TCanvas();
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
@@ -86,15 +94,23 @@ class TCanvas {
   TColour Pixel(int x, int y);
 
   // The open painter, for what the canvas itself does not offer (clipping
-  // regions of a printer, for example).
+  // regions of a printer, for example), with the lines before drawn.
   QPainter& Painter();
   void Release();
 
  private:
-  void ApplyPen(QPainter& painter) const;
+  QPainter& ActivePainter();
+  static void ApplyPen(QPainter& painter, const TPen& pen);
   QFont QtFont() const;
+  void DrawPixelLine(int x, int y);
+  void ExtendPath(int x, int y);
+  void EndPath();
 
   QPaintDevice* Device;
+  TLineDrawing Lines;
   std::unique_ptr<QPainter> OpenPainter;
   TPixelPoint Position;
+  // The path being joined, and the pen it began with.
+  std::vector<QPointF> Path;
+  TPen PathPen;
 };

@@ -8,16 +8,17 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
+#include "OrbicutProcess.h"
 #include "SurfaceFile.h"
 
 namespace {
@@ -33,31 +34,6 @@ void WriteSurfaceFile(const QString& fileName, const QStringList& texts, const Q
   QFile file(fileName);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(JoinLines(QStringList{signature, "0", "23"} + texts));
-}
-
-struct TRun {
-  int ExitCode = -1;
-  QString Out, Err;
-};
-
-TRun RunOrbicut(const QStringList& arguments) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  // The export must choose its platform itself: no display, no preset platform.
-  environment.remove("QT_QPA_PLATFORM");
-  environment.remove("DISPLAY");
-  environment.remove("WAYLAND_DISPLAY");
-  // Keeps Qt's warning about a missing runtime folder out of the messages.
-  static const QTemporaryDir runtimeDir;
-  environment.insert("XDG_RUNTIME_DIR", runtimeDir.path());
-  process.setProcessEnvironment(environment);
-  process.start(ORBICUT_EXECUTABLE, arguments);
-  TRun run;
-  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) return run;
-  run.ExitCode = process.exitCode();
-  run.Out = QString::fromLocal8Bit(process.readAllStandardOutput());
-  run.Err = QString::fromLocal8Bit(process.readAllStandardError());
-  return run;
 }
 
 struct TCsvNode {
@@ -142,11 +118,59 @@ TEST(CommandLine, ParsesEveryFormAndRefusesTheRest) {
   }
 }
 
+TEST(CommandLine, ReadsASweepAndRefusesAFaultyOne) {
+  struct Case {
+    QStringList arguments;
+    TSweepSubject subject;
+    double from, to;
+    int frames;
+    const char* error;  // a part of the refusal, or nothing
+  };
+  const QStringList exportArguments = {"--export", "out", "torus.oRb"};
+  const auto Radius = TSweepSubject::Radius, Q = TSweepSubject::Q;
+  const Case cases[] = {
+      {QStringList{"--sweep", "radius", "0", "2pi", "120"} + exportArguments, Radius, 0, 2 * std::numbers::pi, 120, nullptr},
+      {exportArguments + QStringList{"--sweep", "q", "-1", "1,5", "1", "--view", "plane"}, Q, -1, 1.5, 1, nullptr},
+      {QStringList{"--sweep", "radius", "2", "0.5", "9999"} + exportArguments, Radius, 2, 0.5, 9999, nullptr},
+      {QStringList{"--sweep", "radius", "0", "1", "0"} + exportArguments, Radius, 0, 0, 0,
+       "--sweep needs a whole number of frames from 1 to 9999, not '0'"},
+      {QStringList{"--sweep", "radius", "0", "1", "10000"} + exportArguments, Radius, 0, 0, 0, "not '10000'"},
+      {QStringList{"--sweep", "radius", "0", "1", "2.5"} + exportArguments, Radius, 0, 0, 0, "not '2.5'"},
+      {QStringList{"--sweep", "radius", "zero", "1", "5"} + exportArguments, Radius, 0, 0, 0,
+       "--sweep needs numbers for FROM and TO, not 'zero'"},
+      {QStringList{"--sweep", "t", "0", "1", "5"} + exportArguments, Radius, 0, 0, 0,
+       "Unknown sweep 't': choose radius, p, q, r or s"},
+      {exportArguments + QStringList{"--sweep", "radius", "0", "1"}, Radius, 0, 0, 0,
+       "--sweep needs WHAT FROM TO FRAMES"},
+      {QStringList{"--sweep", "radius", "0", "1", "5", "--sweep", "p", "0", "1", "5"} + exportArguments, Radius, 0,
+       0, 0, "--sweep is given twice"},
+      {QStringList{"--sweep", "radius", "0", "1", "5", "torus.oRb"}, Radius, 0, 0, 0, "--sweep belongs to --export"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.arguments.join(' ').toStdString();
+    const TCommandLine parsed = ParseCommandLine(c.arguments);
+    if (c.error) {
+      EXPECT_EQ(parsed.Action, TCommandAction::UsageError) << what;
+      EXPECT_TRUE(parsed.Error.contains(c.error)) << what << ": " << parsed.Error.toStdString();
+      continue;
+    }
+    ASSERT_EQ(parsed.Action, TCommandAction::Export) << what << ": " << parsed.Error.toStdString();
+    ASSERT_TRUE(parsed.Sweep.has_value()) << what;
+    EXPECT_EQ(parsed.Sweep->Subject, c.subject) << what;
+    EXPECT_DOUBLE_EQ(parsed.Sweep->From, c.from) << what;
+    EXPECT_DOUBLE_EQ(parsed.Sweep->To, c.to) << what;
+    EXPECT_EQ(parsed.Sweep->Frames, c.frames) << what;
+    EXPECT_EQ(parsed.FileName, "torus.oRb") << what;
+  }
+  EXPECT_FALSE(ParseCommandLine(exportArguments).Sweep.has_value());
+}
+
 TEST(CommandLine, HelpAndUsageErrors) {
   const TRun help = RunOrbicut({"--help"});
   EXPECT_EQ(help.ExitCode, 0);
   for (const char* part : {"--export DIR FILE.oRb", "--view sphere|stereo|plane", "surface.png", "curve.png",
-                           "nodes.csv", "u,v,x,y,z,start"})
+                           "nodes.csv", "u,v,x,y,z,start", "surface.pdf", "curve.svg", "curve.pdf",
+                           "--sweep radius|p|q|r|s FROM TO FRAMES", "frame-0001.png", "film.mp4"})
     EXPECT_TRUE(help.Out.contains(part)) << part;
 
   const TRun wrong = RunOrbicut({"--export", "out", "torus.oRb", "--view", "side"});

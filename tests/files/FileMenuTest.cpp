@@ -190,7 +190,7 @@ TEST_F(FileMenu, ExportWritesTheViewsAndTheCurveOfTheDrawnSurface) {
   ASSERT_EQ(lines.size(), Form->NodeCount() + 2);  // header, nodes, and the end of the last line
   EXPECT_EQ(lines[0], "u,v,x,y,z,start");
   EXPECT_EQ(lines[1].split(',')[0].toDouble(), Form->Nodes[1].UV.u);
-  EXPECT_TRUE(Form->InfoBar->currentMessage().startsWith("Wrote surface.png, curve.png and nodes.csv into"));
+  EXPECT_TRUE(Form->InfoBar->currentMessage().startsWith("Wrote surface.png, surface.pdf, curve.png, curve.svg, curve.pdf and nodes.csv into"));
 }
 
 TEST_F(FileMenu, AFailedExportShowsTheErrorAndLosesNothing) {

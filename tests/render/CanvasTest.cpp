@@ -7,6 +7,8 @@
 
 #include "Bitmap32.h"
 #include "Canvas.h"
+#include "SvgPieces.h"
+#include "VectorPicture.h"
 
 namespace {
 
@@ -92,6 +94,44 @@ TEST(Canvas, LinesRunFromTheCurrentPositionAndLeaveOutTheirEnd) {
   EXPECT_EQ(bitmap.Pixel(12, 15), Black);
   EXPECT_EQ(bitmap.Pixel(1, 5), Black);
   EXPECT_EQ(canvas.Pixel(12, 10), ColourOfPixel(Green));
+}
+
+// In a vector picture the lines of one piece are one path through the
+// pixels' centres; a MoveTo, a new pen or other drawing ends a piece, and a
+// piece that never leaves its pixel draws nothing, as on an image.
+TEST(Canvas, VectorLinesJoinIntoOnePathAPiece) {
+  const QColor red = ColourOfPixel(Red), blue = ColourOfPixel(Blue);
+  const QByteArray svg = SvgPicture(QSize(20, 20), "pieces", [&](TCanvas& canvas) {
+    canvas.Pen.Color = red;
+    canvas.MoveTo(1, 1);
+    canvas.LineTo(5, 1);
+    canvas.LineTo(5, 1);
+    canvas.LineTo(5, 5);
+    canvas.Pen.Color = blue;
+    canvas.LineTo(9, 5);
+    canvas.MoveTo(2, 9);
+    canvas.LineTo(2, 9);
+    canvas.MoveTo(3, 12);
+    canvas.LineTo(6, 12);
+    canvas.FillRect({15, 15, 20, 20});
+    canvas.LineTo(6, 15);
+  });
+  const struct {
+    QColor stroke;
+    std::vector<QPointF> points;
+  } expected[] = {
+      {red, {{1.5, 1.5}, {5.5, 1.5}, {5.5, 5.5}}},
+      {blue, {{5.5, 5.5}, {9.5, 5.5}}},
+      {blue, {{3.5, 12.5}, {6.5, 12.5}}},
+      {blue, {{6.5, 12.5}, {6.5, 15.5}}},
+  };
+  const TSvgContents contents = ReadSvg(svg);
+  ASSERT_TRUE(contents.WellFormed) << svg.toStdString();
+  ASSERT_EQ(contents.Pieces.size(), std::size(expected)) << svg.toStdString();
+  for (std::size_t k = 0; k < std::size(expected); ++k) {
+    EXPECT_EQ(contents.Pieces[k].Stroke, expected[k].stroke) << k;
+    EXPECT_EQ(contents.Pieces[k].Points, expected[k].points) << k;
+  }
 }
 
 // Printing draws the curve with a wide pen; its one-pixel pieces must not

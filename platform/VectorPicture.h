@@ -1,0 +1,18 @@
+// Pictures for papers: what a canvas draws, written as an SVG image or as a
+// PDF of one page. The picture is size pixels large and a pixel is a point
+// (1/72 inch); lines drawn through the canvas become paths (TLineDrawing).
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+class TCanvas;
+
+using TCanvasDrawing = std::function<void(TCanvas& canvas)>;
+
+QByteArray SvgPicture(const QSize& size, const QString& title, const TCanvasDrawing& draw);
+
+// Images on the page keep every pixel: none is compressed with loss.
+QByteArray PdfPicture(const QSize& size, const QString& title, const TCanvasDrawing& draw);

@@ -1,0 +1,324 @@
+// Films of the cut: the plan of the frames, the command line's sweep held
+// against single exports and against an edge cursor's drag, its film read
+// back by ffprobe, its refusals and ffmpeg's absence or failure, and the
+// window's "Export Film..." with its dialog and its cancel button.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <optional>
+#include <vector>
+
+#include "CommandLine.h"
+#include "CursorTrack.h"
+#include "DialogSeams.h"
+#include "FBasicSurfForm.h"
+#include "FilmDialog.h"
+#include "FilmSweep.h"
+#include "OrbicutProcess.h"
+#include "PaintBox.h"
+#include "SurfaceFile.h"
+#include "ViewExport.h"
+
+namespace {
+
+const QString TorusFile = QDir(ORBICUT_EXAMPLES_DIR).filePath("torus.oRb");
+constexpr int TagRadius = TBasicSurfForm::TagRadius;
+
+QByteArray ReadBytes(const QString& fileName) {
+  QFile file(fileName);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The torus example with another radius.
+QString TorusWithRadius(const QString& folder, const QString& radius) {
+  QStringList lines = ReadTextFile(TorusFile);
+  lines.last() = radius;
+  const QString fileName = QDir(folder).filePath("torus-" + radius + ".oRb");
+  WriteTextFile(fileName, lines);
+  return fileName;
+}
+
+int DifferentPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height() + 1;
+  int different = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) different += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+  return different;
+}
+
+// The frame's two views where the film puts them: the surface view on the
+// left, centred in the height of the curve view on the right.
+QImage SurfaceOfFrame(const QImage& frame) { return frame.copy(0, 46, 400, 400); }
+QImage CurveOfFrame(const QImage& frame) { return frame.copy(400, 0, 492, 492); }
+
+// The number of frames of a film, as ffprobe counts them.
+int FilmFrames(const QString& film) {
+  QProcess probe;
+  probe.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                          "stream=nb_read_frames", "-of", "csv=p=0", film});
+  if (!probe.waitForFinished(60000)) return -1;
+  bool number = false;
+  const int frames = probe.readAllStandardOutput().trimmed().toInt(&number);
+  return number ? frames : -1;
+}
+
+TEST(SweepFramePlan, EvenStepsInTheSweepsOrderWithExtraValuesAtTheirPlaces) {
+  struct Case {
+    const char* what;
+    double from, to;
+    int frames;
+    std::vector<double> extra, expected;
+  };
+  const Case cases[] = {
+      {"rising", 0, 1, 5, {}, {0, 0.25, 0.5, 0.75, 1}},
+      {"falling", 1, 0, 3, {}, {1, 0.5, 0}},
+      {"one frame", 2, 3, 1, {}, {2}},
+      {"extra values inside, on a step, outside", 0, 1, 3, {0.3, 0.5, 2, -1, 1}, {0, 0.3, 0.5, 1}},
+      {"extra values of a falling sweep", 1, 0, 3, {0.7, 0.2}, {1, 0.7, 0.5, 0.2, 0}},
+      {"extra values of one frame", 2, 3, 1, {2.5}, {2, 2.5}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SweepFramePlan(c.from, c.to, c.frames, c.extra), c.expected) << c.what;
+
+  // The ends are the values asked for, whatever the rounding of the steps.
+  const std::vector<double> tenths = SweepFramePlan(0.1, 0.7, 7, {});
+  ASSERT_EQ(tenths.size(), 7u);
+  EXPECT_EQ(tenths.front(), 0.1);
+  EXPECT_EQ(tenths.back(), 0.7);
+}
+
+class FilmFolder : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
+  QString PathOf(const QString& name) const { return Dir.filePath(name); }
+  QTemporaryDir Dir;
+};
+
+// Each frame shows what an export of the file with the frame's radius shows;
+// the folder's name holds a space and a % that ffmpeg must not read as a
+// frame number, and the frames an earlier, longer sweep left there stay out
+// of the film.
+TEST_F(FilmFolder, RadiusSweepMatchesSingleExportsAndMakesTheFilm) {
+  ASSERT_FALSE(QStandardPaths::findExecutable("ffprobe").isEmpty()) << "setup.sh installs ffmpeg";
+  const QString out = PathOf("film 100%d");
+  ASSERT_TRUE(QDir().mkpath(out));
+  QImage staleFrame(892, 492, QImage::Format_RGB32);
+  staleFrame.fill(Qt::black);
+  for (const char* stale : {"frame-0006.png", "frame-0007.png"})
+    ASSERT_TRUE(staleFrame.save(QDir(out).filePath(stale)));
+
+  const TRun sweep = RunOrbicut({"--sweep", "radius", "0.5", "2.5", "5", "--export", out, TorusFile});
+  ASSERT_EQ(sweep.ExitCode, ExitDrawn) << sweep.Err.toStdString();
+  EXPECT_TRUE(sweep.Err.isEmpty()) << sweep.Err.toStdString();
+  EXPECT_FALSE(QFile::exists(QDir(out).filePath("surface.png"))) << "a sweep writes frames only";
+
+  const char* const radii[] = {"0.5", "1", "1.5", "2", "2.5"};
+  for (int k = 0; k < 5; ++k) {
+    const QString single = PathOf(QString("single-") + radii[k]);
+    const TRun run = RunOrbicut({"--export", single, TorusWithRadius(Dir.path(), radii[k])});
+    ASSERT_EQ(run.ExitCode, ExitDrawn) << run.Err.toStdString();
+    const QImage frame(QDir(out).filePath(FrameFileName(k + 1, 5)));
+    ASSERT_EQ(frame.size(), QSize(892, 492)) << radii[k];
+    EXPECT_EQ(DifferentPixels(CurveOfFrame(frame), QImage(single + "/curve.png")), 0) << radii[k];
+    EXPECT_EQ(DifferentPixels(SurfaceOfFrame(frame), QImage(single + "/surface.png")), 0) << radii[k];
+  }
+  EXPECT_EQ(FilmFrames(QDir(out).filePath("film.mp4")), 5);
+  EXPECT_FALSE(QFile::exists(QDir(out).filePath("film.mp4.part")));
+}
+
+// A parameter's frame is what dragging its edge cursor to that value shows:
+// the camera and the sphere stay as they were.
+TEST_F(FilmFolder, ParameterSweepTakesTheEdgeCursorsStep) {
+  constexpr int Q = 1;
+  constexpr int Position = 204;  // half way along the track
+  TBasicSurfForm dragged;
+  dragged.OpenSurfaceFile(TorusFile);
+  ASSERT_TRUE(dragged.SurfaceReady);
+  const double value =
+      CursorTrack::ValueAt(Position, dragged.ParamRange[2 * Q], dragged.ParamRange[2 * Q + 1], 400);
+  dragged.OnMouseDownCursor(dragged.qCursor, Qt::LeftButton, 2, 0);
+  dragged.OnMouseMoveCursor(dragged.qCursor, 2, Position - dragged.qCursor->y());
+  ASSERT_EQ(dragged.ParamValue[Q], value);
+  const QImage draggedFrame = FilmFrame(RepaintedViews(dragged));
+
+  TBasicSurfForm swept;
+  swept.OpenSurfaceFile(TorusFile);
+  const TSweepOutcome outcome = WriteSweepFrames(swept, {TSweepSubject::Q, value, value, 1}, Dir.path(), {});
+  EXPECT_EQ(outcome.FramesWritten, 1);
+  EXPECT_TRUE(outcome.Failure.isEmpty()) << outcome.Failure.toStdString();
+  EXPECT_EQ(DifferentPixels(QImage(PathOf("frame-0001.png")), draggedFrame), 0);
+  EXPECT_EQ(swept.qEdit->text(), dragged.qEdit->text());
+  EXPECT_EQ(swept.qCursor->y(), Position);
+}
+
+// Refusals end with status 2, a message and no folder: those of the command
+// line itself, and those that only the drawn file can tell.
+TEST_F(FilmFolder, FaultySweepsAreRefusedWithStatusTwo) {
+  struct Case {
+    QStringList sweep;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"radius", "0", "1", "0"}, "--sweep needs a whole number of frames from 1 to 9999, not '0'"},
+      {{"radius", "-1", "2", "5"}, "The radius of a sweep cannot be negative"},
+      {{"p", "0", "2", "5"}, "The sweep of 'p' must stay between its min 1 and its max 4"},
+      {{"q", "0.5", "3", "5"}, "The sweep of 'q' must stay between its min 0.2 and its max 2"},
+      {{"r", "0", "1", "5"}, "The formulas do not use 'r'"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = RunOrbicut(QStringList{"--sweep"} + c.sweep + QStringList{"--export", PathOf("out"), TorusFile});
+    EXPECT_EQ(run.ExitCode, ExitUsage) << c.message;
+    EXPECT_TRUE(run.Err.contains(c.message)) << run.Err.toStdString();
+    EXPECT_FALSE(QFile::exists(PathOf("out"))) << c.message;
+  }
+}
+
+// Without ffmpeg the frames are written and the run succeeds with a message;
+// when ffmpeg fails, its own words are reported, the run fails, and the old
+// film stays as it was.
+TEST_F(FilmFolder, MissingOrFailingFfmpegLeavesTheFramesAndSaysWhy) {
+  ASSERT_TRUE(QDir().mkpath(PathOf("bin")));
+  const TRun missing =
+      RunOrbicut({"--sweep", "radius", "1", "2", "3", "--export", PathOf("missing"), TorusFile}, PathOf("bin"));
+  EXPECT_EQ(missing.ExitCode, ExitDrawn);
+  EXPECT_TRUE(missing.Err.contains("ffmpeg is not installed, so there is no film.mp4; the frames are written"))
+      << missing.Err.toStdString();
+  for (int n = 1; n <= 3; ++n) EXPECT_FALSE(QImage(PathOf("missing/" + FrameFileName(n, 3))).isNull()) << n;
+  EXPECT_FALSE(QFile::exists(PathOf("missing/film.mp4")));
+
+  WriteWholeFile(PathOf("bin/ffmpeg"), "#!/bin/sh\necho \"Unknown encoder 'h265x'\" >&2\nexit 1\n");
+  QFile::setPermissions(PathOf("bin/ffmpeg"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  ASSERT_TRUE(QDir().mkpath(PathOf("failing")));
+  const QByteArray oldFilm("an older film");
+  WriteWholeFile(PathOf("failing/film.mp4"), oldFilm);
+  const TRun failing =
+      RunOrbicut({"--sweep", "radius", "1", "2", "3", "--export", PathOf("failing"), TorusFile}, PathOf("bin"));
+  EXPECT_EQ(failing.ExitCode, ExitRefused);
+  EXPECT_TRUE(failing.Err.contains("ffmpeg could not make film.mp4: Unknown encoder 'h265x'"))
+      << failing.Err.toStdString();
+  EXPECT_FALSE(QImage(PathOf("failing/frame-0003.png")).isNull());
+  EXPECT_EQ(ReadBytes(PathOf("failing/film.mp4")), oldFilm);
+}
+
+// The window asks in one dialog, which keeps a faulty answer with its
+// message; the progress dialog's cancel button stops the sweep and keeps its
+// frames, and the window goes back to what it showed.
+class FilmCommand : public FilmFolder {
+ protected:
+  void SetUp() override {
+    FilmFolder::SetUp();
+    Saved = {RunModalDialog, ChooseFolder};
+    RunModalDialog = [this](QDialog& dialog) {
+      auto& film = dynamic_cast<TFilmDialog&>(dialog);
+      Offered.clear();
+      for (int k = 0; k < film.SubjectBox->count(); ++k) Offered.append(film.SubjectBox->itemText(k));
+      Answer(film);
+      return dialog.result();
+    };
+    ChooseFolder = [this](QWidget*, const QString&) { return std::optional<QString>(Dir.path()); };
+    Form.OpenSurfaceFile(TorusFile);
+    ASSERT_TRUE(Form.SurfaceReady);
+  }
+  void TearDown() override {
+    RunModalDialog = Saved.Modal;
+    ChooseFolder = Saved.Folder;
+  }
+
+  TBasicSurfForm Form;
+  std::function<void(TFilmDialog&)> Answer;
+  QStringList Offered;
+  struct {
+    TModalDialogRunner Modal;
+    TFolderChooser Folder;
+  } Saved;
+};
+
+TEST_F(FilmCommand, CancellingKeepsTheFramesWrittenAndTheWindowAsItWas) {
+  const QString radiusText = Form.radiusEdit->text();
+  const double radius = Form.Radius;
+  const int nodes = Form.NodeCount();
+  const QImage curveView = Form.drawing2D->Surface().copy();
+
+  QString refusal;
+  Answer = [&refusal](TFilmDialog& dialog) {
+    EXPECT_EQ(dialog.FromEdit->text(), "0");
+    EXPECT_EQ(dialog.FramesBox->value(), 120);
+    dialog.SubjectBox->setCurrentText("q");
+    EXPECT_EQ(dialog.FromEdit->text(), "0.2");
+    EXPECT_EQ(dialog.ToEdit->text(), "2");
+    dialog.FromEdit->setText("0");
+    dialog.accept();
+    refusal = dialog.MessageLabel->text();
+    dialog.SubjectBox->setCurrentText("radius");
+    dialog.FromEdit->setText("0.5");
+    dialog.ToEdit->setText("2.5");
+    dialog.FramesBox->setValue(5);
+    dialog.accept();
+  };
+  // Cancel as soon as the bar shows two frames.
+  QTimer canceller;
+  QObject::connect(&canceller, &QTimer::timeout, [this] {
+    if (auto* progress = Form.findChild<QProgressDialog*>(); progress && progress->value() >= 2) progress->cancel();
+  });
+  canceller.start(0);
+
+  emit Form.FileMenu->aboutToShow();
+  ASSERT_TRUE(Form.ExportFilm1->isEnabled());
+  Form.ExportFilm1->trigger();
+  canceller.stop();
+
+  EXPECT_EQ(Offered, (QStringList{"radius", "p", "q"}));
+  EXPECT_EQ(refusal, "The sweep of 'q' must stay between its min 0.2 and its max 2");
+  EXPECT_TRUE(QFile::exists(PathOf("frame-0001.png")));
+  EXPECT_TRUE(QFile::exists(PathOf("frame-0002.png")));
+  EXPECT_FALSE(QFile::exists(PathOf("frame-0003.png")));
+  EXPECT_FALSE(QFile::exists(PathOf("film.mp4")));
+  EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith("Cancelled after 2 of 5 frames; they stay in"))
+      << Form.InfoBar->currentMessage().toStdString();
+  EXPECT_EQ(Form.Radius, radius);
+  EXPECT_EQ(Form.radiusEdit->text(), radiusText);
+  EXPECT_EQ(Form.EditFStrings[TagRadius], radiusText);
+  EXPECT_EQ(Form.NodeCount(), nodes);
+  EXPECT_EQ(DifferentPixels(Form.drawing2D->Surface(), curveView), 0);
+}
+
+TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
+  const QString qText = Form.qEdit->text();
+  const double q = Form.ParamValue[1];
+  const int cursor = Form.qCursor->y();
+  Answer = [](TFilmDialog& dialog) {
+    dialog.SubjectBox->setCurrentText("q");
+    dialog.FramesBox->setValue(3);
+    dialog.accept();
+  };
+  Form.ExportFilm1->trigger();
+  EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith("Wrote 3 frames and film.mp4 into"))
+      << Form.InfoBar->currentMessage().toStdString();
+  EXPECT_EQ(FilmFrames(PathOf("film.mp4")), 3);
+  EXPECT_EQ(Form.ParamValue[1], q);
+  EXPECT_EQ(Form.qEdit->text(), qText);
+  EXPECT_EQ(Form.qCursor->y(), cursor);
+  EXPECT_TRUE(Form.SurfaceReady);
+
+  // Cancelling the dialog writes nothing.
+  Answer = [](TFilmDialog& dialog) { dialog.reject(); };
+  QFile::remove(PathOf("film.mp4"));
+  Form.ExportFilm1->trigger();
+  EXPECT_FALSE(QFile::exists(PathOf("film.mp4")));
+}
+
+}  // namespace
