@@ -54,6 +54,17 @@ class FormFixture : public ::testing::Test {
     ClickDraw();
   }
 
+  // z overflows only where |u - 0.0123| < 0.001, a band between two columns
+  // of grid vertices: the surface draws, and so does a sphere clear of the
+  // band, but a point in the band cannot be evaluated. The sphere is about
+  // the point at (-0.5, 0).
+  void DrawOverflowBand(const QString& radius) {
+    SetFormulas("u", "v", "sqrt(0.000001-(u-0.0123)^2)*10^313");
+    Type(TBasicSurfForm::TagCentreU, "-0.5");
+    Type(TBasicSurfForm::TagRadius, radius);
+    ClickDraw();
+  }
+
   // Mouse events as the window system delivers them: a press or release of
   // one button, and moves that carry the buttons pressed so far and the keys
   // given.

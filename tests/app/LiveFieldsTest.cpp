@@ -282,14 +282,10 @@ TEST_F(LiveFieldsTest, CutAndPasteThroughTheEditMenuInALiveFieldDrawLikeAKeyRele
   }
 }
 
-// z overflows only where |u - 0.0123| < 0.001, between two columns of grid
-// vertices: the surface draws, and so does a sphere clear of the band, but a
-// curve that runs into the band cannot be traced.
+// A sphere that reaches the overflowing band gives a curve that cannot be
+// traced.
 TEST_F(LiveFieldsTest, ADrawThatFailsAfterAKeyReleaseIsReportedNotTakenForATextBeingTyped) {
-  SetFormulas("u", "v", "sqrt(0.000001-(u-0.0123)^2)*10^313");
-  Type(TBasicSurfForm::TagCentreU, "-0.5");
-  Type(TBasicSurfForm::TagRadius, "0.1");
-  ClickDraw();
+  DrawOverflowBand("0.1");
   ASSERT_TRUE(Form->SurfaceReady);
   ASSERT_GT(Form->NodeCount(), 0);
 

@@ -321,13 +321,8 @@ TEST_F(Mouse3DTest, NoSurfacePointIsEvaluatedAfterAFormulaFailedToCompile) {
   EXPECT_EQ(StatusText(), message);
 }
 
-// z overflows only where |u - 0.0123| < 0.001, a band between two columns of
-// grid vertices: the surface is drawn, but a point in the band is not.
 TEST_F(Mouse3DTest, HoverOverAPointThatCannotBeEvaluatedNamesTheFailureWithoutABox) {
-  SetFormulas("u", "v", "sqrt(0.000001-(u-0.0123)^2)*10^313");
-  Type(TBasicSurfForm::TagRadius, "0.1");
-  Type(TBasicSurfForm::TagCentreU, "-0.5");
-  ClickDraw();
+  DrawOverflowBand("0.1");
   ASSERT_TRUE(Form->SurfaceReady);
   // The first pixel of the surface whose parameter u is within a distance
   // of 0.0123, or beyond it.

@@ -120,23 +120,22 @@ class ErrorBoxInteraction : public LiveInteraction {
 };
 
 // A drag across the band fails to trace, and the general error handler's box
-// takes the release. The drag ends with the box: moving the pointer over the
-// view afterwards neither sets a radius nor opens the box again.
+// (titled with the program's name; the main window's caption names the file
+// it opened) takes the release. The drag ends with the box: moving the
+// pointer over the view afterwards neither sets a radius nor opens the box
+// again.
 TEST_F(ErrorBoxInteraction, AnErrorBoxEndsTheDragItInterrupted) {
-  const QStringList mainWindow = Session->WindowsNamed("Orbicut");
-  ASSERT_EQ(mainWindow.size(), 1);
+  ASSERT_EQ(Session->WindowsNamed("surface").size(), 1);
+  ASSERT_EQ(Session->WindowsNamed("Orbicut").size(), 0);
   Session->MoveTo(InView3D(200, 200));
   Session->ButtonDown(1);
   Session->DragTo(InView3D(200, 200), InView3D(300, 200), 10);
-  Session->WaitUntil([&] { return Session->WindowsNamed("Orbicut").size() == 2; }, "the error box");
+  Session->WaitUntil([&] { return Session->WindowsNamed("Orbicut").size() == 1; }, "the error box");
   Session->ButtonUp(1);
-  QStringList windows = Session->WindowsNamed("Orbicut");
-  windows.removeAll(mainWindow.first());
-  ASSERT_EQ(windows.size(), 1);
-  const QString box = windows.first();
+  const QString box = Session->WindowsNamed("Orbicut").first();
   Session->WaitUntil([&] { return Session->FocusedWindow() == box; }, "the keyboard in the error box");
   Session->Key("Return");
-  Session->WaitUntil([&] { return Session->WindowsNamed("Orbicut") == mainWindow; }, "the error box closed");
+  Session->WaitUntil([&] { return Session->WindowsNamed("Orbicut").isEmpty(); }, "the error box closed");
 
   const QImage closed = Session->WaitForSteadyScreen(Screen->View3D(), [](const QImage&) { return true; },
                                                       "the views after the box");
@@ -145,7 +144,7 @@ TEST_F(ErrorBoxInteraction, AnErrorBoxEndsTheDragItInterrupted) {
   // The last point shows the plane far from the band, which the status line
   // names once the moves have been handled.
   const QImage hovered = Session->WaitForChange(Screen->StatusLine(), closed, "the point under the pointer");
-  EXPECT_EQ(Session->WindowsNamed("Orbicut").size(), 1) << "the box opened again";
+  EXPECT_TRUE(Session->WindowsNamed("Orbicut").isEmpty()) << "the box opened again";
   EXPECT_EQ(ShareOfDifferentPixels(closed, hovered, Screen->RadiusField()), 0);
   EXPECT_EQ(ShareOfDifferentPixels(closed, hovered, Screen->View3D()), 0);
 }

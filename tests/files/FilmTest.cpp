@@ -151,7 +151,7 @@ TEST_F(FilmFolder, ParameterSweepTakesTheEdgeCursorsStep) {
   const double value =
       CursorTrack::ValueAt(Position, dragged.ParamRange[2 * Q], dragged.ParamRange[2 * Q + 1], 400);
   dragged.OnMouseDownCursor(dragged.qCursor, Qt::LeftButton, 2, 0);
-  dragged.OnMouseMoveCursor(dragged.qCursor, 2, Position - dragged.qCursor->y());
+  dragged.OnMouseMoveCursor(dragged.qCursor, ssLeft, 2, Position - dragged.qCursor->y());
   ASSERT_EQ(dragged.ParamValue[Q], value);
   const QImage draggedFrame = FilmFrame(RepaintedViews(dragged));
 
