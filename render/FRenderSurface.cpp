@@ -77,6 +77,9 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
     // A fault in the box or camera would spread through every vertex.
     ThrowOnFloatingPointFault();
     SampleGrid();
+    // The sphere's window follows the surface: the distances are those of
+    // the new vertices.
+    if (MeasuredCentre) MeasureDistances(*MeasuredCentre);
     ThrowOnFloatingPointFault();
     Bitmap.Canvas().Brush.Color = ColourOfPixel(SidePalettes[ColourMode][0]);
     std::string rasterError;

@@ -168,18 +168,30 @@ bool TRenderSurface::PickPoint(const TPixelPoint& Pixel, TParameterPair& UV, TVe
 }
 
 void TRenderSurface::MeasureDistances(const TVector& Centre) {
+  MeasuredCentre = Centre;
   for (auto& row : Vertices)
     for (auto& vertex : row) vertex.Dist2 = static_cast<float>(SquaredDistance(vertex.Position, Centre));
 }
 
+// Every point of a flat grid cell lies within half its longer diagonal of one
+// of its corners, so a sphere that comes no nearer than that to any corner
+// misses the cell. The window holds every other cell: a sphere too thin for
+// the grid's vertices, or a fold of the surface between them, still gets
+// its curve.
 void TRenderSurface::ParameterWindow(TParameterPair& Low, TParameterPair& High, double Radius) const {
   Low = {NoWindow, NoWindow};
   High = {-NoWindow, -NoWindow};
-  for (const auto& row : Vertices) {
-    for (const auto& vertex : row) {
-      if (!(vertex.Dist2 < Radius * Radius)) continue;
-      Low = {std::min(Low.u, vertex.U), std::min(Low.v, vertex.V)};
-      High = {std::max(High.u, vertex.U), std::max(High.v, vertex.V)};
+  for (int i = 1; i <= CellsU; ++i) {
+    for (int j = 1; j <= CellsV; ++j) {
+      const SurfaceVertex &G00 = Vertices[i - 1][j - 1], &G01 = Vertices[i - 1][j];
+      const SurfaceVertex &G10 = Vertices[i][j - 1], &G11 = Vertices[i][j];
+      const double nearest2 = std::min({G00.Dist2, G01.Dist2, G10.Dist2, G11.Dist2});
+      const double diagonal2 = std::max(SquaredDistance(G00.Position, G11.Position),
+                                        SquaredDistance(G01.Position, G10.Position));
+      const double reach = Radius + std::sqrt(diagonal2) / 2;
+      if (!(nearest2 < reach * reach)) continue;
+      Low = {std::min(Low.u, G00.U), std::min(Low.v, G00.V)};
+      High = {std::max(High.u, G11.U), std::max(High.v, G11.V)};
     }
   }
   Low = {std::max(DomainMin.u, Low.u - GridStep.u), std::max(DomainMin.v, Low.v - GridStep.v)};
