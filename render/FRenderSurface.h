@@ -278,6 +278,7 @@ class TRenderSurface {
   void ClearBackgroundRows(const TPixelRows& Pixels, int First, int Last);
   std::vector<RowBand> PlanBands(int Rows, int Bands) const;
   void MeasureTriangleNormals();
+  void MeasureCellReach();
   // Fills the triangle's rows that lie in Band; N is its TriangleNormal.
   template <bool Full>
   void FillTriangle(const SurfaceVertex& first, const SurfaceVertex& second, const SurfaceVertex& third,
@@ -296,4 +297,8 @@ class TRenderSurface {
   // which only sampling changes: a drag's rasterisations reuse them.
   // Emptied when the grid is sampled, measured again when it is next drawn.
   std::vector<TVector> TriangleNormals;
+  // Half the longer diagonal of grid cell (i, j), at (i - 1) * CellsV +
+  // (j - 1): how far a point of the cell may lie from its nearest corner.
+  // Emptied when the grid is sampled, measured once the sampling succeeds.
+  std::vector<float> CellReach;
 };

@@ -173,22 +173,30 @@ void TRenderSurface::MeasureDistances(const TVector& Centre) {
     for (auto& vertex : row) vertex.Dist2 = static_cast<float>(SquaredDistance(vertex.Position, Centre));
 }
 
+void TRenderSurface::MeasureCellReach() {
+  CellReach.resize(static_cast<std::size_t>(CellsU) * CellsV);
+  ForEachCell([&](std::size_t index, const TGridCell& cell) {
+    const double diagonal2 = std::max(SquaredDistance(cell.G00.Position, cell.G11.Position),
+                                      SquaredDistance(cell.G01.Position, cell.G10.Position));
+    CellReach[index] = static_cast<float>(std::sqrt(diagonal2) / 2);
+  });
+}
+
 // Every point of a flat grid cell lies within half its longer diagonal of one
 // of its corners, so a sphere that comes no nearer than that to any corner
 // misses the cell. The window holds every other cell: a sphere too thin for
 // the grid's vertices, or a fold of the surface between them, still gets
-// its curve.
+// its curve. A grid whose sampling failed holds no cell.
 void TRenderSurface::ParameterWindow(TParameterPair& Low, TParameterPair& High, double Radius) const {
   Low = {NoWindow, NoWindow};
   High = {-NoWindow, -NoWindow};
-  for (int i = 1; i <= CellsU; ++i) {
+  const bool measured = CellReach.size() == static_cast<std::size_t>(CellsU) * CellsV;
+  for (int i = 1; measured && i <= CellsU; ++i) {
     for (int j = 1; j <= CellsV; ++j) {
       const SurfaceVertex &G00 = Vertices[i - 1][j - 1], &G01 = Vertices[i - 1][j];
       const SurfaceVertex &G10 = Vertices[i][j - 1], &G11 = Vertices[i][j];
       const double nearest2 = std::min({G00.Dist2, G01.Dist2, G10.Dist2, G11.Dist2});
-      const double diagonal2 = std::max(SquaredDistance(G00.Position, G11.Position),
-                                        SquaredDistance(G01.Position, G10.Position));
-      const double reach = Radius + std::sqrt(diagonal2) / 2;
+      const double reach = Radius + CellReach[(i - 1) * CellsV + (j - 1)];
       if (!(nearest2 < reach * reach)) continue;
       Low = {std::min(Low.u, G00.U), std::min(Low.v, G00.V)};
       High = {std::max(High.u, G11.U), std::max(High.v, G11.V)};
