@@ -141,8 +141,8 @@ class TRenderSurface {
   // last centre measured.
   void MeasureDistances(const TVector& Centre);
   // The (u, v) box of the grid cells that the sphere of that radius about
-  // the measured centre may meet, widened by one grid step and kept within
-  // the domain; inverted (Low above High) when it meets none.
+  // the measured centre may meet, kept within the domain; inverted (Low
+  // above High) when it meets none.
   void ParameterWindow(TParameterPair& Low, TParameterPair& High, double Radius) const;
 
   // Mesh rasterisation
@@ -278,7 +278,7 @@ class TRenderSurface {
   void ClearBackgroundRows(const TPixelRows& Pixels, int First, int Last);
   std::vector<RowBand> PlanBands(int Rows, int Bands) const;
   void MeasureTriangleNormals();
-  void MeasureCellReach();
+  void MeasureVertexReach();
   // Fills the triangle's rows that lie in Band; N is its TriangleNormal.
   template <bool Full>
   void FillTriangle(const SurfaceVertex& first, const SurfaceVertex& second, const SurfaceVertex& third,
@@ -297,8 +297,8 @@ class TRenderSurface {
   // which only sampling changes: a drag's rasterisations reuse them.
   // Emptied when the grid is sampled, measured again when it is next drawn.
   std::vector<TVector> TriangleNormals;
-  // Half the longer diagonal of grid cell (i, j), at (i - 1) * CellsV +
-  // (j - 1): how far a point of the cell may lie from its nearest corner.
-  // Emptied when the grid is sampled, measured once the sampling succeeds.
-  std::vector<float> CellReach;
+  // How far a point of a grid cell around vertex (i, j) may lie from the
+  // cell's nearest corner, at i (CellsV + 1) + j. Emptied when the grid is
+  // sampled, measured once the sampling succeeds.
+  std::vector<float> VertexReach;
 };

@@ -143,23 +143,29 @@ class SphereCut {
     return s > 0 ? std::min(ArcStep / (Radius * s), 1.0) : 1.0;
   }
 
-  // The box of the cells of a 40 x 40 grid with a corner nearer to the
-  // centre than the radius plus half the cell's longer diagonal, widened by
-  // one grid step and kept within the parameter square.
+  // The box of the vertices of a 40 x 40 grid nearer to the centre than the
+  // radius plus half the longer diagonal of the cells around them, widened
+  // by one grid step and kept within the parameter square.
   void FindWindow() {
     constexpr int cells = 40;
     const double step = 2 * HalfSide / cells;
-    const auto corner = [&](int i, int j) { return SurfacePoint({-HalfSide + i * step, -HalfSide + j * step}); };
+    const auto vertex = [&](int i, int j) { return SurfacePoint({-HalfSide + i * step, -HalfSide + j * step}); };
+    // Half the longer diagonal of the cell between vertices a - 1, a and
+    // b - 1, b; 0 beyond the grid.
+    const auto halfDiagonal = [&](int a, int b) {
+      if (a < 1 || a > cells || b < 1 || b > cells) return 0.0;
+      return std::max(Distance(vertex(a - 1, b - 1), vertex(a, b)), Distance(vertex(a - 1, b), vertex(a, b - 1))) / 2;
+    };
     Low = {1e10, 1e10};
     High = {-1e10, -1e10};
-    for (int i = 0; i < cells; ++i) {
-      for (int j = 0; j < cells; ++j) {
-        const TVector P00 = corner(i, j), P01 = corner(i, j + 1), P10 = corner(i + 1, j), P11 = corner(i + 1, j + 1);
-        const double nearest = std::min({Distance(P00, Centre), Distance(P01, Centre), Distance(P10, Centre),
-                                         Distance(P11, Centre)});
-        if (!(nearest < Radius + std::max(Distance(P00, P11), Distance(P01, P10)) / 2)) continue;
-        Low = {std::min(Low.u, -HalfSide + i * step), std::min(Low.v, -HalfSide + j * step)};
-        High = {std::max(High.u, -HalfSide + (i + 1) * step), std::max(High.v, -HalfSide + (j + 1) * step)};
+    for (int i = 0; i <= cells; ++i) {
+      for (int j = 0; j <= cells; ++j) {
+        const double reach =
+            std::max({halfDiagonal(i, j), halfDiagonal(i + 1, j), halfDiagonal(i, j + 1), halfDiagonal(i + 1, j + 1)});
+        if (!(Distance(vertex(i, j), Centre) < Radius + reach)) continue;
+        const TParameterPair P{-HalfSide + i * step, -HalfSide + j * step};
+        Low = {std::min(Low.u, P.u), std::min(Low.v, P.v)};
+        High = {std::max(High.u, P.u), std::max(High.v, P.v)};
       }
     }
     Low = {std::max(-HalfSide, Low.u - step), std::max(-HalfSide, Low.v - step)};

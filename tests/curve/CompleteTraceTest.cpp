@@ -96,7 +96,7 @@ TEST(CompleteTrace, CutsTheSeedCellsCannotSeeAreTracedWhole) {
        Ellipse(0.43633, -0.17189, 0.00367, 0.00125, 1.4930), Square(), 2000},
       {"a small loop touching the lower edge", Circle(BetweenSamples(46), -0.97, 0.03), Square()},
       StartUpCut("the start-up surface's thin arc to the upper edge", {0.3, 0.6}, 0.5),
-      StartUpCut("the start-up surface's thin arc in from the right edge, along it", {-0.7945, -0.5249}, 0.4862),
+      StartUpCut("the start-up surface's thin arc across the lower left corner", {-0.3709, -0.2985}, 0.9253),
       StartUpCut("the start-up surface's small loop near the right edge", {0.601, 0.8833}, 0.4864),
       TorusCut("the torus cut through its saddle of distance 2", 2),
       TorusCut("the torus cut just inside its saddle of distance 2", 1.999),

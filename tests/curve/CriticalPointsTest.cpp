@@ -175,26 +175,18 @@ TEST(CriticalPoints, EdgeMinimaAndCornersOfThePlaneSeenFromAbove) {
   const auto d = [&](double u, double v) { return curve.f(u, v); };
   const TParameterPair low{0, 0}, high{1, 1}, resolution{1.0 / 120, 1.0 / 120};
   const TCriticalPointFinder finder(FromCurve(curve), low, high, resolution);
-  ExpectPoints(finder.BoundaryPoints(),
-               {{{0, 0}, d(0, 0), TCriticalKind::Corner},
-                {{1, 0}, d(1, 0), TCriticalKind::Corner},
-                {{1, 1}, d(1, 1), TCriticalKind::Corner},
-                {{0, 1}, d(0, 1), TCriticalKind::Corner},
-                {{a, 0}, d(a, 0), TCriticalKind::EdgeMinimum},
-                {{1, b}, d(1, b), TCriticalKind::EdgeMinimum},
-                {{a, 1}, d(a, 1), TCriticalKind::EdgeMinimum},
-                {{0, b}, d(0, b), TCriticalKind::EdgeMinimum}},
-               1e-9);
-  ExpectPoints(finder.AllPoints(), {{{a, b}, h, TCriticalKind::Minimum},
-                                    {{0, 0}, d(0, 0), TCriticalKind::Corner},
-                                    {{1, 0}, d(1, 0), TCriticalKind::Corner},
-                                    {{1, 1}, d(1, 1), TCriticalKind::Corner},
-                                    {{0, 1}, d(0, 1), TCriticalKind::Corner},
-                                    {{a, 0}, d(a, 0), TCriticalKind::EdgeMinimum},
-                                    {{1, b}, d(1, b), TCriticalKind::EdgeMinimum},
-                                    {{a, 1}, d(a, 1), TCriticalKind::EdgeMinimum},
-                                    {{0, b}, d(0, b), TCriticalKind::EdgeMinimum}},
-               1e-7);
+  std::vector<Expected> boundary{{{0, 0}, d(0, 0), TCriticalKind::Corner},
+                                 {{1, 0}, d(1, 0), TCriticalKind::Corner},
+                                 {{1, 1}, d(1, 1), TCriticalKind::Corner},
+                                 {{0, 1}, d(0, 1), TCriticalKind::Corner},
+                                 {{a, 0}, d(a, 0), TCriticalKind::EdgeMinimum},
+                                 {{1, b}, d(1, b), TCriticalKind::EdgeMinimum},
+                                 {{a, 1}, d(a, 1), TCriticalKind::EdgeMinimum},
+                                 {{0, b}, d(0, b), TCriticalKind::EdgeMinimum}};
+  ExpectPoints(finder.BoundaryPoints(), boundary, 1e-9);
+  std::vector<Expected> all = boundary;
+  all.push_back({{a, b}, h, TCriticalKind::Minimum});
+  ExpectPoints(finder.AllPoints(), all, 1e-7);
 }
 
 // From a minimum's candidate whose own value lies above the level, the way

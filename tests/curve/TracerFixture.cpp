@@ -170,19 +170,23 @@ TraceSettings SphereWindow(const TestSurface& surface, const TParameterPair& Dom
     const TVector D = Minus(a, b);
     return std::sqrt(Dot3(D, D));
   };
+  // Half the longer diagonal of cell (a, b), between vertices a - 1, a and
+  // b - 1, b; 0 for a cell beyond the grid.
+  const auto halfDiagonal = [&](int a, int b) {
+    if (a < 1 || a > GridCells || b < 1 || b > GridCells) return 0.0;
+    return std::max(distance(vertex(a - 1, b - 1), vertex(a, b)), distance(vertex(a - 1, b), vertex(a, b - 1))) / 2;
+  };
   TraceSettings settings;
   settings.A = {1e10, 1e10};
   settings.B = {-1e10, -1e10};
-  for (int i = 0; i < GridCells; ++i) {
-    for (int j = 0; j < GridCells; ++j) {
-      const TVector P00 = vertex(i, j), P01 = vertex(i, j + 1), P10 = vertex(i + 1, j),
-                    P11 = vertex(i + 1, j + 1);
-      const double nearest = std::min({distance(P00, C), distance(P01, C), distance(P10, C), distance(P11, C)});
-      const double halfDiagonal = std::max(distance(P00, P11), distance(P01, P10)) / 2;
-      if (!(nearest < R + halfDiagonal)) continue;
-      settings.A = {std::min(settings.A.u, DomainLow.u + i * du), std::min(settings.A.v, DomainLow.v + j * dv)};
-      settings.B = {std::max(settings.B.u, DomainLow.u + (i + 1) * du),
-                    std::max(settings.B.v, DomainLow.v + (j + 1) * dv)};
+  for (int i = 0; i <= GridCells; ++i) {
+    for (int j = 0; j <= GridCells; ++j) {
+      const double reach = std::max({halfDiagonal(i, j), halfDiagonal(i + 1, j), halfDiagonal(i, j + 1),
+                                     halfDiagonal(i + 1, j + 1)});
+      if (!(distance(vertex(i, j), C) < R + reach)) continue;
+      const double u = DomainLow.u + i * du, v = DomainLow.v + j * dv;
+      settings.A = {std::min(settings.A.u, u), std::min(settings.A.v, v)};
+      settings.B = {std::max(settings.B.u, u), std::max(settings.B.v, v)};
     }
   }
   settings.A = {std::max(DomainLow.u, settings.A.u - du), std::max(DomainLow.v, settings.A.v - dv)};

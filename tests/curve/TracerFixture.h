@@ -77,9 +77,10 @@ TestCurve StartUpSurfaceCut(double cu, double cv, double R);
 TStepFactorCallback SphereStepFactor(const TestSurface& surface, const TParameterPair& Centre);
 
 // The main window's step advice, and the rectangle it traces in: the box of
-// the cells of a grid of GridCells x GridCells cells over the domain that
-// have a corner nearer to the sphere's centre than R plus half the cell's
-// longer diagonal, widened by one grid step and kept within the domain.
+// the vertices of a grid of GridCells x GridCells cells over the domain that
+// lie nearer to the sphere's centre than R plus half the longer diagonal of
+// the cells around them, widened by one grid step and kept within the
+// domain.
 TraceSettings SphereWindow(const TestSurface& surface, const TParameterPair& DomainLow,
                            const TParameterPair& DomainHigh, const TParameterPair& Centre,
                            double R, int GridCells);

@@ -171,10 +171,10 @@ TEST_F(RenderView, PickedParametersStayInsideTheDomain) {
   }
 }
 
-// The window holds every grid cell with a corner nearer to the centre than
-// the radius plus half the cell's diagonal, widened by one grid step and cut
-// to the domain. On the plane at grid 20 the cells are 0.1 wide, half their
-// diagonal 0.0707.
+// The window holds the vertices nearer to the centre than the radius plus
+// half the diagonal of the cells around them, widened by one grid step and
+// cut to the domain: every cell the sphere may meet. On the plane at grid 20
+// the cells are 0.1 wide, half their diagonal 0.0707.
 TEST_F(RenderView, ParameterWindowHoldsEveryCellTheSphereMayMeet) {
   ASSERT_EQ(Render(Renderer, {-1, -1}, {1, 1}, FlatPlane, 20), "");
   const struct {
@@ -183,11 +183,11 @@ TEST_F(RenderView, ParameterWindowHoldsEveryCellTheSphereMayMeet) {
     double radius;
     TParameterPair low, high;
   } cases[] = {
-      {"corners from 0.2 to 0.8 along the axes through the centre, cells from 0.1 to 0.9",
-       {0.5, 0.5, 0}, 0.25, {0, 0}, {1, 1}},
+      {"vertices from 0.2 to 0.8 along the axes through the centre",
+       {0.5, 0.5, 0}, 0.25, {0.1, 0.1}, {0.9, 0.9}},
       {"a sphere inside one cell, nearer to none of its corners than its radius",
-       {0.55, 0.55, 0}, 0.05, {0.3, 0.3}, {0.8, 0.8}},
-      {"a sphere beyond a corner of the domain", {0.9, -0.9, 0}, 0.3, {0.4, -1}, {1, -0.4}},
+       {0.55, 0.55, 0}, 0.05, {0.4, 0.4}, {0.7, 0.7}},
+      {"a sphere beyond a corner of the domain", {0.9, -0.9, 0}, 0.3, {0.5, -1}, {1, -0.5}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,9 +217,9 @@ TEST_F(RenderView, ParameterWindowFollowsTheSurfaceRenderedAgain) {
   ASSERT_EQ(error, "");
   TParameterPair low, high;
   Renderer.ParameterWindow(low, high, 0.25);
-  EXPECT_NEAR(low.u, -0.5, 1e-12);
-  EXPECT_NEAR(high.u, 0.5, 1e-12);
-  EXPECT_NEAR(low.v, 0, 1e-12);
+  EXPECT_NEAR(low.u, -0.4, 1e-12);
+  EXPECT_NEAR(high.u, 0.4, 1e-12);
+  EXPECT_NEAR(low.v, 0.1, 1e-12);
 }
 
 TEST_F(RenderView, RenderToSizeRedrawsTheKeptGridWithoutEvaluating) {
