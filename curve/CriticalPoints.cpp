@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <utility>
 
 #include "ParameterPairs.h"
@@ -64,6 +65,19 @@ std::array<double, 8> Negated(std::array<double, 8> values) {
   return values;
 }
 
+// The slope at sample k of f(0), f(1), ... taken at x[0], x[1], ... evenly
+// spaced, per unit of x: from the samples on both sides inside, and at
+// either end from the two samples next to it, so that it is the slope at
+// the end sample itself.
+template <class Sample>
+double SlopeAt(std::span<const double> x, int k, Sample f) {
+  const int last = static_cast<int>(x.size()) - 1;
+  if (k > 0 && k < last) return (f(k + 1) - f(k - 1)) / (x[k + 1] - x[k - 1]);
+  if (last < 2) return (f(last) - f(0)) / (x[last] - x[0]);
+  if (k == 0) return (-3 * f(0) + 4 * f(1) - f(2)) / (x[2] - x[0]);
+  return (3 * f(last) - 4 * f(last - 1) + f(last - 2)) / (x[last] - x[last - 2]);
+}
+
 // The four values hold both signs, or a zero among others.
 bool ChangesSign(const std::array<double, 4>& values) {
   const auto [low, high] = std::ranges::minmax(values);
@@ -117,18 +131,18 @@ std::vector<TCriticalPoint> TCriticalPointFinder::Candidates(const TSampleGrid& 
 // four corners of a cell of samples, the gradient vanishes in or near it:
 // the corner where the differences are smallest is a candidate. A minimum
 // or a maximum lies in such a cell too and so comes twice; a saddle comes
-// only this way.
+// only this way. The cells along the grid's border count too, so that a
+// saddle between the last samples and the edge is found.
 void TCriticalPointFinder::AddSaddleCandidates(const TSampleGrid& Samples,
                                                std::vector<TCriticalPoint>& candidates) const {
   const int columns = static_cast<int>(Samples.U.size());
   const int rows = static_cast<int>(Samples.V.size());
-  // Central differences at sample (i, j), per unit of u and of v.
   const auto differences = [&](int i, int j) {
-    return TParameterPair{(Samples.At(i + 1, j) - Samples.At(i - 1, j)) / (Samples.U[i + 1] - Samples.U[i - 1]),
-                          (Samples.At(i, j + 1) - Samples.At(i, j - 1)) / (Samples.V[j + 1] - Samples.V[j - 1])};
+    return TParameterPair{SlopeAt(Samples.U, i, [&](int k) { return Samples.At(k, j); }),
+                          SlopeAt(Samples.V, j, [&](int k) { return Samples.At(i, k); })};
   };
-  for (int i = 1; i + 2 < columns; ++i) {
-    for (int j = 1; j + 2 < rows; ++j) {
+  for (int i = 0; i + 1 < columns; ++i) {
+    for (int j = 0; j + 1 < rows; ++j) {
       const std::array<std::pair<int, int>, 4> corners{{{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}}};
       std::array<TParameterPair, 4> g;
       for (std::size_t k = 0; k < corners.size(); ++k) g[k] = differences(corners[k].first, corners[k].second);

@@ -78,6 +78,10 @@ class TCriticalPointFinder {
   // Both, from samples at the resolution over the whole rectangle.
   std::vector<TCriticalPoint> AllPoints() const;
 
+  // P and Q lie closer than the finder tells points apart, along u and
+  // along v: InteriorPoints keeps the first of such points only.
+  bool SamePoint(const TParameterPair& P, const TParameterPair& Q) const;
+
  private:
   struct THessian {
     double uu = 0, uv = 0, vv = 0;
@@ -100,7 +104,6 @@ class TCriticalPointFinder {
   void AddSaddleCandidates(const TSampleGrid& Samples, std::vector<TCriticalPoint>& candidates) const;
   TCriticalPoint Classify(const TParameterPair& P, double F) const;
   bool Inside(const TParameterPair& P) const;
-  bool SamePoint(const TParameterPair& P, const TParameterPair& Q) const;
   int Intervals(double Width, double Spacing) const;
 
   TPlaneFunction Function;

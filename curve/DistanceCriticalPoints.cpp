@@ -1,0 +1,240 @@
+#include "DistanceCriticalPoints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <optional>
+
+#include "CriticalPoints.h"
+#include "FloatingPointFaults.h"
+#include "ParameterPairs.h"
+
+namespace {
+
+constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+
+// |X_u x X_v| at most this part of |X_u|^2 + |X_v|^2: the parametrisation is
+// singular there. At a regular point the part is the sine of the angle
+// between X_u and X_v, scaled by how much their lengths differ.
+constexpr double SingularRatio = 1e-6;
+// Surface points closer than this part of the grid's box diagonal are one.
+constexpr double SamePlaceRatio = 1e-7;
+// Along an edge f is compared with its value this part of the resolution
+// away, at a corner to tell whether it rises or falls from there, at an
+// extremum to tell it from rounding where f is constant along the edge.
+constexpr double EdgeStepRatio = 1.0 / 4;
+// Changes of f up to this part of the grid's box diagonal times the larger of
+// that diagonal and the centre's distance from the origin are rounding: the
+// surface's points carry rounding errors of about that size, which a level
+// curve running along an edge (a sphere's pole, a meridian equidistant from
+// the centre) would turn into extrema.
+constexpr double FlatRatio = 1e-12;
+
+// The surface's points and f at the grid's vertices, and the diagonal of
+// their box.
+struct TGridSamples {
+  std::vector<double> U, V, F;
+  double Diagonal = 0;
+  TSampleGrid Grid() const { return {U, V, F.data(), static_cast<std::ptrdiff_t>(V.size())}; }
+};
+
+// Evenly from Low to High in Cells steps, High itself at the end.
+std::vector<double> GridCoordinates(double Low, double High, int Cells) {
+  std::vector<double> x(Cells + 1);
+  for (int k = 0; k <= Cells; ++k) x[k] = k == Cells ? High : Low + (High - Low) * k / Cells;
+  return x;
+}
+
+bool Finite(const TVector& X) { return std::isfinite(X.x) && std::isfinite(X.y) && std::isfinite(X.z); }
+
+class TDistanceSearch {
+ public:
+  TDistanceSearch(const TCriticalRadiiSearch& Search, WorkerPool& Workers)
+      : Search(Search), Workers(Workers),
+        Resolution{(Search.High.u - Search.Low.u) / Search.CellsU, (Search.High.v - Search.Low.v) / Search.CellsV},
+        f(HalfSquaredDistance()), Finder(f, Search.Low, Search.High, Resolution) {}
+
+  std::vector<TCriticalRadius> Radii();
+
+ private:
+  TPlaneFunction HalfSquaredDistance() const;
+  std::optional<TSurfaceJet> Jet(const TParameterPair& P) const;
+  TVector Point(const TParameterPair& P) const;
+  TGridSamples Sample() const;
+  std::optional<TCriticalRadius> Row(const TCriticalPoint& Found) const;
+  bool FlatAlongEdge(const TParameterPair& P, double F) const;
+  bool CriticalCorner(const TParameterPair& Q, double F) const;
+  std::vector<TCriticalRadius> Distinct(std::vector<TCriticalRadius> Rows, double Diagonal) const;
+
+  const TCriticalRadiiSearch& Search;
+  WorkerPool& Workers;
+  TParameterPair Resolution;
+  TPlaneFunction f;
+  TCriticalPointFinder Finder;
+  // What rounding may change f by, once the grid is sampled.
+  double Flat = 0;
+};
+
+// f = |X - C|^2 / 2, with its gradient ((X - C).X_u, (X - C).X_v); not a
+// number where the surface cannot be evaluated.
+TPlaneFunction TDistanceSearch::HalfSquaredDistance() const {
+  return {[this](const TParameterPair& P) { return SquaredDistance(Point(P), Search.Centre) / 2; },
+          [this](const TParameterPair& P) {
+            const std::optional<TSurfaceJet> J = Jet(P);
+            if (!J) return TParameterPair{NotANumber, NotANumber};
+            return TParameterPair{DotOfDifference(J->X, Search.Centre, J->Xu),
+                                  DotOfDifference(J->X, Search.Centre, J->Xv)};
+          }};
+}
+
+std::optional<TSurfaceJet> TDistanceSearch::Jet(const TParameterPair& P) const {
+  try {
+    return Search.Jet(P);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+TVector TDistanceSearch::Point(const TParameterPair& P) const {
+  try {
+    return Search.Point(P);
+  } catch (const std::exception&) {
+    return {NotANumber, NotANumber, NotANumber};
+  }
+}
+
+TGridSamples TDistanceSearch::Sample() const {
+  TGridSamples samples;
+  samples.U = GridCoordinates(Search.Low.u, Search.High.u, Search.CellsU);
+  samples.V = GridCoordinates(Search.Low.v, Search.High.v, Search.CellsV);
+  const std::size_t rows = samples.V.size();
+  std::vector<TVector> points(samples.U.size() * rows);
+  Workers.Run(samples.U.size(), [&](std::size_t i) {
+    for (std::size_t j = 0; j < rows; ++j) {
+      points[i * rows + j] = Search.GridPoint ? Search.GridPoint(static_cast<int>(i), static_cast<int>(j))
+                                              : Point({samples.U[i], samples.V[j]});
+    }
+  });
+  samples.F.reserve(points.size());
+  TVector low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
+  for (const TVector& X : points) {
+    samples.F.push_back(SquaredDistance(X, Search.Centre) / 2);
+    if (!Finite(X)) continue;
+    low = {std::min(low.x, X.x), std::min(low.y, X.y), std::min(low.z, X.z)};
+    high = {std::max(high.x, X.x), std::max(high.y, X.y), std::max(high.z, X.z)};
+  }
+  if (low.x <= high.x) samples.Diagonal = Distance(low, high);
+  return samples;
+}
+
+// The candidates are refined on the workers' threads while the caller's
+// thread scans the edges.
+std::vector<TCriticalRadius> TDistanceSearch::Radii() {
+  const TGridSamples samples = Sample();
+  Flat = FlatRatio * samples.Diagonal * std::max(samples.Diagonal, Norm(Search.Centre));
+  const std::vector<TCriticalPoint> candidates = Finder.Candidates(samples.Grid(), true);
+  std::vector<std::optional<TCriticalPoint>> refined(candidates.size());
+  std::vector<TCriticalPoint> boundary;
+  Workers.RunBeside(
+      candidates.size(), [&](std::size_t k) { refined[k] = Finder.Refine(candidates[k]); },
+      [&](const WorkerPool::TAwait&) { boundary = Finder.BoundaryPoints(); });
+
+  std::vector<TCriticalRadius> rows;
+  for (const std::optional<TCriticalPoint>& point : refined)
+    if (point)
+      if (std::optional<TCriticalRadius> row = Row(*point)) rows.push_back(*row);
+  for (const TCriticalPoint& point : boundary)
+    if (std::optional<TCriticalRadius> row = Row(point)) rows.push_back(*row);
+  return Distinct(std::move(rows), samples.Diagonal);
+}
+
+// The row of a point the finder found, or none for a point that cannot be
+// evaluated, for an edge extremum where f is flat along the edge, and for a
+// corner that is neither an extremum nor a critical point of the surface.
+std::optional<TCriticalRadius> TDistanceSearch::Row(const TCriticalPoint& Found) const {
+  const std::optional<TSurfaceJet> J = Jet(Found.P);
+  if (!J || !Finite(J->X) || !std::isfinite(Found.Value)) return std::nullopt;
+  TVector N;
+  CrossProduct(J->Xu, J->Xv, N);
+  const double size = SquaredNorm(J->Xu) + SquaredNorm(J->Xv);
+  const bool singular = !(std::sqrt(SquaredNorm(N)) > SingularRatio * size);
+
+  TCriticalRadius row{TCriticalRadiusKind::Singular, Found.P, J->X, Distance(J->X, Search.Centre), false};
+  if (singular) return row;
+  switch (Found.Kind) {
+    case TCriticalKind::Minimum:
+      row.Kind = TCriticalRadiusKind::Minimum;
+      break;
+    case TCriticalKind::Maximum:
+      row.Kind = TCriticalRadiusKind::Maximum;
+      break;
+    case TCriticalKind::Saddle:
+      row.Kind = TCriticalRadiusKind::Saddle;
+      break;
+    case TCriticalKind::EdgeMinimum:
+    case TCriticalKind::EdgeMaximum:
+      if (FlatAlongEdge(Found.P, Found.Value)) return std::nullopt;
+      row.Kind = Found.Kind == TCriticalKind::EdgeMinimum ? TCriticalRadiusKind::EdgeMinimum
+                                                          : TCriticalRadiusKind::EdgeMaximum;
+      break;
+    case TCriticalKind::Corner:
+      if (!CriticalCorner(Found.P, Found.Value)) return std::nullopt;
+      row.Kind = TCriticalRadiusKind::Corner;
+      break;
+  }
+  row.Degenerate = Found.Degenerate;
+  return row;
+}
+
+// f changes by no more than rounding on either side of P along its edge.
+bool TDistanceSearch::FlatAlongEdge(const TParameterPair& P, double F) const {
+  const bool onSide = P.u == Search.Low.u || P.u == Search.High.u;
+  const TParameterPair step = onSide ? TParameterPair{0, EdgeStepRatio * Resolution.v}
+                                     : TParameterPair{EdgeStepRatio * Resolution.u, 0};
+  const auto inside = [&](const TParameterPair& Q) {
+    return TParameterPair{std::clamp(Q.u, Search.Low.u, Search.High.u), std::clamp(Q.v, Search.Low.v, Search.High.v)};
+  };
+  return !(std::fabs(f.Value(inside(P + step)) - F) > Flat) && !(std::fabs(f.Value(inside(P - step)) - F) > Flat);
+}
+
+// f rises from the corner along both of its edges, or falls along both, or
+// has no gradient there: the surface has a critical point at the corner.
+bool TDistanceSearch::CriticalCorner(const TParameterPair& Q, double F) const {
+  const double towardU = Q.u == Search.Low.u ? 1 : -1;
+  const double towardV = Q.v == Search.Low.v ? 1 : -1;
+  const TParameterPair stepU{towardU * EdgeStepRatio * Resolution.u, 0};
+  const TParameterPair stepV{0, towardV * EdgeStepRatio * Resolution.v};
+  const double riseU = f.Value(Q + stepU) - F, riseV = f.Value(Q + stepV) - F;
+  const TParameterPair g = f.Gradient(Q);
+  const double slope = std::fabs(Dot(g, stepU)) + std::fabs(Dot(g, stepV));
+  const bool noGradient = std::isfinite(slope) && slope <= Flat;
+  return (riseU > Flat && riseV > Flat) || (riseU < -Flat && riseV < -Flat) || noGradient;
+}
+
+// One row per point of the surface, named by the first kind in the order of
+// the kinds that it was found as; in ascending order of the radius.
+std::vector<TCriticalRadius> TDistanceSearch::Distinct(std::vector<TCriticalRadius> Rows, double Diagonal) const {
+  std::ranges::stable_sort(Rows, {}, &TCriticalRadius::Kind);
+  const double samePlace = SamePlaceRatio * Diagonal;
+  std::vector<TCriticalRadius> distinct;
+  for (const TCriticalRadius& row : Rows) {
+    const bool known = std::ranges::any_of(distinct, [&](const TCriticalRadius& kept) {
+      return Finder.SamePoint(kept.UV, row.UV) || Distance(kept.P, row.P) <= samePlace;
+    });
+    if (!known) distinct.push_back(row);
+  }
+  std::ranges::stable_sort(distinct, {}, &TCriticalRadius::Radius);
+  return distinct;
+}
+
+}  // namespace
+
+std::vector<TCriticalRadius> FindCriticalRadii(const TCriticalRadiiSearch& Search, WorkerPool* Workers) {
+  if (Search.CellsU < 1 || Search.CellsV < 1 || !(Search.Low.u < Search.High.u) || !(Search.Low.v < Search.High.v))
+    return {};
+  const std::fexcept_t faults = SaveFloatingPointFaults();
+  std::vector<TCriticalRadius> radii = TDistanceSearch(Search, WorkerPool::OrCallerAlone(Workers)).Radii();
+  RestoreFloatingPointFaults(faults);
+  return radii;
+}

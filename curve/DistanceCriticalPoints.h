@@ -1,0 +1,72 @@
+// The critical radii of a sphere about a centre C cutting a parametric
+// surface X(u, v) over a rectangle: the critical values of the distance
+// d = |X - C|, where the cut changes shape. Inside the rectangle they are the
+// minima, maxima and saddles of d, where X - C is normal to the surface;
+// along its edges the minima and maxima of d on each edge; and the corners
+// at which d rises, or falls, along both edges, or where the surface has a
+// critical point. A corner where d rises along one edge and falls along the
+// other is left out otherwise: the curve's end only slides round it.
+//
+// The points are those of f = d^2 / 2, which has the same critical points
+// with the same kinds and is smooth also at the centre, where d has the
+// point of a cone.
+//
+// Where the parametrisation itself is singular (X_u x X_v = 0, as at a
+// sphere's poles in latitude and longitude, or along a line of (u, v) that
+// the surface maps onto one point), d's (u, v)-gradient may vanish without
+// the surface having a critical point there: such points are listed apart,
+// as Singular. They still mark radii where the curve changes in the
+// parameter plane.
+//
+// Every point of the surface comes once: points found at one (u, v), or at
+// different (u, v) that the surface maps onto one point (across a periodic
+// domain's seam, along a singular line), make one row. A degenerate point,
+// such as a monkey saddle, which several candidates lead to, is one row too,
+// flagged Degenerate, its kind read from the values round it.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "Vectors.h"
+#include "WorkerPool.h"
+
+// A surface point with its partial derivatives in u and in v.
+struct TSurfaceJet {
+  TVector X, Xu, Xv;
+};
+
+// In the order in which one point found in several ways is named.
+enum class TCriticalRadiusKind { Minimum, Maximum, Saddle, Singular, Corner, EdgeMinimum, EdgeMaximum };
+
+struct TCriticalRadius {
+  TCriticalRadiusKind Kind = TCriticalRadiusKind::Minimum;
+  TParameterPair UV;
+  TVector P;           // X(UV)
+  double Radius = 0;   // |P - C|
+  bool Degenerate = false;
+};
+
+struct TCriticalRadiiSearch {
+  // The surface point, and the point with its derivatives, which cost more.
+  // Either may throw: a point that cannot be evaluated counts as not a
+  // number.
+  std::function<TVector(const TParameterPair& P)> Point;
+  std::function<TSurfaceJet(const TParameterPair& P)> Jet;
+  TVector Centre;
+  TParameterPair Low, High;
+  // The points are searched from the vertices of a grid of CellsU x CellsV
+  // cells over the rectangle: points closer together than a cell may be
+  // found as one.
+  int CellsU = 0, CellsV = 0;
+  // The surface point at grid vertex (i, j), at (Low.u + i (High.u - Low.u)
+  // / CellsU, Low.v + j (High.v - Low.v) / CellsV), when the caller has the
+  // grid at hand; empty, the grid is sampled through Point.
+  std::function<TVector(int i, int j)> GridPoint;
+};
+
+// The critical radii in ascending order. With workers, Point, Jet and
+// GridPoint are called on their threads at once. The floating-point status flags are left as they
+// were.
+std::vector<TCriticalRadius> FindCriticalRadii(const TCriticalRadiiSearch& Search, WorkerPool* Workers);
+
