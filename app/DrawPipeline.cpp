@@ -98,7 +98,11 @@ void TBasicSurfForm::OnDrawIt() {
   Renderer->MeasureDistances(Centre);
   ArcStep = Radius / ArcStepsPerRadius;
   SetDrawButtonColour(DrawnCaptionColour);
-  if (ComputeSphereData()) TraceAndShow();
+  if (ComputeSphereData()) {
+    TraceAndShow();
+  } else {
+    ShowCriticalRadii();
+  }
   Print3D->setEnabled(true);
   Print2D->setEnabled(true);
 }
@@ -191,13 +195,15 @@ void TBasicSurfForm::TraceAndShow() {
   ShowViews();
 }
 
-// The renderer's picture with the sphere and the curve over it, which also
-// erases the old overlays, and the curve view.
+// The renderer's picture with the sphere, the curve and the marks of the
+// critical points over it, which also erases the old overlays, and the curve
+// view.
 void TBasicSurfForm::ShowViews() {
   TCanvas& canvas3D = Drawing3D->Canvas();
   canvas3D.Draw(0, 0, Renderer->Bitmap);
   DrawSphere(canvas3D);
   DrawCurve3D(canvas3D);
+  ShowCriticalRadii();
   DrawCurve2D(drawing2D->Canvas(), Rect2D);
 }
 

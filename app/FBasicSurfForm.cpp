@@ -13,6 +13,8 @@
 #include <cmath>
 
 #include "Beep.h"
+#include "CriticalRadii.h"
+#include "CriticalRadiiWindow.h"
 #include "FRenderSurface.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "PaintBox.h"
@@ -83,6 +85,7 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent) : QMainWindow(parent) {
   ConnectPrintCommands();
   ConnectProgramCommands();
   ConnectPaletteCommands();
+  ConnectCriticalRadii();
   ConnectUnsavedWork();
   ConnectMouse3D();
   ConnectEdgeCursors();
@@ -345,6 +348,7 @@ void TBasicSurfForm::PaintBox3D() {
   canvas.Draw(0, 0, Renderer->Bitmap);
   DrawSphere(canvas);
   DrawCurve3D(canvas);
+  DrawCriticalMarks(canvas);
 }
 
 void TBasicSurfForm::PaintBox2D() {

@@ -30,6 +30,9 @@ class QObject;
 class QWidget;
 class TBitmap;
 class TCanvas;
+class TCriticalRadiiList;
+class TCriticalRadiiWindow;
+enum class TCriticalSide;
 class TOCFunctDDDoubleSafe;
 class TPaintBox;
 class TPrinter;
@@ -177,6 +180,18 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void PrintData(TCanvas& canvas, const TRectangle& rect);
   void PrintBitmap(const TRectangle& rect, TBitmap& bitmap);
 
+  // Critical radii of the sphere: Preferences' "Critical Radii", which opens
+  // their window; while it is shown, the list follows the surface and the
+  // centre, and the surface view marks the critical points. Choosing a row
+  // takes the radius field to it, or just below or above it, and draws.
+  void OnCriticalRadii();
+  void ReachCriticalRadius(std::size_t row, TCriticalSide side);
+  void StepCriticalRadius(int direction);
+  // The list brought up to date in its window, and the marks drawn over
+  // the surface view.
+  void ShowCriticalRadii();
+  void DrawCriticalMarks(TCanvas& canvas);
+
   // The File menu's About and Quit
   void OnAbout();
   void OnCloseQuery();
@@ -240,6 +255,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   QAction *AboutOrbicut, *Open1, *Save1, *SaveAs1, *Print2D, *Print3D, *Quit1;
   QAction *Cut1, *Copy1, *Paste1;
   QAction *ColorPalettes, *DrawOnSphere1, *DrawStereographic1, *DrawOnParametersPlane1;
+  QAction* CriticalRadii1;
 
   // Surface definition
   TEditFStrings EditFStrings;
@@ -247,6 +263,9 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   Node3DArray Nodes;
   // The colour picker window, which holds the ramps of both sides.
   std::unique_ptr<TGammaPicker> GammaPicker;
+  // The critical radii of the surface drawn, and their window.
+  std::unique_ptr<TCriticalRadiiList> CriticalRadii;
+  std::unique_ptr<TCriticalRadiiWindow> CriticalRadiiWindow;
 
   // Numeric state
   TParameterPair UVMin, UVMax;
@@ -314,6 +333,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectExportCommand();
   void ConnectFilmCommand();
   void ConnectPaletteCommands();
+  void ConnectCriticalRadii();
+  void FollowCriticalRadii();
   void ConnectUnsavedWork();
   void WriteSurfaceFile(const QString& fileName);
   void ConnectPrintCommands();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Canvas.h"
+#include "CriticalRadii.h"
 #include "FBasicSurfForm.h"
 #include "PaintBox.h"
 #include "SurfaceFile.h"
@@ -17,18 +18,13 @@ namespace {
 const char* const SurfaceTitle = "Orbicut surface view";
 const char* const CurveTitle = "Orbicut curve view";
 
-// Enough digits for every double to read back exactly.
-constexpr int NodeDigits = 17;
-
-QString NodeNumber(double x) { return QString::number(x, 'g', NodeDigits); }
-
 // One line per curve node, in the order the tracer delivered them.
 QByteArray NodesTable(const TBasicSurfForm& form) {
   QString table = QString(NodesTableHeader) + '\n';
   for (int i = 1; i <= form.NodeCount(); ++i) {
     const Node3D& node = form.Nodes[i];
-    table += QStringList{NodeNumber(node.UV.u), NodeNumber(node.UV.v), NodeNumber(node.P.x),
-                         NodeNumber(node.P.y), NodeNumber(node.P.z), QString::number(node.Start)}
+    table += QStringList{ExactNumber(node.UV.u), ExactNumber(node.UV.v), ExactNumber(node.P.x),
+                         ExactNumber(node.P.y), ExactNumber(node.P.z), QString::number(node.Start)}
                  .join(',');
     table += '\n';
   }
@@ -36,6 +32,8 @@ QByteArray NodesTable(const TBasicSurfForm& form) {
 }
 
 }  // namespace
+
+QString ExactNumber(double x) { return QString::number(x, 'g', ExactDigits); }
 
 QByteArray PngBytes(const QImage& image) {
   QByteArray bytes;
@@ -69,6 +67,7 @@ QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder) {
       {CurveSvgName, SvgPicture(curveSize, CurveTitle, drawCurve)},
       {CurvePdfName, PdfPicture(curveSize, CurveTitle, drawCurve)},
       {NodesTableName, NodesTable(form)},
+      {CriticalTableName, CriticalRadiiTable(form.CriticalRadii->Current())},
   };
   const QDir dir(folder);
   QStringList written;

@@ -25,10 +25,14 @@ TViewPictures RepaintedViews(TBasicSurfForm& form);
 
 QByteArray PngBytes(const QImage& image);
 
+// x with enough digits to read back exactly, as the tables write numbers.
+inline constexpr int ExactDigits = 17;
+QString ExactNumber(double x);
+
 // Writes the files into folder, which must exist: the views as PNG images;
 // the surface view also as a PDF page holding that image; the curve view
 // also as vector graphics, SVG and PDF, drawn by the code that draws it on
-// the screen; and the nodes. Each file is replaced only once it is complete,
+// the screen; the nodes; and the critical radii. Each file is replaced only once it is complete,
 // so a failed write leaves what was there. Returns the names of the files in
 // the order they were written; throws SurfaceFileError naming the first file
 // that could not be written.

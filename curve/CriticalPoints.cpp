@@ -137,15 +137,18 @@ void TCriticalPointFinder::AddSaddleCandidates(const TSampleGrid& Samples,
                                                std::vector<TCriticalPoint>& candidates) const {
   const int columns = static_cast<int>(Samples.U.size());
   const int rows = static_cast<int>(Samples.V.size());
-  const auto differences = [&](int i, int j) {
-    return TParameterPair{SlopeAt(Samples.U, i, [&](int k) { return Samples.At(k, j); }),
-                          SlopeAt(Samples.V, j, [&](int k) { return Samples.At(i, k); })};
-  };
+  // The differences at every sample, (i, j) at i * rows + j, once.
+  std::vector<TParameterPair> differences;
+  differences.reserve(static_cast<std::size_t>(columns) * rows);
+  for (int i = 0; i < columns; ++i)
+    for (int j = 0; j < rows; ++j)
+      differences.push_back({SlopeAt(Samples.U, i, [&](int k) { return Samples.At(k, j); }),
+                             SlopeAt(Samples.V, j, [&](int k) { return Samples.At(i, k); })});
   for (int i = 0; i + 1 < columns; ++i) {
     for (int j = 0; j + 1 < rows; ++j) {
       const std::array<std::pair<int, int>, 4> corners{{{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}}};
       std::array<TParameterPair, 4> g;
-      for (std::size_t k = 0; k < corners.size(); ++k) g[k] = differences(corners[k].first, corners[k].second);
+      for (std::size_t k = 0; k < corners.size(); ++k) g[k] = differences[corners[k].first * rows + corners[k].second];
       if (!ChangesSign({g[0].u, g[1].u, g[2].u, g[3].u}) || !ChangesSign({g[0].v, g[1].v, g[2].v, g[3].v}))
         continue;
       std::size_t best = 0;

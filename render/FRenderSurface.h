@@ -181,6 +181,10 @@ class TRenderSurface {
   void DrawSegment3D(TCanvas& Canvas, const TVector& P, const TVector& Q, int Step,
                      const TColour& Colour);
   bool ClipSegmentToView(const TRectangle& ViewRect, TVector& P, TVector& Q) const;
+  // The pixel at which P is seen, false when P lies outside the view or the
+  // surface hides it; a point of the surface itself counts as seen, as the
+  // segments' points do.
+  bool PointShown(const TVector& P, TPixelPoint& Pixel) const;
 
   // Rendering at another size
   void RenderToSize(const TRectangle& Rect, std::string& ErrorText);

@@ -109,3 +109,14 @@ bool TRenderSurface::ClipSegmentToView(const TRectangle& ViewRect, TVector& P, T
   Q = newQ;
   return true;
 }
+
+bool TRenderSurface::PointShown(const TVector& P, TPixelPoint& Pixel) const {
+  double q, xy[2];
+  ProjectToPixel(P, q, xy);
+  const bool inView = xy[0] >= ViewRect.Left + 1 && xy[0] <= ViewRect.Right - 2 && xy[1] >= ViewRect.Top + 1 &&
+                      xy[1] <= ViewRect.Bottom - 2 && xy[0] + 1 < DepthBuffer.Columns() &&
+                      xy[1] + 1 < DepthBuffer.Rows();
+  if (!inView || !(DepthTolerance * DepthAt(xy[0], xy[1]) < q)) return false;
+  Pixel = {static_cast<int>(xy[0]), static_cast<int>(xy[1])};
+  return true;
+}

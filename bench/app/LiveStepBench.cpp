@@ -9,20 +9,30 @@
 //   LiveParameterKeyUp  a key release in p's field with a new value: the
 //                       whole Draw, which keeps the picture, since neither
 //                       surface uses p
-// and, as peers measured in the same run, the stages the steps are made of:
+//   LiveCentreKeyUp     a key release in the centre's u field with a new
+//                       value: the whole Draw, which keeps the picture
+// and the edge-cursor step of a torus that p moves, so that every step
+// changes the surface; and, as peers measured in the same run, the stages
+// the steps are made of:
 //   PeerDragView        the renderer's drag redraw alone
 //   PeerRenderKeptView  a render of the surface with the camera kept
 //   PeerTraceAndShow    tracing the curve and drawing both views
 //   PeerDraw            "Draw" called directly, rendering every time
 // Every case runs with the renderer's work shared out among the program's
 // worker threads (pool:1, as the window runs) and on the caller's thread
-// alone (pool:0), in the same run. Times are wall-clock times.
+// alone (pool:0), in the same run. The live steps run with the window of the
+// critical radii closed (critical:0) and open (critical:1), when the list
+// follows every step that changes the surface or the centre and the surface
+// view marks the critical points. Times are wall-clock times.
 #include <benchmark/benchmark.h>
 
 #include <QFrame>
 #include <QLineEdit>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "CriticalRadiiWindow.h"
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
 #include "OffscreenApplication.h"
@@ -42,6 +52,10 @@ const SurfaceDefinition StartUp = {"StartUp", "v(16 u^5 - 20 u^3 + 5 u)", "v(128
                                    "v", "-1", "1", "-1", "1", "0.1"};
 const SurfaceDefinition Torus = {"Torus", "(2+cos(v))cos(u)", "(2+cos(v))sin(u)", "sin(v)",
                                  "-pi", "pi", "-pi", "pi", "1"};
+// The torus moved along x by p, which its edge cursor drags: every step
+// changes the surface under the sphere.
+const SurfaceDefinition MovingTorus = {"MovingTorus", "(2+cos(v))cos(u)+p", "(2+cos(v))sin(u)", "sin(v)",
+                                       "-pi", "pi", "-pi", "pi", "1"};
 
 TBasicSurfForm& DrawnForm(const SurfaceDefinition& surface, const benchmark::State& state) {
   EnsureOffscreenApplication();
@@ -55,6 +69,7 @@ TBasicSurfForm& DrawnForm(const SurfaceDefinition& surface, const benchmark::Sta
   form.centerVEdit->setText("0");
   form.radiusEdit->setText(surface.radius);
   form.OnDrawIt();
+  form.CriticalRadiiWindow->setVisible(state.range(2) != 0);
   return form;
 }
 
@@ -132,6 +147,22 @@ void LiveParameterKeyUp(benchmark::State& state, const SurfaceDefinition& surfac
   ReportCurve(state, form);
 }
 
+// A key release in the centre's u field with a new value: the whole Draw,
+// which keeps the picture and, with the window open, finds the critical
+// radii about the new centre.
+void LiveCentreKeyUp(benchmark::State& state, const SurfaceDefinition& surface) {
+  TBasicSurfForm& form = DrawnForm(surface, state);
+  bool other = false;
+  for (auto _ : state) {
+    other = !other;
+    form.centerUEdit->setText(other ? "0.05" : "0");
+    form.centerUEdit->setModified(true);
+    form.OnChangeEditField(form.centerUEdit);
+  }
+  form.centerUEdit->setText("0");
+  ReportCurve(state, form);
+}
+
 void PeerDragView(benchmark::State& state, const SurfaceDefinition& surface) {
   TBasicSurfForm& form = DrawnForm(surface, state);
   std::string errorText;
@@ -175,24 +206,27 @@ const bool Registered = [] {
   const struct {
     const char* name;
     void (*step)(benchmark::State&, const SurfaceDefinition&);
-  } steps[] = {{"LiveRotationStep", LiveRotationStep},
-               {"LiveRadiusDragStep", LiveRadiusDragStep},
-               {"LiveEdgeCursorStep", LiveEdgeCursorStep},
-               {"LiveKeyUpRedraw", LiveKeyUpRedraw},
-               {"LiveParameterKeyUp", LiveParameterKeyUp},
-               {"PeerDragView", PeerDragView},
-               {"PeerRenderKeptView", PeerRenderKeptView},
-               {"PeerTraceAndShow", PeerTraceAndShow},
-               {"PeerDraw", PeerDraw}};
-  for (const SurfaceDefinition* surface : {&StartUp, &Torus}) {
-    for (const auto& step : steps) {
-      benchmark::RegisterBenchmark((std::string(step.name) + "/" + surface->name).c_str(), step.step, *surface)
-          ->ArgNames({"grid", "pool"})
-          ->ArgsProduct({{40, 127}, {1, 0}})
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
-    }
-  }
+    bool live;
+  } steps[] = {{"LiveRotationStep", LiveRotationStep, true},
+               {"LiveRadiusDragStep", LiveRadiusDragStep, true},
+               {"LiveEdgeCursorStep", LiveEdgeCursorStep, true},
+               {"LiveKeyUpRedraw", LiveKeyUpRedraw, true},
+               {"LiveParameterKeyUp", LiveParameterKeyUp, true},
+               {"LiveCentreKeyUp", LiveCentreKeyUp, true},
+               {"PeerDragView", PeerDragView, false},
+               {"PeerRenderKeptView", PeerRenderKeptView, false},
+               {"PeerTraceAndShow", PeerTraceAndShow, false},
+               {"PeerDraw", PeerDraw, false}};
+  const auto registered = [](const char* name, void (*step)(benchmark::State&, const SurfaceDefinition&), const SurfaceDefinition& surface, bool live) {
+    benchmark::RegisterBenchmark((std::string(name) + "/" + surface.name).c_str(), step, surface)
+        ->ArgNames({"grid", "pool", "critical"})
+        ->ArgsProduct({{40, 127}, {1, 0}, live ? std::vector<std::int64_t>{0, 1} : std::vector<std::int64_t>{0}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  };
+  for (const SurfaceDefinition* surface : {&StartUp, &Torus})
+    for (const auto& step : steps) registered(step.name, step.step, *surface, step.live);
+  registered("LiveEdgeCursorStep", LiveEdgeCursorStep, MovingTorus, true);
   return true;
 }();
 

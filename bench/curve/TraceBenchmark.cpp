@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "DistanceCriticalPoints.h"
 #include "FImplicitCurveLine.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "WorkerPool.h"
@@ -82,6 +83,29 @@ class SphereCut {
     Compile(FunctionZ, surface.z);
     Centre = SurfacePoint({0, 0});
     FindWindow();
+  }
+
+  // The search for the critical radii of the sphere about the centre over
+  // the whole parameter square, on a grid of cells x cells whose points the
+  // caller has at hand, as the renderer has them at a Draw.
+  TCriticalRadiiSearch CriticalSearch(int cells) {
+    TCriticalRadiiSearch search;
+    search.Point = [this](const TParameterPair& P) { return SurfacePoint(P); };
+    search.Jet = [this](const TParameterPair& P) {
+      TSurfaceJet J;
+      SurfaceDerivatives(P, J.X, J.Xu, J.Xv);
+      return J;
+    };
+    search.Centre = Centre;
+    search.Low = {-HalfSide, -HalfSide};
+    search.High = {HalfSide, HalfSide};
+    search.CellsU = search.CellsV = cells;
+    const double step = 2 * HalfSide / cells;
+    auto points = std::make_shared<std::vector<TVector>>();
+    for (int i = 0; i <= cells; ++i)
+      for (int j = 0; j <= cells; ++j) points->push_back(SurfacePoint({-HalfSide + i * step, -HalfSide + j * step}));
+    search.GridPoint = [points, cells](int i, int j) { return (*points)[i * (cells + 1) + j]; };
+    return search;
   }
 
   TraceCase Case() {
@@ -269,6 +293,21 @@ void BM_CallbacksOnly(benchmark::State& state) {
   ReportCounts(state, record);
 }
 
+// The critical radii of the sphere over the whole parameter square at grid
+// 40, as a Draw finds them: with the grid's points at hand (grid:0), or with
+// the grid sampled too (grid:1), for the start-up surface and the torus
+// about their points at (0, 0).
+void BM_FindCriticalRadii(benchmark::State& state) {
+  static SphereCut startUp(StartUpSurface, 0.1), torus(Torus, 1);
+  SphereCut& cut = state.range(0) == 0 ? startUp : torus;
+  state.SetLabel(state.range(0) == 0 ? "start-up surface" : "torus");
+  TCriticalRadiiSearch search = cut.CriticalSearch(40);
+  if (state.range(2)) search.GridPoint = nullptr;
+  std::size_t rows = 0;
+  for (auto _ : state) rows = FindCriticalRadii(search, WorkersOf(state)).size();
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
 void ForCasesAndPools(benchmark::internal::Benchmark* b) {
   b->ArgNames({"case", "pool"})->ArgsProduct({{0, 1, 2, 3}, {1, 0}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
@@ -276,5 +315,10 @@ void ForCasesAndPools(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_TraceCurve)->Apply(ForCasesAndPools);
 BENCHMARK(BM_TraceWithoutEdgeAndLoopSearches)->Apply(ForCasesAndPools);
 BENCHMARK(BM_CallbacksOnly)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindCriticalRadii)
+    ->ArgNames({"case", "pool", "grid"})
+    ->ArgsProduct({{0, 1}, {1, 0}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace

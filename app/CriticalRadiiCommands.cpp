@@ -1,0 +1,142 @@
+// The main window's side of the critical radii: Preferences' "Critical
+// Radii", which opens their window; the list, which follows the surface and
+// the centre while the window is shown; the choice of a row, which takes the
+// radius field there and draws; and the marks of the critical points on the
+// surface view, each kind in a colour of its own, the chosen one ringed.
+#include <QAction>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <charconv>
+#include <iterator>
+
+#include "Canvas.h"
+#include "CriticalRadii.h"
+#include "CriticalRadiiWindow.h"
+#include "EventHook.h"
+#include "FBasicSurfForm.h"
+#include "FRenderSurface.h"
+#include "PaintBox.h"
+
+namespace {
+
+const char* const MenuCaption = "Critical Radii";
+const char* const NoSurfaceText = "No surface is drawn.";
+const char* const NoneFoundText = "No critical radius was found.";
+
+// The marks' colours, by kind in the order of TCriticalRadiusKind.
+const QColor MarkColours[] = {
+    QColor(0x20, 0x60, 0xFF),  // minimum: blue
+    QColor(0xFF, 0x30, 0x30),  // maximum: red
+    QColor(0x10, 0xB0, 0x10),  // saddle: green
+    QColor(0x90, 0x90, 0x90),  // singular point of the parametrisation: grey
+    QColor(0xFF, 0xB0, 0x00),  // corner: amber
+    QColor(0x40, 0xD0, 0xFF),  // edge minimum: sky blue
+    QColor(0xFF, 0x80, 0xC0),  // edge maximum: pink
+};
+const QColor MarkOutline(0x00, 0x00, 0x00);
+const QColor ChosenRing(0x00, 0x00, 0x00);
+constexpr int MarkHalf = 3, ChosenRingHalf = 7;
+
+// The text that reads back as exactly x, in the fixed notation the formulas
+// read: a text of four characters would miss a critical radius by up to a
+// few thousandths.
+QString ExactFieldText(double x) {
+  char text[400];  // the longest double in fixed notation has 330 characters
+  const auto end = std::to_chars(std::begin(text), std::end(text), x, std::chars_format::fixed).ptr;
+  return QString::fromLatin1(text, static_cast<int>(end - text));
+}
+
+}  // namespace
+
+void TBasicSurfForm::ConnectCriticalRadii() {
+  CriticalRadii = std::make_unique<TCriticalRadiiList>(*this);
+  CriticalRadiiWindow = std::make_unique<TCriticalRadiiWindow>(
+      this, [this](std::size_t row) { ReachCriticalRadius(row, CriticalRadiiWindow->Side()); },
+      [this](int direction) { StepCriticalRadius(direction); });
+  // Shown or hidden, the window's marks come or go with a fresh picture.
+  new TEventHook(CriticalRadiiWindow.get(), [this](QEvent* event) {
+    if (event->type() == QEvent::Hide) Drawing3D->Invalidate();
+    return false;
+  });
+
+  auto* preferences = qobject_cast<QMenu*>(ColorPalettes->parent());
+  CriticalRadii1 = new QAction(MenuCaption, preferences);
+  preferences->insertAction(preferences->actions().value(1), CriticalRadii1);
+  connect(CriticalRadii1, &QAction::triggered, this, [this] { OnCriticalRadii(); });
+}
+
+void TBasicSurfForm::OnCriticalRadii() {
+  CriticalRadiiWindow->show();
+  CriticalRadiiWindow->raise();
+  CriticalRadiiWindow->activateWindow();
+  FollowCriticalRadii();
+  Drawing3D->Invalidate();
+}
+
+// The list does not depend on the radius: a new radius keeps it, and only
+// the chosen row goes once the radius is no longer the one it reached.
+void TBasicSurfForm::FollowCriticalRadii() {
+  if (!CriticalRadiiWindow->isVisible()) return;
+  if (!SurfaceReady) {
+    CriticalRadiiWindow->ShowWithoutRows(NoSurfaceText);
+    return;
+  }
+  const std::vector<TCriticalRadius>& rows = CriticalRadii->Current();
+  if (CriticalRadii->Chosen && CriticalRadii->Chosen->Radius != Radius) CriticalRadii->Chosen.reset();
+  if (rows.empty()) {
+    CriticalRadiiWindow->ShowWithoutRows(NoneFoundText);
+  } else {
+    CriticalRadiiWindow->ShowRows(rows, CriticalRadii->Finds(), CriticalRadii->ChosenRow());
+  }
+}
+
+void TBasicSurfForm::ShowCriticalRadii() {
+  FollowCriticalRadii();
+  DrawCriticalMarks(Drawing3D->Canvas());
+}
+
+// As typing the radius does: the radius field takes the value, and the form
+// is drawn.
+void TBasicSurfForm::ReachCriticalRadius(std::size_t row, TCriticalSide side) {
+  if (!SurfaceReady) return;
+  const std::vector<TCriticalRadius>& rows = CriticalRadii->Current();
+  if (row >= rows.size()) return;
+  const double radius = ReachedRadius(rows, row, side, Renderer->BoxDiagonal);
+  radiusEdit->setText(ExactFieldText(radius));
+  EditFStrings[TagRadius] = radiusEdit->text();
+  Radius = radius;
+  CriticalRadii->Chosen = TCriticalRadiiList::TChoice{row, radius};
+  OnDrawIt();
+}
+
+void TBasicSurfForm::StepCriticalRadius(int direction) {
+  if (!SurfaceReady) return;
+  const std::optional<std::size_t> row =
+      SteppedRow(CriticalRadii->Current(), Radius, direction, Renderer->BoxDiagonal);
+  if (row) ReachCriticalRadius(*row, CriticalRadiiWindow->Side());
+}
+
+// Only while the window is shown, and only from a list that belongs to the
+// surface and the centre drawn; points the surface hides are not marked.
+void TBasicSurfForm::DrawCriticalMarks(TCanvas& canvas) {
+  if (!CriticalRadiiWindow->isVisible() || !SurfaceReady || CriticalRadii->OutOfDate()) return;
+  const TPen pen = canvas.Pen;
+  const TBrush brush = canvas.Brush;
+  const std::vector<TCriticalRadius>& rows = CriticalRadii->Rows();
+  const std::optional<std::size_t> chosen = CriticalRadii->ChosenRow();
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    TPixelPoint at;
+    if (!Renderer->PointShown(rows[k].P, at)) continue;
+    canvas.Pen = {MarkOutline, 1, TPenMode::Copy};
+    canvas.Brush = {MarkColours[static_cast<int>(rows[k].Kind)], TBrushStyle::Solid};
+    canvas.Ellipse(at.x - MarkHalf, at.y - MarkHalf, at.x + MarkHalf + 1, at.y + MarkHalf + 1);
+    if (chosen != k) continue;
+    canvas.Pen = {ChosenRing, 2, TPenMode::Copy};
+    canvas.Brush.Style = TBrushStyle::Clear;
+    canvas.Ellipse(at.x - ChosenRingHalf, at.y - ChosenRingHalf, at.x + ChosenRingHalf + 1, at.y + ChosenRingHalf + 1);
+  }
+  canvas.Pen = pen;
+  canvas.Brush = brush;
+}
