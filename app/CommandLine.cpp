@@ -12,6 +12,7 @@
 #include <exception>
 #include <utility>
 
+#include "CriticalRadii.h"
 #include "FBasicSurfForm.h"
 #include "ResStrings.h"
 #include "FilmEncoder.h"
@@ -23,6 +24,7 @@ namespace {
 const QString ExportOption = "--export";
 const QString ViewOption = "--view";
 const QString SweepOption = "--sweep";
+const QString CriticalOption = "--critical";
 constexpr int SweepValueCount = 4;  // WHAT FROM TO FRAMES
 const QStringList HelpOptions = {"--help", "-h"};
 const QString VersionOption = "--version";
@@ -96,11 +98,25 @@ QAction* ViewModeItem(TBasicSurfForm& form, std::uint8_t mode) {
   }
 }
 
+// Opens and draws the file; its status-line message, if any, and a refusal
+// go to standard error. True when the surface was drawn.
+bool OpenWithoutDisplay(TBasicSurfForm& form, const QString& fileName) {
+  try {
+    form.OpenSurfaceFile(fileName);
+  } catch (const std::exception& error) {
+    PrintLine(stderr, QString::fromLocal8Bit(error.what()));
+    return false;
+  }
+  const QString status = form.InfoBar->currentMessage();
+  if (!status.isEmpty()) PrintLine(stderr, status);
+  return form.SurfaceReady;
+}
+
 }  // namespace
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
   TCommandLine commandLine;
-  bool exporting = false, viewGiven = false;
+  bool exporting = false, viewGiven = false, critical = false;
   for (int i = 0; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
     if (HelpOptions.contains(argument)) {
@@ -128,6 +144,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
       commandLine.ViewMode = known->Mode;
       continue;
     }
+    if (argument == CriticalOption) {
+      if (critical) return Refuse(CriticalOption + " is given twice");
+      critical = true;
+      continue;
+    }
     if (argument == SweepOption) {
       if (commandLine.Sweep) return Refuse(SweepOption + " is given twice");
       if (i + SweepValueCount >= arguments.size()) return Refuse(SweepOption + " needs WHAT FROM TO FRAMES");
@@ -141,6 +162,14 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     if (argument.startsWith('-') && argument.size() > 1) return Refuse("Unknown option '" + argument + "'");
     if (!commandLine.FileName.isEmpty()) return Refuse("Only one file can be given");
     commandLine.FileName = argument;
+  }
+  if (critical) {
+    if (exporting || viewGiven || commandLine.Sweep)
+      return Refuse(CriticalOption + " is given with a file alone, without " + ExportOption + ", " + SweepOption +
+                    " or " + ViewOption);
+    if (commandLine.FileName.isEmpty()) return Refuse(CriticalOption + " needs a file to draw");
+    commandLine.Action = TCommandAction::Critical;
+    return commandLine;
   }
   if (viewGiven && !exporting) return Refuse(ViewOption + " belongs to " + ExportOption);
   if (commandLine.Sweep && !exporting) return Refuse(SweepOption + " belongs to " + ExportOption);
@@ -174,6 +203,7 @@ QString UsageText() {
       "        curve.pdf    its size\n"
       "        nodes.csv    the curve nodes in order, one a line, under the header\n"
       "                     u,v,x,y,z,start (start is 1 where a branch begins)\n"
+      "        critical.csv the critical radii, as --critical prints them\n"
       "      The status-line message, if any, goes to standard error.\n"
       "      Exit status: 0 when the surface was drawn; 1 when the file or the\n"
       "      definition was refused or drawing failed; 2 for a wrong command line.\n"
@@ -192,6 +222,16 @@ QString UsageText() {
       "      Exit status: 0 when the frames were written (without ffmpeg, with a\n"
       "      message); 1 when the file was refused, a step could not be drawn or\n"
       "      ffmpeg failed; 2 for a wrong command line or sweep.\n"
+      "\n"
+      "  orbicut --critical FILE.oRb\n"
+      "      Opens and draws FILE without a display and prints the critical radii\n"
+      "      of its sphere, the radii at which the cut changes shape, as CSV: the\n"
+      "      header kind,u,v,x,y,z,radius, then one line per critical point in\n"
+      "      ascending order of the radius. The kind is minimum, maximum, saddle,\n"
+      "      edge minimum, edge maximum, corner, or singular point of the\n"
+      "      parametrisation; a degenerate point's kind begins with degenerate.\n"
+      "      Exit status: 0 when the radii were printed; 1 when the file or the\n"
+      "      definition was refused or drawing failed; 2 for a wrong command line.\n"
       "\n"
       "  orbicut --help\n"
       "      Shows this text.\n"
@@ -223,7 +263,8 @@ bool AnswerWithoutWindow(const TCommandLine& commandLine, int& exitStatus) {
 }
 
 void SelectPlatform(const TCommandLine& commandLine) {
-  if (commandLine.Action == TCommandAction::Export) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (commandLine.Action == TCommandAction::Export || commandLine.Action == TCommandAction::Critical)
+    qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine) {
@@ -235,15 +276,7 @@ void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine) {
 int RunExport(const TCommandLine& commandLine) {
   TBasicSurfForm form;
   ViewModeItem(form, commandLine.ViewMode)->trigger();
-  try {
-    form.OpenSurfaceFile(commandLine.FileName);
-  } catch (const std::exception& error) {
-    PrintLine(stderr, QString::fromLocal8Bit(error.what()));
-    return ExitRefused;
-  }
-  const QString status = form.InfoBar->currentMessage();
-  if (!status.isEmpty()) PrintLine(stderr, status);
-  if (!form.SurfaceReady) return ExitRefused;
+  if (!OpenWithoutDisplay(form, commandLine.FileName)) return ExitRefused;
 
   if (commandLine.Sweep) {
     const QString fault = SweepFault(form, *commandLine.Sweep);
@@ -265,5 +298,13 @@ int RunExport(const TCommandLine& commandLine) {
     PrintLine(stderr, QString::fromLocal8Bit(error.what()));
     return ExitRefused;
   }
+  return ExitDrawn;
+}
+
+int RunCritical(const TCommandLine& commandLine) {
+  TBasicSurfForm form;
+  if (!OpenWithoutDisplay(form, commandLine.FileName)) return ExitRefused;
+  const QByteArray table = CriticalRadiiTable(form.CriticalRadii->Current());
+  std::fwrite(table.constData(), 1, static_cast<std::size_t>(table.size()), stdout);
   return ExitDrawn;
 }

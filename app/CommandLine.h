@@ -5,6 +5,7 @@
 //   orbicut --export DIR FILE.oRb [--view sphere|stereo|plane]
 //   orbicut --sweep radius|p|q|r|s FROM TO FRAMES --export DIR FILE.oRb
 //           [--view sphere|stereo|plane]
+//   orbicut --critical FILE.oRb
 //   orbicut --help
 //   orbicut --version
 #pragma once
@@ -19,7 +20,7 @@
 
 class TBasicSurfForm;
 
-enum class TCommandAction { Run, Export, Help, Version, UsageError };
+enum class TCommandAction { Run, Export, Critical, Help, Version, UsageError };
 
 struct TCommandLine {
   TCommandAction Action = TCommandAction::Run;
@@ -51,8 +52,8 @@ QString VersionText();
 // and returns true when the command line asks for nothing else.
 bool AnswerWithoutWindow(const TCommandLine& commandLine, int& exitStatus);
 
-// The export runs on Qt's offscreen platform; call before the application
-// object exists.
+// The export and the list of critical radii run on Qt's offscreen platform;
+// call before the application object exists.
 void SelectPlatform(const TCommandLine& commandLine);
 
 // Opens the command line's file, if any, once the event loop runs, as
@@ -64,3 +65,8 @@ void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine);
 // and the curve, or the frames and the film of the sweep, into the export
 // folder. Needs the application object. Returns the exit status.
 int RunExport(const TCommandLine& commandLine);
+
+// Opens and draws the command line's file without a display and prints its
+// critical radii to standard output as critical.csv holds them. Needs the
+// application object. Returns the exit status.
+int RunCritical(const TCommandLine& commandLine);

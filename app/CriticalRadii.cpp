@@ -25,7 +25,11 @@ constexpr double JustShareOfGap = 1.0 / 4;
 // Radii closer than this part of the box diagonal are one.
 constexpr double SameRadiusRatio = 1e-12;
 
-constexpr int PrintedDigits = 6;
+// The printed radii: enough digits to find them again in the window's list,
+// few enough for the list to stay on the page. Each stands in brackets, so
+// that a long list is wrapped after the commas between them, not after a
+// decimal point.
+constexpr int PrintedDigits = 5;
 
 bool SameRadius(double a, double b, double boxDiagonal) {
   return std::fabs(a - b) <= SameRadiusRatio * std::max(boxDiagonal, std::fabs(a));
@@ -85,10 +89,12 @@ QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows) {
 }
 
 std::string CriticalRadiiPrintLine(const std::vector<TCriticalRadius>& rows) {
-  QStringList items;
-  for (const TCriticalRadius& row : rows)
-    items.append(QString::number(row.Radius, 'g', PrintedDigits) + " (" + CriticalKindName(row) + ")");
-  return ("Critical radii = " + (items.isEmpty() ? QString("none found") : items.join(",  "))).toStdString();
+  QStringList radii;
+  for (const TCriticalRadius& row : rows) {
+    const QString radius = "(" + QString::number(row.Radius, 'g', PrintedDigits) + ")";
+    if (radii.isEmpty() || radii.last() != radius) radii.append(radius);
+  }
+  return ("Critical radii = " + (radii.isEmpty() ? QString("none found") : radii.join(", "))).toStdString();
 }
 
 std::optional<TCriticalRadiiList::TBasis> TCriticalRadiiList::BasisNow() const {

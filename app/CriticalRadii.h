@@ -48,7 +48,8 @@ std::optional<std::size_t> SteppedRow(const std::vector<TCriticalRadius>& rows, 
 QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows);
 
 // The line of the printed definition below the sphere's: "Critical radii =
-// " and the radii with their kinds, or "none found".
+// " and the radii to five digits, each once and in brackets, or "none
+// found".
 std::string CriticalRadiiPrintLine(const std::vector<TCriticalRadius>& rows);
 
 // The list for the surface the main window has drawn and its sphere's

@@ -8,6 +8,10 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 
@@ -38,6 +42,7 @@ const QColor MarkColours[] = {
 const QColor MarkOutline(0x00, 0x00, 0x00);
 const QColor ChosenRing(0x00, 0x00, 0x00);
 constexpr int MarkHalf = 3, ChosenRingHalf = 7;
+constexpr int WindowGap = 8;
 
 // The text that reads back as exactly x, in the fixed notation the formulas
 // read: a text of four characters would miss a critical radius by up to a
@@ -67,7 +72,21 @@ void TBasicSurfForm::ConnectCriticalRadii() {
   connect(CriticalRadii1, &QAction::triggered, this, [this] { OnCriticalRadii(); });
 }
 
+// At first beside the main window, on its right, where the screen has room.
+void TBasicSurfForm::PlaceCriticalRadiiWindow() {
+  CriticalRadiiPlaced = true;
+  const QRect main = frameGeometry();
+  QPoint at = main.topRight() + QPoint(WindowGap, 0);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect room = screen->availableGeometry();
+    at.setX(std::min(at.x(), room.right() - CriticalRadiiWindow->width()));
+    at.setX(std::max(at.x(), room.left()));
+  }
+  CriticalRadiiWindow->move(at);
+}
+
 void TBasicSurfForm::OnCriticalRadii() {
+  if (!CriticalRadiiPlaced) PlaceCriticalRadiiWindow();
   CriticalRadiiWindow->show();
   CriticalRadiiWindow->raise();
   CriticalRadiiWindow->activateWindow();
@@ -88,7 +107,9 @@ void TBasicSurfForm::FollowCriticalRadii() {
   if (rows.empty()) {
     CriticalRadiiWindow->ShowWithoutRows(NoneFoundText);
   } else {
-    CriticalRadiiWindow->ShowRows(rows, CriticalRadii->Finds(), CriticalRadii->ChosenRow());
+    const double parameters = std::max(UVMax.u - UVMin.u, UVMax.v - UVMin.v);
+    CriticalRadiiWindow->ShowRows(rows, CriticalRadii->Finds(), CriticalRadii->ChosenRow(),
+                                  {parameters, Renderer->BoxDiagonal});
   }
 }
 
@@ -105,6 +126,7 @@ void TBasicSurfForm::ReachCriticalRadius(std::size_t row, TCriticalSide side) {
   if (row >= rows.size()) return;
   const double radius = ReachedRadius(rows, row, side, Renderer->BoxDiagonal);
   radiusEdit->setText(ExactFieldText(radius));
+  radiusEdit->setCursorPosition(0);  // the number's first digits in view
   EditFStrings[TagRadius] = radiusEdit->text();
   Radius = radius;
   CriticalRadii->Chosen = TCriticalRadiiList::TChoice{row, radius};

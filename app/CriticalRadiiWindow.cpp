@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 #include "EventHook.h"
@@ -21,8 +22,10 @@ const char* const Columns[] = {"radius", "kind", "u", "v", "x", "y", "z"};
 const char* const RowsSummary = "%1 critical radii. Choose one to draw the cut there; Up and Down step to the "
                                 "previous and the next.";
 const char* const OneRowSummary = "One critical radius. Choose it to draw the cut there.";
-constexpr int WindowWidth = 640, WindowHeight = 320;
+constexpr int WindowWidth = 720, WindowHeight = 320;
 constexpr int ShownDigits = 8;
+// A number this small beside the scale of its column is rounding of a zero.
+constexpr double RoundingRatio = 1e-12;
 
 QTableWidgetItem* Cell(const QString& text) {
   auto* item = new QTableWidgetItem(text);
@@ -30,7 +33,9 @@ QTableWidgetItem* Cell(const QString& text) {
   return item;
 }
 
-QString NumberText(double x) { return QString::number(x, 'g', ShownDigits); }
+QString NumberText(double x, double scale) {
+  return QString::number(std::fabs(x) <= RoundingRatio * scale ? 0.0 : x, 'g', ShownDigits);
+}
 
 }  // namespace
 
@@ -98,7 +103,7 @@ bool TCriticalRadiiWindow::TableKey(int key) {
 }
 
 void TCriticalRadiiWindow::ShowRows(const std::vector<TCriticalRadius>& rows, std::uint64_t found,
-                                    std::optional<std::size_t> chosen) {
+                                    std::optional<std::size_t> chosen, const TScales& scales) {
   if (Shown == found && Chosen == chosen) return;
   const QSignalBlocker blocker(Table);
   Shown = found;
@@ -106,12 +111,14 @@ void TCriticalRadiiWindow::ShowRows(const std::vector<TCriticalRadius>& rows, st
   Table->setRowCount(static_cast<int>(rows.size()));
   for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
     const TCriticalRadius& row = rows[k];
-    const QString texts[] = {NumberText(row.Radius), CriticalKindName(row), NumberText(row.UV.u), NumberText(row.UV.v),
-                             NumberText(row.P.x),    NumberText(row.P.y),        NumberText(row.P.z)};
+    const QString texts[] = {NumberText(row.Radius, scales.Space), CriticalKindName(row),
+                             NumberText(row.UV.u, scales.Parameters),  NumberText(row.UV.v, scales.Parameters),
+                             NumberText(row.P.x, scales.Space),        NumberText(row.P.y, scales.Space),
+                             NumberText(row.P.z, scales.Space)};
     for (int column = 0; column < static_cast<int>(std::size(texts)); ++column)
       Table->setItem(k, column, Cell(texts[column]));
   }
-  Table->resizeColumnToContents(1);
+  Table->resizeColumnsToContents();
   Table->clearSelection();
   if (chosen) {
     Table->setCurrentCell(static_cast<int>(*chosen), 0);

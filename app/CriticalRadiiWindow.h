@@ -27,9 +27,16 @@ class TCriticalRadiiWindow : public QWidget {
   TCriticalRadiiWindow(QWidget* parent, std::function<void(std::size_t row)> Choose,
                        std::function<void(int direction)> Step);
 
+  // The sizes that the numbers of a row are read against: numbers far
+  // smaller are rounding, shown as 0.
+  struct TScales {
+    double Parameters = 0;  // of u and v
+    double Space = 0;       // of the radius and of x, y, z
+  };
   // The rows of the list found the given time, the chosen one selected;
   // nothing changes when they are shown already.
-  void ShowRows(const std::vector<TCriticalRadius>& rows, std::uint64_t found, std::optional<std::size_t> chosen);
+  void ShowRows(const std::vector<TCriticalRadius>& rows, std::uint64_t found, std::optional<std::size_t> chosen,
+                const TScales& scales);
   // No rows, and why.
   void ShowWithoutRows(const QString& why);
   TCriticalSide Side() const;

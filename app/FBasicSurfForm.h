@@ -334,6 +334,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectFilmCommand();
   void ConnectPaletteCommands();
   void ConnectCriticalRadii();
+  void PlaceCriticalRadiiWindow();
   void FollowCriticalRadii();
   void ConnectUnsavedWork();
   void WriteSurfaceFile(const QString& fileName);
@@ -387,4 +388,6 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   std::optional<TRenderedDefinition> LastFullRender;
   // Created at the first print; keeps the user's printer settings.
   std::unique_ptr<TPrinter> Printer;
+  // The window of the critical radii has been placed beside this one.
+  bool CriticalRadiiPlaced = false;
 };

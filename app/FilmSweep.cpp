@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Bitmap32.h"
+#include "CriticalRadii.h"
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
 #include "picker/GammaRamps.h"
@@ -102,14 +103,24 @@ QImage FilmFrame(const TViewPictures& views) {
   return frame;
 }
 
+// Values a film must show exactly, besides its even steps: those of a radius
+// sweep are the critical radii, where the cut changes shape. A parameter's
+// sweep keeps the sphere, and its moments would be the values at which the
+// radius becomes critical for the changing surface, which the film does not
+// search for.
+std::vector<double> MomentsOfSweep(TBasicSurfForm& form, const TSweep& sweep) {
+  std::vector<double> moments;
+  if (sweep.Subject != TSweepSubject::Radius) return moments;
+  for (const TCriticalRadius& row : form.CriticalRadii->Current()) moments.push_back(row.Radius);
+  return moments;
+}
+
 // The steps are taken one after the other; the frames of each group of
 // steps, one a thread, are then written at once, since writing a PNG image
 // takes longer than a step.
 TSweepOutcome WriteSweepFrames(TBasicSurfForm& form, const TSweep& sweep, const QString& folder,
                                const TSweepProgress& progress) {
-  // Values a film must show exactly, besides its even steps, join the plan
-  // here.
-  const std::vector<double> plan = SweepFramePlan(sweep.From, sweep.To, sweep.Frames, {});
+  const std::vector<double> plan = SweepFramePlan(sweep.From, sweep.To, sweep.Frames, MomentsOfSweep(form, sweep));
   WorkerPool& pool = WorkerPool::OrCallerAlone(form.Renderer->Workers);
   const QDir dir(folder);
   TSweepOutcome outcome;

@@ -39,6 +39,11 @@ TSweepSubject ParameterSubject(int i);
 // film shows it exactly. A value that comes twice is shown once.
 std::vector<double> SweepFramePlan(double from, double to, int frames, const std::vector<double>& extraValues);
 
+// The values a sweep of the drawn surface of form shows besides its even
+// steps, wherever they lie: for a radius the critical radii, so that a film
+// shows the moments where the cut changes shape; none for a parameter.
+std::vector<double> MomentsOfSweep(TBasicSurfForm& form, const TSweep& sweep);
+
 // Takes the drawn surface of form to value of the subject, as the sweep
 // does for a frame.
 void TakeSweepStep(TBasicSurfForm& form, TSweepSubject subject, double value);

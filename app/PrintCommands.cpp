@@ -8,6 +8,7 @@
 
 #include "Bitmap32.h"
 #include "Canvas.h"
+#include "CriticalRadii.h"
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
@@ -203,7 +204,8 @@ void TBasicSurfForm::PrintBitmap(const TRectangle& rect, TBitmap& bitmap) {
 }
 
 // The title and the file name above the picture; below it the formulas, the
-// ranges, the parameters in use and the sphere, lines u apart. The texts are
+// ranges, the parameters in use, the sphere and its critical radii, lines u
+// apart. The texts are
 // the fields' texts as typed. The canvas is the printer's: lines that would
 // fall off the page go on on the next, from the height of the title.
 void TBasicSurfForm::PrintData(TCanvas& canvas, const TRectangle& rect) {
@@ -250,4 +252,7 @@ void TBasicSurfForm::PrintData(TCanvas& canvas, const TRectangle& rect) {
                "Sphere center = (" + text(TagCentreU) + ",  " + text(TagCentreV) + "),   Radius = " +
                    text(TagRadius),
                y, rect, u, flow);
+
+  y += u;
+  PrintWrapped(canvas, CriticalRadiiPrintLine(CriticalRadii->Current()), y, rect, u, flow);
 }

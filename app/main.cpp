@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   application.setDesktopFileName(ORBICUT_APP_ID);
   application.setWindowIcon(QIcon::fromTheme("orbicut"));
   if (commandLine.Action == TCommandAction::Export) return RunExport(commandLine);
+  if (commandLine.Action == TCommandAction::Critical) return RunCritical(commandLine);
   TProgramWindows windows;
   windows.BasicSurfForm.show();
   OpenFileAtStart(windows.BasicSurfForm, commandLine);

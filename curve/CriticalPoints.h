@@ -81,6 +81,11 @@ class TCriticalPointFinder {
   // P and Q lie closer than the finder tells points apart, along u and
   // along v: InteriorPoints keeps the first of such points only.
   bool SamePoint(const TParameterPair& P, const TParameterPair& Q) const;
+  // The kind of a point P where the gradient vanishes, F being f(P): from
+  // the second derivatives, or where they do not tell, from the values on a
+  // ring about P. f is taken up to a quarter of the resolution from P, also
+  // beyond the rectangle for a point on its edge.
+  TCriticalPoint Classify(const TParameterPair& P, double F) const;
 
  private:
   struct THessian {
@@ -102,7 +107,6 @@ class TCriticalPointFinder {
                       double Trust) const;
   THessian Hessian(const TParameterPair& P) const;
   void AddSaddleCandidates(const TSampleGrid& Samples, std::vector<TCriticalPoint>& candidates) const;
-  TCriticalPoint Classify(const TParameterPair& P, double F) const;
   bool Inside(const TParameterPair& P) const;
   int Intervals(double Width, double Spacing) const;
 

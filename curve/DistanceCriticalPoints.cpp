@@ -63,8 +63,9 @@ class TDistanceSearch {
   TVector Point(const TParameterPair& P) const;
   TGridSamples Sample() const;
   std::optional<TCriticalRadius> Row(const TCriticalPoint& Found) const;
+  TCriticalPoint OnTheSurface(const TCriticalPoint& Found) const;
   bool FlatAlongEdge(const TParameterPair& P, double F) const;
-  bool CriticalCorner(const TParameterPair& Q, double F) const;
+  bool ExtremalCorner(const TParameterPair& Q, double F) const;
   std::vector<TCriticalRadius> Distinct(std::vector<TCriticalRadius> Rows, double Diagonal) const;
 
   const TCriticalRadiiSearch& Search;
@@ -151,7 +152,7 @@ std::vector<TCriticalRadius> TDistanceSearch::Radii() {
 
 // The row of a point the finder found, or none for a point that cannot be
 // evaluated, for an edge extremum where f is flat along the edge, and for a
-// corner that is neither an extremum nor a critical point of the surface.
+// corner that is no extremum.
 std::optional<TCriticalRadius> TDistanceSearch::Row(const TCriticalPoint& Found) const {
   const std::optional<TSurfaceJet> J = Jet(Found.P);
   if (!J || !Finite(J->X) || !std::isfinite(Found.Value)) return std::nullopt;
@@ -160,9 +161,14 @@ std::optional<TCriticalRadius> TDistanceSearch::Row(const TCriticalPoint& Found)
   const double size = SquaredNorm(J->Xu) + SquaredNorm(J->Xv);
   const bool singular = !(std::sqrt(SquaredNorm(N)) > SingularRatio * size);
 
-  TCriticalRadius row{TCriticalRadiusKind::Singular, Found.P, J->X, Distance(J->X, Search.Centre), false};
+  // At the centre itself f vanishes but for rounding.
+  const double radius = Found.Value <= Flat ? 0 : Distance(J->X, Search.Centre);
+  TCriticalRadius row{TCriticalRadiusKind::Singular, Found.P, J->X, radius, false};
   if (singular) return row;
-  switch (Found.Kind) {
+  const bool onEdge = Found.Kind == TCriticalKind::Corner || Found.Kind == TCriticalKind::EdgeMinimum ||
+                      Found.Kind == TCriticalKind::EdgeMaximum;
+  const TCriticalPoint point = onEdge ? OnTheSurface(Found) : Found;
+  switch (point.Kind) {
     case TCriticalKind::Minimum:
       row.Kind = TCriticalRadiusKind::Minimum;
       break;
@@ -179,12 +185,22 @@ std::optional<TCriticalRadius> TDistanceSearch::Row(const TCriticalPoint& Found)
                                                           : TCriticalRadiusKind::EdgeMaximum;
       break;
     case TCriticalKind::Corner:
-      if (!CriticalCorner(Found.P, Found.Value)) return std::nullopt;
+      if (!ExtremalCorner(Found.P, Found.Value)) return std::nullopt;
       row.Kind = TCriticalRadiusKind::Corner;
       break;
   }
-  row.Degenerate = Found.Degenerate;
+  row.Degenerate = point.Degenerate;
   return row;
+}
+
+// A point of the edge where the surface itself has a critical point (the
+// gradient of f vanishes across the edge too, as on a periodic domain's seam)
+// is named by its kind on the surface; any other stays an edge point.
+TCriticalPoint TDistanceSearch::OnTheSurface(const TCriticalPoint& Found) const {
+  const TParameterPair g = f.Gradient(Found.P);
+  const double slope = std::fabs(g.u * Resolution.u) + std::fabs(g.v * Resolution.v);
+  if (!(std::isfinite(slope) && slope <= Flat)) return Found;
+  return Finder.Classify(Found.P, Found.Value);
 }
 
 // f changes by no more than rounding on either side of P along its edge.
@@ -198,18 +214,13 @@ bool TDistanceSearch::FlatAlongEdge(const TParameterPair& P, double F) const {
   return !(std::fabs(f.Value(inside(P + step)) - F) > Flat) && !(std::fabs(f.Value(inside(P - step)) - F) > Flat);
 }
 
-// f rises from the corner along both of its edges, or falls along both, or
-// has no gradient there: the surface has a critical point at the corner.
-bool TDistanceSearch::CriticalCorner(const TParameterPair& Q, double F) const {
+// f rises from the corner along both of its edges, or falls along both.
+bool TDistanceSearch::ExtremalCorner(const TParameterPair& Q, double F) const {
   const double towardU = Q.u == Search.Low.u ? 1 : -1;
   const double towardV = Q.v == Search.Low.v ? 1 : -1;
-  const TParameterPair stepU{towardU * EdgeStepRatio * Resolution.u, 0};
-  const TParameterPair stepV{0, towardV * EdgeStepRatio * Resolution.v};
-  const double riseU = f.Value(Q + stepU) - F, riseV = f.Value(Q + stepV) - F;
-  const TParameterPair g = f.Gradient(Q);
-  const double slope = std::fabs(Dot(g, stepU)) + std::fabs(Dot(g, stepV));
-  const bool noGradient = std::isfinite(slope) && slope <= Flat;
-  return (riseU > Flat && riseV > Flat) || (riseU < -Flat && riseV < -Flat) || noGradient;
+  const double riseU = f.Value(Q + TParameterPair{towardU * EdgeStepRatio * Resolution.u, 0}) - F;
+  const double riseV = f.Value(Q + TParameterPair{0, towardV * EdgeStepRatio * Resolution.v}) - F;
+  return (riseU > Flat && riseV > Flat) || (riseU < -Flat && riseV < -Flat);
 }
 
 // One row per point of the surface, named by the first kind in the order of

@@ -3,9 +3,11 @@
 // d = |X - C|, where the cut changes shape. Inside the rectangle they are the
 // minima, maxima and saddles of d, where X - C is normal to the surface;
 // along its edges the minima and maxima of d on each edge; and the corners
-// at which d rises, or falls, along both edges, or where the surface has a
-// critical point. A corner where d rises along one edge and falls along the
-// other is left out otherwise: the curve's end only slides round it.
+// at which d rises, or falls, along both edges. A corner where d rises along
+// one edge and falls along the other is left out: the curve's end only
+// slides round it. A point of an edge or a corner where the surface itself
+// has a critical point (on a periodic domain's seam, say) is named by its
+// kind on the surface, as a point inside is.
 //
 // The points are those of f = d^2 / 2, which has the same critical points
 // with the same kinds and is smooth also at the centre, where d has the

@@ -17,6 +17,7 @@
 
 #include "Beep.h"
 #include "DialogSeams.h"
+#include "CriticalRadii.h"
 #include "FBasicSurfForm.h"
 #include "PaintBox.h"
 #include "SurfaceFile.h"
@@ -190,7 +191,12 @@ TEST_F(FileMenu, ExportWritesTheViewsAndTheCurveOfTheDrawnSurface) {
   ASSERT_EQ(lines.size(), Form->NodeCount() + 2);  // header, nodes, and the end of the last line
   EXPECT_EQ(lines[0], "u,v,x,y,z,start");
   EXPECT_EQ(lines[1].split(',')[0].toDouble(), Form->Nodes[1].UV.u);
-  EXPECT_TRUE(Form->InfoBar->currentMessage().startsWith("Wrote surface.png, surface.pdf, curve.png, curve.svg, curve.pdf and nodes.csv into"));
+  const QList<QByteArray> critical = ReadBytes(PathOf("out/critical.csv")).split('\n');
+  ASSERT_EQ(critical.size(), static_cast<qsizetype>(Form->CriticalRadii->Current().size()) + 2);
+  EXPECT_EQ(critical[0], "kind,u,v,x,y,z,radius");
+  EXPECT_EQ(critical[1], "minimum,0.20000000000000001,-0.10000000000000001,0.20000000000000001,-0.10000000000000001,0,0");
+  EXPECT_TRUE(Form->InfoBar->currentMessage().startsWith(
+      "Wrote surface.png, surface.pdf, curve.png, curve.svg, curve.pdf, nodes.csv and critical.csv into"));
 }
 
 TEST_F(FileMenu, AFailedExportShowsTheErrorAndLosesNothing) {

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -108,17 +110,35 @@ class FilmFolder : public ::testing::Test {
   QTemporaryDir Dir;
 };
 
+// The critical radii of the torus example, as the command line prints them.
+std::vector<double> TorusCriticalRadii() {
+  const TRun run = RunOrbicut({"--critical", TorusFile});
+  EXPECT_EQ(run.ExitCode, ExitDrawn) << run.Err.toStdString();
+  std::vector<double> radii;
+  for (const QString& line : run.Out.split('\n', Qt::SkipEmptyParts).mid(1)) radii.push_back(line.split(',').last().toDouble());
+  return radii;
+}
+
 // Each frame shows what an export of the file with the frame's radius shows;
-// the folder's name holds a space and a % that ffmpeg must not read as a
-// frame number, and the frames an earlier, longer sweep left there stay out
-// of the film.
-TEST_F(FilmFolder, RadiusSweepMatchesSingleExportsAndMakesTheFilm) {
+// the sweep shows its five even steps and, at its place, the torus's
+// critical radius between them that is no step: the square root of 2, where
+// the sphere touches the inner equator (u, v) = (0, pi) on the edge of the
+// parameter square (the critical radius 2 is a step already). The folder's
+// name holds a space and a % that ffmpeg must not read as a frame number,
+// and the frames an earlier, longer sweep left there stay out of the film.
+TEST_F(FilmFolder, RadiusSweepMatchesSingleExportsShowsTheCriticalRadiusAndMakesTheFilm) {
   ASSERT_FALSE(QStandardPaths::findExecutable("ffprobe").isEmpty()) << "setup.sh installs ffmpeg";
+  const std::vector<double> critical = TorusCriticalRadii();
+  const auto criticalRoot2 =
+      std::ranges::find_if(critical, [](double r) { return std::fabs(r - std::sqrt(2.0)) < 1e-12; });
+  ASSERT_NE(criticalRoot2, critical.end());
+  ASSERT_NE(std::ranges::find(critical, 2.0), critical.end());
+
   const QString out = PathOf("film 100%d");
   ASSERT_TRUE(QDir().mkpath(out));
   QImage staleFrame(892, 492, QImage::Format_RGB32);
   staleFrame.fill(Qt::black);
-  for (const char* stale : {"frame-0006.png", "frame-0007.png"})
+  for (const char* stale : {"frame-0007.png", "frame-0008.png"})
     ASSERT_TRUE(staleFrame.save(QDir(out).filePath(stale)));
 
   const TRun sweep = RunOrbicut({"--sweep", "radius", "0.5", "2.5", "5", "--export", out, TorusFile});
@@ -126,18 +146,37 @@ TEST_F(FilmFolder, RadiusSweepMatchesSingleExportsAndMakesTheFilm) {
   EXPECT_TRUE(sweep.Err.isEmpty()) << sweep.Err.toStdString();
   EXPECT_FALSE(QFile::exists(QDir(out).filePath("surface.png"))) << "a sweep writes frames only";
 
-  const char* const radii[] = {"0.5", "1", "1.5", "2", "2.5"};
-  for (int k = 0; k < 5; ++k) {
-    const QString single = PathOf(QString("single-") + radii[k]);
+  // The critical radius's text reads back as exactly the radius listed.
+  const QString root2 = QString::number(*criticalRoot2, 'g', 17);
+  ASSERT_EQ(EvaluateFieldText(root2), *criticalRoot2);
+  const QString radii[] = {"0.5", "1", root2, "1.5", "2", "2.5"};
+  for (int k = 0; k < 6; ++k) {
+    const QString single = PathOf("single-" + radii[k]);
     const TRun run = RunOrbicut({"--export", single, TorusWithRadius(Dir.path(), radii[k])});
     ASSERT_EQ(run.ExitCode, ExitDrawn) << run.Err.toStdString();
-    const QImage frame(QDir(out).filePath(FrameFileName(k + 1, 5)));
-    ASSERT_EQ(frame.size(), QSize(892, 492)) << radii[k];
-    EXPECT_EQ(DifferentPixels(CurveOfFrame(frame), QImage(single + "/curve.png")), 0) << radii[k];
-    EXPECT_EQ(DifferentPixels(SurfaceOfFrame(frame), QImage(single + "/surface.png")), 0) << radii[k];
+    const QImage frame(QDir(out).filePath(FrameFileName(k + 1, 6)));
+    ASSERT_EQ(frame.size(), QSize(892, 492)) << radii[k].toStdString();
+    EXPECT_EQ(DifferentPixels(CurveOfFrame(frame), QImage(single + "/curve.png")), 0) << radii[k].toStdString();
+    EXPECT_EQ(DifferentPixels(SurfaceOfFrame(frame), QImage(single + "/surface.png")), 0) << radii[k].toStdString();
   }
-  EXPECT_EQ(FilmFrames(QDir(out).filePath("film.mp4")), 5);
+  EXPECT_EQ(FilmFrames(QDir(out).filePath("film.mp4")), 6);
   EXPECT_FALSE(QFile::exists(QDir(out).filePath("film.mp4.part")));
+}
+
+// The frames' plan holds every critical radius within a radius sweep, bit for
+// bit, and none for a parameter's sweep.
+TEST_F(FilmFolder, MomentsOfARadiusSweepAreItsCriticalRadii) {
+  TBasicSurfForm form;
+  form.OpenSurfaceFile(TorusFile);
+  ASSERT_TRUE(form.SurfaceReady);
+  const std::vector<double> critical = TorusCriticalRadii();
+  EXPECT_EQ(MomentsOfSweep(form, {TSweepSubject::Radius, 0.5, 2.5, 5}), critical);
+  EXPECT_TRUE(MomentsOfSweep(form, {TSweepSubject::Q, 0.5, 1.5, 5}).empty());
+  const std::vector<double> plan = SweepFramePlan(2.5, 0.5, 5, MomentsOfSweep(form, {TSweepSubject::Radius, 2.5, 0.5, 5}));
+  for (double r : critical) {
+    const bool inside = r >= 0.5 && r <= 2.5;
+    EXPECT_EQ(std::ranges::find(plan, r) != plan.end(), inside) << r;
+  }
 }
 
 // A parameter's frame is what dragging its edge cursor to that value shows:
@@ -287,7 +326,9 @@ TEST_F(FilmCommand, CancellingKeepsTheFramesWrittenAndTheWindowAsItWas) {
   EXPECT_TRUE(QFile::exists(PathOf("frame-0002.png")));
   EXPECT_FALSE(QFile::exists(PathOf("frame-0003.png")));
   EXPECT_FALSE(QFile::exists(PathOf("film.mp4")));
-  EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith("Cancelled after 2 of 5 frames; they stay in"))
+  // The five frames asked for and the torus's critical radius, the square
+  // root of 2, between them.
+  EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith("Cancelled after 2 of 6 frames; they stay in"))
       << Form.InfoBar->currentMessage().toStdString();
   EXPECT_EQ(Form.Radius, radius);
   EXPECT_EQ(Form.radiusEdit->text(), radiusText);

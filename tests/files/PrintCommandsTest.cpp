@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Beep.h"
+#include "CriticalRadii.h"
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
 #include "FYesNotCancel.h"
@@ -34,9 +35,12 @@
 
 namespace {
 
-// A flat square cut by a sphere about (0.2, -0.1, 0): the curve is a circle.
+// A flat square cut by a sphere about its middle: the curve is a circle. The
+// sphere's critical radii are 0 at the centre, 1 at the feet on the edges
+// and the square root of 2 at the corners.
 const QStringList PlaneTexts = {"u", "v", "0", "-1", "1", "-1", "1", "30", "-3", "1", "3", "-5", "1", "5",
-                                "-3", "1", "3", "-5", "1", "5", "0.2", "-0.1", "0.5"};
+                                "-3", "1", "3", "-5", "1", "5", "0", "0", "0.5"};
+const QString PlaneCriticalRadii = "Critical radii = (0), (1), (1.4142)";
 
 constexpr double PointsPerInch = 72;
 
@@ -232,8 +236,9 @@ TEST_F(PrintCommands, CurvePageCarriesTheTitleFileNameAndDefinition) {
   const TPdfPage& page = pages[0];
   // No parameter is used, so there is no parameter line.
   EXPECT_EQ(Texts(page), QStringList({"Orbicut", "Untitled", "x(u,v) = u", "y(u,v) = v", "z(u,v) = 0",
-                                      "-1 < u < 1 , -1 < v < 1", "Sphere center = (0.2, -0.1), Radius = 0.5"}));
-  ASSERT_EQ(page.size(), 7u);
+                                      "-1 < u < 1 , -1 < v < 1", "Sphere center = (0, 0), Radius = 0.5",
+                                      PlaneCriticalRadii}));
+  ASSERT_EQ(page.size(), 8u);
   const double left = PagePoint(Picture.Left, 0).x();
   for (const TPdfLine& line : page) EXPECT_NEAR(line.Left, left, 0.1) << line.Text.toStdString();
   // The block below the picture: lines u apart, the first u below it.
@@ -264,12 +269,15 @@ TEST_F(PrintCommands, ParameterLineNamesOnlyTheParametersInUse) {
 
   const std::vector<TPdfPage> pages = PdfLines(Pdf);
   ASSERT_EQ(pages.size(), 1u);
+  // The paraboloid seen from its vertex: the feet on the edges u = 1 and u = -1
+  // at the square root of 5/4, on v = 1 and v = -1 at that of 2, the corners
+  // at that of 17/4.
   EXPECT_EQ(Texts(pages[0]), QStringList({"Orbicut", "saddle", "x(u,v) = u", "y(u,v) = v", "z(u,v) = q*u*u + s*v*v",
                                           "-1 < u < 1 , -1 < v < 1", "q = 0.5, s = 1",
-                                          "Sphere center = (0.2, -0.1), Radius = 0.5"}));
-  ASSERT_EQ(pages[0].size(), 8u);
-  EXPECT_NEAR(pages[0][6].Top - pages[0][5].Top, LineUnit(), 0.1);
-  EXPECT_NEAR(pages[0][7].Top - pages[0][6].Top, LineUnit(), 0.1);
+                                          "Sphere center = (0, 0), Radius = 0.5",
+                                          "Critical radii = (0), (1.118), (1.4142), (2.0616)"}));
+  ASSERT_EQ(pages[0].size(), 9u);
+  for (std::size_t i = 6; i < 9; ++i) EXPECT_NEAR(pages[0][i].Top - pages[0][i - 1].Top, LineUnit(), 0.1) << i;
 }
 
 TEST_F(PrintCommands, LongFormulaContinuesUnderItsBodyBrokenBeforePlusSigns) {
@@ -279,8 +287,9 @@ TEST_F(PrintCommands, LongFormulaContinuesUnderItsBodyBrokenBeforePlusSigns) {
   Draw(texts);
   Form.OnPrint2d();
 
+  // The formula is on the first page; the critical radii may go on on the next.
   const std::vector<TPdfPage> pages = PdfLines(Pdf);
-  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_FALSE(pages.empty());
   const TPdfPage& page = pages[0];
   const TPdfLine* first = LineStartingWith(page, "x(u,v) = u +");
   const TPdfLine* next = LineStartingWith(page, "y(u,v) = ");
@@ -501,8 +510,10 @@ TEST_F(PrintCommands, ADefinitionTooLongForThePageGoesOnOnTheNext) {
     const qsizetype y = lines.indexOf(QRegularExpression("^y\\(u,v\\) = .*"));
     ASSERT_TRUE(x >= 0 && y > x);
     EXPECT_EQ(lines.mid(x, y - x).join(' '), "x(u,v) = " + formula);
-    EXPECT_EQ(lines.mid(y), QStringList({"y(u,v) = v", "z(u,v) = 0", "-1 < u < 1 , -1 < v < 1",
-                                         "Sphere center = (0.2, -0.1), Radius = 0.5"}));
+    EXPECT_EQ(lines.mid(y, 4), QStringList({"y(u,v) = v", "z(u,v) = 0", "-1 < u < 1 , -1 < v < 1",
+                                            "Sphere center = (0, 0), Radius = 0.5"}));
+    EXPECT_EQ(lines.mid(y + 4).join(' ').toStdString(),
+              CriticalRadiiPrintLine(Form.CriticalRadii->Current()));
   }
 }
 
