@@ -217,6 +217,8 @@ QString UsageText() {
       "        frame-0001.png ...  the surface view and the curve view side by side\n"
       "        film.mp4            the frames as a film, 24 a second, made by\n"
       "                            ffmpeg when it is installed\n"
+      "      A radius sweep also shows every critical radius between FROM and TO\n"
+      "      in a frame of its own, at its place among the steps.\n"
       "      FROM and TO may be constant formulas such as pi/2; a parameter stays\n"
       "      between its min and its max, and a radius is not negative.\n"
       "      Exit status: 0 when the frames were written (without ffmpeg, with a\n"

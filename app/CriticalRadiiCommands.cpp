@@ -72,6 +72,9 @@ void TBasicSurfForm::ConnectCriticalRadii() {
   connect(CriticalRadii1, &QAction::triggered, this, [this] { OnCriticalRadii(); });
 }
 
+// Also while the window goes, at the window's end.
+bool TBasicSurfForm::CriticalRadiiShown() const { return CriticalRadiiWindow && CriticalRadiiWindow->isVisible(); }
+
 // At first beside the main window, on its right, where the screen has room.
 void TBasicSurfForm::PlaceCriticalRadiiWindow() {
   CriticalRadiiPlaced = true;
@@ -97,7 +100,7 @@ void TBasicSurfForm::OnCriticalRadii() {
 // The list does not depend on the radius: a new radius keeps it, and only
 // the chosen row goes once the radius is no longer the one it reached.
 void TBasicSurfForm::FollowCriticalRadii() {
-  if (!CriticalRadiiWindow->isVisible()) return;
+  if (!CriticalRadiiShown()) return;
   if (!SurfaceReady) {
     CriticalRadiiWindow->ShowWithoutRows(NoSurfaceText);
     return;
@@ -143,7 +146,7 @@ void TBasicSurfForm::StepCriticalRadius(int direction) {
 // Only while the window is shown, and only from a list that belongs to the
 // surface and the centre drawn; points the surface hides are not marked.
 void TBasicSurfForm::DrawCriticalMarks(TCanvas& canvas) {
-  if (!CriticalRadiiWindow->isVisible() || !SurfaceReady || CriticalRadii->OutOfDate()) return;
+  if (!CriticalRadiiShown() || !SurfaceReady || CriticalRadii->OutOfDate()) return;
   const TPen pen = canvas.Pen;
   const TBrush brush = canvas.Brush;
   const std::vector<TCriticalRadius>& rows = CriticalRadii->Rows();

@@ -143,6 +143,8 @@ void TBasicSurfForm::OnCreateBasicForm() {
 }
 
 void TBasicSurfForm::OnDestroyForm() {
+  // Its closing repaints the surface view, which needs the renderer.
+  CriticalRadiiWindow.reset();
   GammaPicker.reset();
   Renderer.reset();
   if (!Nodes.empty()) Nodes[0].Start = 0;

@@ -335,6 +335,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectPaletteCommands();
   void ConnectCriticalRadii();
   void PlaceCriticalRadiiWindow();
+  bool CriticalRadiiShown() const;
   void FollowCriticalRadii();
   void ConnectUnsavedWork();
   void WriteSurfaceFile(const QString& fileName);

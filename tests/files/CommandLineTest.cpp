@@ -83,7 +83,8 @@ TEST(CommandLine, ParsesEveryFormAndRefusesTheRest) {
     std::uint8_t view;
   };
   const auto Run = TCommandAction::Run, Export = TCommandAction::Export, Help = TCommandAction::Help,
-             Version = TCommandAction::Version, Usage = TCommandAction::UsageError;
+             Version = TCommandAction::Version, Usage = TCommandAction::UsageError,
+             Critical = TCommandAction::Critical;
   const Case cases[] = {
       {{}, Run, "", "", 1},
       {{"torus.oRb"}, Run, "torus.oRb", "", 1},
@@ -105,13 +106,20 @@ TEST(CommandLine, ParsesEveryFormAndRefusesTheRest) {
       {{"--export", "a", "--export", "b", "torus.oRb"}, Usage, "", "", 1},
       {{"torus.oRb", "--view", "plane"}, Usage, "", "", 1},
       {{"--verbose", "torus.oRb"}, Usage, "", "", 1},
+      {{"--critical", "torus.oRb"}, Critical, "torus.oRb", "", 1},
+      {{"torus.oRb", "--critical"}, Critical, "torus.oRb", "", 1},
+      {{"--critical"}, Usage, "", "", 1},
+      {{"--critical", "torus.oRb", "--critical"}, Usage, "", "", 1},
+      {{"--critical", "--export", "out", "torus.oRb"}, Usage, "", "", 1},
+      {{"--critical", "torus.oRb", "--view", "plane"}, Usage, "", "", 1},
+      {{"--critical", "torus.oRb", "--sweep", "radius", "0", "1", "5"}, Usage, "", "", 1},
   };
   for (const Case& c : cases) {
     const std::string what = c.arguments.join(' ').toStdString();
     const TCommandLine parsed = ParseCommandLine(c.arguments);
     EXPECT_EQ(parsed.Action, c.action) << what;
     EXPECT_EQ(parsed.Error.isEmpty(), c.action != Usage) << what;
-    if (c.action != Run && c.action != Export) continue;
+    if (c.action != Run && c.action != Export && c.action != Critical) continue;
     EXPECT_EQ(parsed.FileName, c.file) << what;
     EXPECT_EQ(parsed.ExportDir, c.dir) << what;
     EXPECT_EQ(parsed.ViewMode, c.view) << what;
@@ -170,7 +178,8 @@ TEST(CommandLine, HelpAndUsageErrors) {
   EXPECT_EQ(help.ExitCode, 0);
   for (const char* part : {"--export DIR FILE.oRb", "--view sphere|stereo|plane", "surface.png", "curve.png",
                            "nodes.csv", "u,v,x,y,z,start", "surface.pdf", "curve.svg", "curve.pdf",
-                           "--sweep radius|p|q|r|s FROM TO FRAMES", "frame-0001.png", "film.mp4"})
+                           "--sweep radius|p|q|r|s FROM TO FRAMES", "frame-0001.png", "film.mp4",
+                           "--critical FILE.oRb", "critical.csv", "kind,u,v,x,y,z,radius"})
     EXPECT_TRUE(help.Out.contains(part)) << part;
 
   const TRun wrong = RunOrbicut({"--export", "out", "torus.oRb", "--view", "side"});
@@ -241,6 +250,62 @@ TEST_F(Export, PlaneCutBySphereInEveryView) {
     }
     QFile::remove(OutPath("nodes.csv"));
   }
+}
+
+// The plane's critical radii from its point (0.2, -0.1), known exactly: the
+// centre, the feet of the perpendiculars on the four edges and the four
+// corners, in ascending order of the distance. --critical prints them, and
+// the export writes the same table.
+TEST_F(Export, CriticalRadiiOfThePlaneArePrintedAndExported) {
+  WriteSurfaceFile(PathOf("plane.oRb"), PlaneTexts);
+  const TRun run = RunOrbicut({"--critical", PathOf("plane.oRb")});
+  ASSERT_EQ(run.ExitCode, ExitDrawn) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+
+  const struct {
+    const char* kind;
+    double u, v, radius;
+  } expected[] = {
+      {"minimum", 0.2, -0.1, 0},
+      {"edge minimum", 1, -0.1, 0.8},
+      {"edge minimum", 0.2, -1, 0.9},
+      {"edge minimum", 0.2, 1, 1.1},
+      {"edge minimum", -1, -0.1, 1.2},
+      {"corner", 1, -1, std::hypot(0.8, 0.9)},
+      {"corner", 1, 1, std::hypot(0.8, 1.1)},
+      {"corner", -1, -1, std::hypot(1.2, 0.9)},
+      {"corner", -1, 1, std::hypot(1.2, 1.1)},
+  };
+  const QStringList lines = run.Out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1 + static_cast<qsizetype>(std::size(expected))) << run.Out.toStdString();
+  EXPECT_EQ(lines[0], "kind,u,v,x,y,z,radius");
+  for (std::size_t k = 0; k < std::size(expected); ++k) {
+    const QStringList fields = lines[k + 1].split(',');
+    ASSERT_EQ(fields.size(), 7) << lines[k + 1].toStdString();
+    EXPECT_EQ(fields[0], expected[k].kind) << k;
+    double numbers[6];
+    for (int i = 0; i < 6; ++i) {
+      numbers[i] = fields[i + 1].toDouble();
+      EXPECT_EQ(fields[i + 1], QString::number(numbers[i], 'g', 17)) << lines[k + 1].toStdString();
+    }
+    EXPECT_NEAR(numbers[0], expected[k].u, 1e-12) << k;
+    EXPECT_NEAR(numbers[1], expected[k].v, 1e-12) << k;
+    EXPECT_EQ(numbers[2], numbers[0]);  // x = u
+    EXPECT_EQ(numbers[3], numbers[1]);  // y = v
+    EXPECT_EQ(numbers[4], 0);
+    EXPECT_NEAR(numbers[5], expected[k].radius, 1e-12) << k;
+  }
+
+  const TRun exported = RunOrbicut({"--export", Dir.filePath("out"), PathOf("plane.oRb")});
+  ASSERT_EQ(exported.ExitCode, ExitDrawn) << exported.Err.toStdString();
+  QFile table(OutPath("critical.csv"));
+  ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(table.readAll()), run.Out);
+
+  const TRun refused = RunOrbicut({"--critical", PathOf("absent.oRb")});
+  EXPECT_EQ(refused.ExitCode, ExitRefused);
+  EXPECT_TRUE(refused.Err.contains("Cannot open file")) << refused.Err.toStdString();
+  EXPECT_TRUE(refused.Out.isEmpty());
 }
 
 TEST_F(Export, RefusedFilesAndDefinitionsFailWithTheirMessage) {
