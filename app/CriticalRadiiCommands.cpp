@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <charconv>
@@ -66,26 +67,34 @@ void TBasicSurfForm::ConnectCriticalRadii() {
     return false;
   });
 
+  // Last in the Preferences menu, after the curve view's modes.
   auto* preferences = qobject_cast<QMenu*>(ColorPalettes->parent());
-  CriticalRadii1 = new QAction(MenuCaption, preferences);
-  preferences->insertAction(preferences->actions().value(1), CriticalRadii1);
+  preferences->addSeparator();
+  CriticalRadii1 = preferences->addAction(MenuCaption);
   connect(CriticalRadii1, &QAction::triggered, this, [this] { OnCriticalRadii(); });
 }
 
 // Also while the window goes, at the window's end.
 bool TBasicSurfForm::CriticalRadiiShown() const { return CriticalRadiiWindow && CriticalRadiiWindow->isVisible(); }
 
-// At first beside the main window, on its right, where the screen has room.
+// At first beside the main window where the screen has room for it: on its
+// right, else below it, else on its left; else as far right as the screen
+// allows.
 void TBasicSurfForm::PlaceCriticalRadiiWindow() {
   CriticalRadiiPlaced = true;
   const QRect main = frameGeometry();
-  QPoint at = main.topRight() + QPoint(WindowGap, 0);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect room = screen->availableGeometry();
-    at.setX(std::min(at.x(), room.right() - CriticalRadiiWindow->width()));
-    at.setX(std::max(at.x(), room.left()));
+  const QSize size = CriticalRadiiWindow->frameGeometry().size();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect room = screen ? screen->availableGeometry() : QRect(main.topLeft(), main.size() + size);
+  const QPoint places[] = {main.topRight() + QPoint(WindowGap, 0), main.bottomLeft() + QPoint(0, WindowGap),
+                           main.topLeft() - QPoint(WindowGap + size.width(), 0)};
+  for (const QPoint& at : places) {
+    if (room.contains(QRect(at, size))) {
+      CriticalRadiiWindow->move(at);
+      return;
+    }
   }
-  CriticalRadiiWindow->move(at);
+  CriticalRadiiWindow->move(std::max(room.left(), room.right() - size.width()), main.top());
 }
 
 void TBasicSurfForm::OnCriticalRadii() {
@@ -93,6 +102,8 @@ void TBasicSurfForm::OnCriticalRadii() {
   CriticalRadiiWindow->show();
   CriticalRadiiWindow->raise();
   CriticalRadiiWindow->activateWindow();
+  // The keys that step between radii act at once.
+  CriticalRadiiWindow->Table->setFocus();
   FollowCriticalRadii();
   Drawing3D->Invalidate();
 }

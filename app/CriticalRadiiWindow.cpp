@@ -22,7 +22,7 @@ const char* const Columns[] = {"radius", "kind", "u", "v", "x", "y", "z"};
 const char* const RowsSummary = "%1 critical radii. Choose one to draw the cut there; Up and Down step to the "
                                 "previous and the next.";
 const char* const OneRowSummary = "One critical radius. Choose it to draw the cut there.";
-constexpr int WindowWidth = 720, WindowHeight = 320;
+constexpr int WindowWidth = 600, WindowHeight = 250;
 constexpr int ShownDigits = 8;
 // A number this small beside the scale of its column is rounding of a zero.
 constexpr double RoundingRatio = 1e-12;

@@ -66,11 +66,11 @@ QString Shown(double x) { return QString::number(x, 'g', 8); }
 // The plane z = 0 over [-1, 1]^2 seen from its point (0.3, 0.6): the centre,
 // the feet of the perpendiculars on the four edges and the four corners,
 // all known exactly, listed by distance in the window that Preferences >
-// "Critical Radii" opens, next to "Color Palettes".
+// "Critical Radii", last in the menu, opens.
 TEST_F(CriticalRadiiTest, TheWindowListsTheCriticalRadiiOfTheDrawnSurface) {
   QMenu* preferences = qobject_cast<QMenu*>(Form->ColorPalettes->parent());
   ASSERT_NE(preferences, nullptr);
-  EXPECT_EQ(preferences->actions().value(1), Form->CriticalRadii1);
+  EXPECT_EQ(preferences->actions().last(), Form->CriticalRadii1);
   EXPECT_EQ(Form->CriticalRadii1->text(), "Critical Radii");
 
   OpenWindow();

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -227,6 +228,35 @@ class UserSession : public ::testing::Test {
         << "the background changed with the ramp";
   }
 
+  // Preferences > "Critical Radii", last in the menu, lists the critical
+  // radii beside the window and marks the critical points on the surface
+  // view; Down takes the sphere to the next critical radius above the one
+  // drawn: the radius field and the curve change. Typing the radius again
+  // leaves the definition as the session had it (the new draw also resets
+  // the curve view's pan and zoom).
+  void ChooseACriticalRadius() {
+    const QImage before = Shown;
+    Session->Key("alt+p Down Down Down Down Return");
+    const QRect window = Session->WaitForWindow("Critical Radii");
+    EXPECT_FALSE(window.intersects(Screen->Views())) << "the list covers the views";
+    Session->WaitForScreen([&](const QImage& picture) { return CriticalMarksShown(picture); },
+                           "the marks of the critical points");
+    Session->WaitForFocus("Critical Radii");
+    Session->Key("Down");
+    Session->WaitForChange(Screen->RadiusField(), before, "the critical radius in the radius field");
+    const QImage reached = Session->WaitForChange(Screen->View2D(), before, "the curve at the critical radius");
+    EXPECT_TRUE(FlatCurveShown(reached));
+
+    ReplaceFieldText(Screen->RadiusField(), TypedRadius);
+    Session->Key("Tab");
+    Shown = Session->WaitForSteadyScreen(
+        Screen->Views(),
+        [&](const QImage& picture) {
+          return FlatCurveShown(picture) && picture.copy(Screen->View2D()) != reached.copy(Screen->View2D());
+        },
+        "the curve of the typed radius again");
+  }
+
   // Ctrl+S on a definition never saved asks for a name; the file holds the
   // definition as the session left it.
   void SaveThroughTheDialog() {
@@ -365,6 +395,13 @@ class UserSession : public ::testing::Test {
     Session->WaitForFocus(Caption);
   }
 
+  // The marks of the critical points, in the colours of their kinds.
+  bool CriticalMarksShown(const QImage& picture) const {
+    static constexpr QRgb MarkColours[] = {0x2060FF, 0xFF3030, 0x10B010, 0x909090, 0xFFB000, 0x40D0FF, 0xFF80C0};
+    return std::ranges::any_of(MarkColours,
+                               [&](QRgb colour) { return CountColour(picture, Screen->View3D(), colour) > 0; });
+  }
+
   bool FlatCurveShown(const QImage& picture) const {
     return CountColour(picture, Screen->View2D(), TOrbicutScreen::FlatCurveColour) > 0;
   }
@@ -397,6 +434,7 @@ TEST_F(UserSession, FromTypingASurfaceToQuitting) {
       {"switch the curve views", &UserSession::SwitchTheCurveViews},
       {"drag in the curve view", &UserSession::DragInTheCurveView},
       {"change a ramp in the colour picker", &UserSession::ChangeARampInThePicker},
+      {"choose a critical radius", &UserSession::ChooseACriticalRadius},
       {"save through the dialog", &UserSession::SaveThroughTheDialog},
       {"open through the dialog", &UserSession::OpenThroughTheDialog},
       {"print to a PDF file", &UserSession::PrintToPdf},
