@@ -135,15 +135,22 @@ void LiveKeyUpRedraw(benchmark::State& state, const SurfaceDefinition& surface) 
   ReportCurve(state, form);
 }
 
+// Key releases in a field whose text changes from one value to the other
+// and back at every step.
+void AlternatingKeyUps(benchmark::State& state, TBasicSurfForm& form, QLineEdit* field, const char* one,
+                       const char* other) {
+  bool second = false;
+  for (auto _ : state) {
+    second = !second;
+    field->setText(second ? other : one);
+    field->setModified(true);
+    form.OnChangeEditField(field);
+  }
+}
+
 void LiveParameterKeyUp(benchmark::State& state, const SurfaceDefinition& surface) {
   TBasicSurfForm& form = DrawnForm(surface, state);
-  bool other = false;
-  for (auto _ : state) {
-    other = !other;
-    form.pEdit->setText(other ? "0.5" : "0");
-    form.pEdit->setModified(true);
-    form.OnChangeEditField(form.pEdit);
-  }
+  AlternatingKeyUps(state, form, form.pEdit, "0", "0.5");
   ReportCurve(state, form);
 }
 
@@ -152,13 +159,7 @@ void LiveParameterKeyUp(benchmark::State& state, const SurfaceDefinition& surfac
 // radii about the new centre.
 void LiveCentreKeyUp(benchmark::State& state, const SurfaceDefinition& surface) {
   TBasicSurfForm& form = DrawnForm(surface, state);
-  bool other = false;
-  for (auto _ : state) {
-    other = !other;
-    form.centerUEdit->setText(other ? "0.05" : "0");
-    form.centerUEdit->setModified(true);
-    form.OnChangeEditField(form.centerUEdit);
-  }
+  AlternatingKeyUps(state, form, form.centerUEdit, "0", "0.05");
   form.centerUEdit->setText("0");
   ReportCurve(state, form);
 }
