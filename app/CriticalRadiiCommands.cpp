@@ -78,8 +78,8 @@ void TBasicSurfForm::ConnectCriticalRadii() {
 bool TBasicSurfForm::CriticalRadiiShown() const { return CriticalRadiiWindow && CriticalRadiiWindow->isVisible(); }
 
 // At first beside the main window where the screen has room for it: on its
-// right, else below it, else on its left; else as far right as the screen
-// allows.
+// right, else below it, else on its left; else in the screen's lower right
+// corner, over the parameters' fields rather than over the views.
 void TBasicSurfForm::PlaceCriticalRadiiWindow() {
   CriticalRadiiPlaced = true;
   const QRect main = frameGeometry();
@@ -94,7 +94,8 @@ void TBasicSurfForm::PlaceCriticalRadiiWindow() {
       return;
     }
   }
-  CriticalRadiiWindow->move(std::max(room.left(), room.right() - size.width()), main.top());
+  CriticalRadiiWindow->move(std::max(room.left(), room.right() + 1 - size.width()),
+                            std::max(room.top(), room.bottom() + 1 - size.height()));
 }
 
 void TBasicSurfForm::OnCriticalRadii() {
