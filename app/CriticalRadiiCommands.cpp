@@ -5,10 +5,9 @@
 // surface view, each kind in a colour of its own, the chosen one ringed.
 #include <QAction>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
-
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTableWidget>
 

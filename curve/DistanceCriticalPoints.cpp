@@ -13,6 +13,7 @@
 namespace {
 
 constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // |X_u x X_v| at most this part of |X_u|^2 + |X_v|^2: the parametrisation is
 // singular there. At a regular point the part is the sine of the angle
@@ -118,7 +119,7 @@ TGridSamples TDistanceSearch::Sample() const {
     }
   });
   samples.F.reserve(points.size());
-  TVector low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
+  TVector low{Infinity, Infinity, Infinity}, high{-Infinity, -Infinity, -Infinity};
   for (const TVector& X : points) {
     samples.F.push_back(SquaredDistance(X, Search.Centre) / 2);
     if (!Finite(X)) continue;

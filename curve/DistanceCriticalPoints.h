@@ -44,8 +44,8 @@ enum class TCriticalRadiusKind { Minimum, Maximum, Saddle, Singular, Corner, Edg
 struct TCriticalRadius {
   TCriticalRadiusKind Kind = TCriticalRadiusKind::Minimum;
   TParameterPair UV;
-  TVector P;           // X(UV)
-  double Radius = 0;   // |P - C|
+  TVector P;          // X(UV)
+  double Radius = 0;  // |P - C|
   bool Degenerate = false;
 };
 
@@ -67,8 +67,9 @@ struct TCriticalRadiiSearch {
   std::function<TVector(int i, int j)> GridPoint;
 };
 
-// The critical radii in ascending order. With workers, Point, Jet and
-// GridPoint are called on their threads at once. The floating-point status flags are left as they
-// were.
+// The critical radii in ascending order; a radius that rounding alone keeps
+// from 0, the centre's own, is 0. With workers, Point, Jet and GridPoint are
+// called on their threads at once. The floating-point status flags are left
+// as they were.
 std::vector<TCriticalRadius> FindCriticalRadii(const TCriticalRadiiSearch& Search, WorkerPool* Workers);
 
