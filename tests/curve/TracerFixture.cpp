@@ -121,6 +121,12 @@ TestSurface Torus(double a, double b) {
           }};
 }
 
+TestSurface Waves(double amplitude, double k) {
+  return {[=](double u, double v) { return TVector{u, v, amplitude * std::sin(k * u) * std::sin(k * v)}; },
+          [=](double u, double v) { return TVector{1, 0, amplitude * k * std::cos(k * u) * std::sin(k * v)}; },
+          [=](double u, double v) { return TVector{0, 1, amplitude * k * std::sin(k * u) * std::cos(k * v)}; }};
+}
+
 namespace {
 
 TVector Minus(const TVector& a, const TVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
