@@ -129,16 +129,19 @@ void TCriticalPointFinder::AddSaddleCandidates(const TSampleGrid& Samples,
   const int rows = static_cast<int>(Samples.V.size());
   // Central differences at sample (i, j), per unit of u and of v.
   const auto differences = [&](int i, int j) {
-    return TParameterPair{(Samples.At(i + 1, j) - Samples.At(i - 1, j)) / (Samples.U[i + 1] - Samples.U[i - 1]),
-                          (Samples.At(i, j + 1) - Samples.At(i, j - 1)) / (Samples.V[j + 1] - Samples.V[j - 1])};
+    const double du = Samples.U[i + 1] - Samples.U[i - 1], dv = Samples.V[j + 1] - Samples.V[j - 1];
+    return TParameterPair{(Samples.At(i + 1, j) - Samples.At(i - 1, j)) / du,
+                          (Samples.At(i, j + 1) - Samples.At(i, j - 1)) / dv};
   };
   for (int i = 1; i + 2 < columns; ++i) {
     for (int j = 1; j + 2 < rows; ++j) {
       const std::array<std::pair<int, int>, 4> corners{{{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}}};
       std::array<TParameterPair, 4> g;
-      for (std::size_t k = 0; k < corners.size(); ++k) g[k] = differences(corners[k].first, corners[k].second);
-      if (!ChangesSign({g[0].u, g[1].u, g[2].u, g[3].u}) || !ChangesSign({g[0].v, g[1].v, g[2].v, g[3].v}))
-        continue;
+      for (std::size_t k = 0; k < corners.size(); ++k)
+        g[k] = differences(corners[k].first, corners[k].second);
+      const bool alongU = ChangesSign({g[0].u, g[1].u, g[2].u, g[3].u});
+      const bool alongV = ChangesSign({g[0].v, g[1].v, g[2].v, g[3].v});
+      if (!alongU || !alongV) continue;
       std::size_t best = 0;
       for (std::size_t k = 1; k < corners.size(); ++k)
         if (Dot(g[k], g[k]) < Dot(g[best], g[best])) best = k;
@@ -251,7 +254,9 @@ TCriticalPoint TCriticalPointFinder::Classify(const TParameterPair& P, double F)
   }
   TCriticalPoint point{P, F, TCriticalKind::Minimum, !(largestMiss < PredictionShare * largest)};
   if (point.Degenerate) {
-    point.Kind = above && below ? TCriticalKind::Saddle : below ? TCriticalKind::Maximum : TCriticalKind::Minimum;
+    point.Kind = above && below ? TCriticalKind::Saddle
+                 : below        ? TCriticalKind::Maximum
+                                : TCriticalKind::Minimum;
   } else if (H.Determinant() < 0) {
     point.Kind = TCriticalKind::Saddle;
   } else {

@@ -180,7 +180,8 @@ TraceSettings SphereWindow(const TestSurface& surface, const TParameterPair& Dom
   // b - 1, b; 0 for a cell beyond the grid.
   const auto halfDiagonal = [&](int a, int b) {
     if (a < 1 || a > GridCells || b < 1 || b > GridCells) return 0.0;
-    return std::max(distance(vertex(a - 1, b - 1), vertex(a, b)), distance(vertex(a - 1, b), vertex(a, b - 1))) / 2;
+    return std::max(distance(vertex(a - 1, b - 1), vertex(a, b)),
+                    distance(vertex(a - 1, b), vertex(a, b - 1))) / 2;
   };
   TraceSettings settings;
   settings.A = {1e10, 1e10};
