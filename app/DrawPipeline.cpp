@@ -118,9 +118,11 @@ void TBasicSurfForm::SetDrawingParameters() {
 }
 
 // The silhouette circle seen from the renderer's eye, and the camera of the
-// sphere view looking from SphereEye at the centre. False, with nothing
-// changed, for a sphere too small for the surface or one holding either eye.
+// sphere view looking from SphereEye at the centre. False for a sphere too
+// small for the surface or one holding either eye: the views are left as they
+// are, and no curve is traced until a sphere is accepted again.
 bool TBasicSurfForm::ComputeSphereData() {
+  SphereAccepted = false;
   const TVector& E = Renderer->Eye;
   const TVector& C = Centre;
   const double R = Radius;
@@ -157,16 +159,18 @@ bool TBasicSurfForm::ComputeSphereData() {
   ViewCentre = {View2DMiddle, View2DMiddle};
   SphereScale = std::sqrt(EyeDistance2 - Radius2) * SilhouettePixels / R;
   SphereScale2 = SphereScale * SphereScale;
+  SphereAccepted = true;
   return true;
 }
 
-// Traces the curve in the parameter window of the grid vertices inside the
-// sphere and redraws both views. A window with no vertex inside comes back
-// inverted; then there is no curve.
+// Traces the curve in the parameter window of the grid cells the sphere may
+// meet and redraws both views. A window that holds no cell comes back
+// inverted; then there is no curve, and none while the sphere is refused:
+// the tracer would measure against a sphere that is not the one shown.
 void TBasicSurfForm::TraceAndShow() {
   Nodes[0].Start = 0;
   Renderer->ParameterWindow(TraceLow, TraceHigh, Radius);
-  if (TraceLow.u < TraceHigh.u && TraceLow.v < TraceHigh.v) {
+  if (SphereAccepted && TraceLow.u < TraceHigh.u && TraceLow.v < TraceHigh.v) {
     const double step =
         std::hypot(TraceHigh.u - TraceLow.u, TraceHigh.v - TraceLow.v) / StepsPerDiagonal;
     // The seed search shares its work among the renderer's threads:
@@ -229,14 +233,16 @@ void TBasicSurfForm::OutOfSphereGrad(TParameterPair& grad, double& value, const 
 
 // Keeps the angle a step spans at the centre below ArcStep / Radius radians
 // (1/30): s is the sine of that angle, so the bound is on the angle itself and
-// the same for a sphere of any size.
+// the same for a sphere of any size. The cosine comes from the two points'
+// own distances, not the radius, so that it stays a cosine for points a
+// little off the sphere.
 double TBasicSurfForm::SuggestFactor(const TParameterPair& uvA, const TParameterPair& uvB) {
   TVector A, B;
   SurfacePoint(A, uvA.u, uvA.v);
   SurfacePoint(B, uvB.u, uvB.v);
   A = Sub(A, Centre);
   B = Sub(B, Centre);
-  const double c = DotProduct(A, B) / Radius2;
+  const double c = DotProduct(A, B) / (Norm(A) * Norm(B));
   const double s = std::sqrt(std::abs(1 - c * c));
   return s > 0 ? std::min(ArcStep / (Radius * s), 1.0) : 1.0;
 }

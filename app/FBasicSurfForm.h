@@ -257,6 +257,9 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   TParameterPair CentreUV;
   TVector Centre;
   double Radius = 0, Radius2 = 0;
+  // The last ComputeSphereData took the sphere; until then Radius2 and the
+  // sphere view belong to an earlier sphere.
+  bool SphereAccepted = false;
   double ArcStep = 0;
   TParameterPair TraceLow, TraceHigh;
   TParameterPair PickedUV;

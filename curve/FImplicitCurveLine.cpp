@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
+#include "ParameterPairs.h"
 #include "VectorState.h"
 
 TImplicitCurveLine ImplicitCurveLine;
@@ -43,42 +45,15 @@ constexpr double PredictorShrink = 0.8;
 constexpr int OutsideRetries = 5;
 constexpr int MaxHits = 2;
 constexpr int MaxStays = 10;
-// A pass that runs on through its own cells for longer than twice the map's
-// width is going round again.
+// A pass that has run through its own cells for longer than twice the map's
+// width, in all, is going round again: counted without a break, a loop whose
+// chords now and then cut a fresh corner would be followed for ever.
 constexpr int OwnPathLimit = 2;
 
 // Widening of every chord for the marks near it, in map-cell diagonals.
 constexpr double RoundingAllowance = 1e-6;
 
 constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
-
-TParameterPair operator+(const TParameterPair& a, const TParameterPair& b) {
-  return {a.u + b.u, a.v + b.v};
-}
-
-TParameterPair operator-(const TParameterPair& a, const TParameterPair& b) {
-  return {a.u - b.u, a.v - b.v};
-}
-
-TParameterPair operator-(const TParameterPair& a) { return {-a.u, -a.v}; }
-
-TParameterPair operator*(double k, const TParameterPair& a) {
-  return {k * a.u, k * a.v};
-}
-
-TParameterPair operator/(const TParameterPair& a, double k) {
-  return {a.u / k, a.v / k};
-}
-
-double Dot(const TParameterPair& a, const TParameterPair& b) {
-  return a.u * b.u + a.v * b.v;
-}
-
-double Cross(const TParameterPair& a, const TParameterPair& b) {
-  return a.u * b.v - a.v * b.u;
-}
-
-double Length(const TParameterPair& a) { return std::sqrt(Dot(a, a)); }
 
 double DistanceToSegment(const TParameterPair& P, const TParameterPair& R,
                          const TParameterPair& Q) {
@@ -99,8 +74,8 @@ int CellIndex(double x, double a, double g, int n) {
 
 }  // namespace
 
-TImplicitCurveLine::TImplicitCurveLine(bool SearchThinBranches)
-    : SampleFractions{1.0 / 6, 1.0 / 2, 5.0 / 6}, ThinBranchSearch(SearchThinBranches) {}
+TImplicitCurveLine::TImplicitCurveLine(TTracerSearches Searches)
+    : SampleFractions{1.0 / 6, 1.0 / 2, 5.0 / 6}, Searches(Searches) {}
 
 void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
                                     const TParameterPair& B, double MinSpacing,
@@ -123,7 +98,8 @@ void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
   CellDiagonal = Length(G);
   ComputeResidualTolerance(Tolerance);
   SearchSeedCells();
-  if (ThinBranchSearch) SearchThinBranches();
+  if (Searches.EdgeCrossings) SearchEdgeCrossings();
+  if (Searches.Loops) SearchLoops();
 }
 
 double TImplicitCurveLine::Value(const TParameterPair& P) const {
@@ -246,7 +222,7 @@ void TImplicitCurveLine::SearchSeedCells() {
   WorkerPool::OrCallerAlone(Workers).RunBeside(nSeeds, prepareColumn, search);
 }
 
-// The nine samples of seed cell (a, b), kept for the thin-branch search; the
+// The nine samples of seed cell (a, b), kept for the search for loops; the
 // first with the smallest |f|, and the first Newton step from there along
 // the gradient.
 void TImplicitCurveLine::PrepareSeedCell(int a, int b) {
@@ -282,60 +258,6 @@ bool TImplicitCurveLine::SeedInCell(int a, int b, TParameterPair& Seed) {
   const TSeedCell& cell = SeedCells[a][b];
   if (cell.SamplingFailure) std::rethrow_exception(cell.SamplingFailure);
   return cell.Found && CorrectFrom(cell.P, cell.F, cell.P, true, Seed, &cell.FirstStep);
-}
-
-// A closed branch narrower than the samples' spacing lies between them, and
-// the one sample a seed cell corrects may lead to another branch. Every
-// sample whose |f| is lowest among its eight neighbours is corrected too, so
-// each dip of |f| toward such a branch gets a seed of its own.
-void TImplicitCurveLine::SearchThinBranches() {
-  const int n = 3 * nSeeds;
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) {
-      if (!IsLowestSample(i, j)) continue;
-      const TParameterPair start = ThinBranchStart(i, j);
-      TParameterPair P;
-      if (Correct(start, start, true, P)) TraceIfNew(P);
-    }
-  }
-}
-
-// |f| at sample (i, j) is below that of its neighbours: of two equal lowest
-// neighbours only the first in scan order counts. A neighbour whose value is
-// not a number, or beyond the samples, does not count.
-bool TImplicitCurveLine::IsLowestSample(int i, int j) const {
-  // Rows i - 1, i and i + 1 from column j - 1 on.
-  const double* before = &SampleValue(i - 1, j - 1);
-  const double* row = &SampleValue(i, j - 1);
-  const double* after = &SampleValue(i + 1, j - 1);
-  const double F = std::fabs(row[1]);
-  // Neighbours earlier in scan order must lie higher, later ones not lower.
-  const auto higher = [F](double x) { return !(std::fabs(x) <= F); };
-  const auto notLower = [F](double x) { return !(std::fabs(x) < F); };
-  // The two along v first: they rule out nearly every sample.
-  return higher(row[0]) && notLower(row[2]) && std::isfinite(F) && higher(before[0]) &&
-         higher(before[1]) && higher(before[2]) && notLower(after[0]) &&
-         notLower(after[1]) && notLower(after[2]);
-}
-
-// Where the Newton solve from sample (i, j) starts: where f, interpolated
-// linearly, vanishes toward the neighbour of opposite sign with the smallest
-// |f|; the sample itself when f keeps its sign around it. (Newton from the
-// middle of a thin oval, where the gradient nearly vanishes, would fail.)
-TParameterPair TImplicitCurveLine::ThinBranchStart(int i, int j) const {
-  const double F = SampleValue(i, j);
-  const TParameterPair X = SamplePoint(i, j);
-  double nearest = NoSampleBound;
-  TParameterPair start = X;
-  for (int di = -1; di <= 1; ++di) {
-    for (int dj = -1; dj <= 1; ++dj) {
-      const double Fn = SampleValue(i + di, j + dj);
-      if (!(F * Fn < 0) || !(std::fabs(Fn) < nearest)) continue;
-      nearest = std::fabs(Fn);
-      start = X + (F / (F - Fn)) * (SamplePoint(i + di, j + dj) - X);
-    }
-  }
-  return start;
 }
 
 // A seed in a cell that no traced piece has touched starts a branch.
@@ -548,11 +470,14 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P,
   int hits = 0;
   int stays = 0;
   int ownPathCells = 0;
-  // A loop closes when, after going farther than a map cell from P, the pass
-  // comes back past P the way it left: a chord that holds P (as widened for
-  // the marks near it) and runs that way. Coming back the other way is the
-  // curve's other side.
+  // A loop closes when, after going farther than a map cell from P or
+  // turning by half a turn, the pass comes back past P the way it left: a
+  // chord that holds P (as widened for the marks near it) and runs that way.
+  // Coming back the other way is the curve's other side. A loop smaller than
+  // a map cell never leads farther from P, and without the turn it would be
+  // followed round for ever.
   bool leftSeed = false;
+  double turning = 0;  // of the tangent since P
   TCell previous = Seed;
   bool pending = false;  // a point held back by the spacing
   TParameterPair held;
@@ -574,13 +499,14 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P,
     const double width = MarkNear(R, TR, Q, smooth ? TQ : TR);
     const bool closed =
         leftSeed && Dot(Q - R, away) > 0 && DistanceToSegment(P, R, Q) <= width;
-    leftSeed = leftSeed || Length(Q - P) > CellDiagonal;
+    if (smooth) turning += std::fabs(std::atan2(Cross(TR, TQ), Dot(TR, TQ)));
+    leftSeed = leftSeed || Length(Q - P) > CellDiagonal || turning >= std::numbers::pi;
     const TCell cell = MapCellOf(Q);
     bool continuing;
     if (cell != previous) {
       const TMet met = MarkSegment(R, Q);
       hits = met.Traced ? hits + 1 : 0;
-      ownPathCells = met.OwnPath && !met.Traced ? ownPathCells + 1 : 0;
+      if (met.OwnPath && !met.Traced) ++ownPathCells;
       continuing = hits < MaxHits && ownPathCells < OwnPathLimit * nGrid;
       stays = 0;
     } else {

@@ -1,12 +1,17 @@
 // Finds and follows every branch of a plane curve f(u, v) = 0 inside a
 // rectangle of the parameter plane, f being known only through callbacks.
-// Seeds are searched on a grid of cells, then at the dips of |f| between the
-// seed samples, where branches too thin for the grid lie; from each new seed
-// the curve is followed both ways by predictor-corrector continuation until it
-// closes, reaches the rectangle's edge or meets a branch traced before, and a
-// map of visited cells keeps every branch from being traced twice.
+// Seeds are searched on a grid of cells; from each new seed the curve is
+// followed both ways by predictor-corrector continuation until it closes,
+// reaches the rectangle's edge or meets a branch traced before, and a map of
+// visited cells keeps every branch from being traced twice. Two searches then
+// make the trace complete: a piece that reaches the edge crosses it, and a
+// closed piece inside encloses an extremum of f, so the crossings of the four
+// edges, and a segment from every extremum of the seed samples to the edge,
+// lead to the pieces, however thin, that the seeds missed.
 #pragma once
 
+#include "CriticalPoints.h"
+#include "SegmentScan.h"
 #include "Vectors.h"
 #include "WorkerPool.h"
 
@@ -29,14 +34,19 @@ using TNodeCallback = std::function<void(const TParameterPair& P, int Start)>;
 using TStepFactorCallback =
     std::function<double(const TParameterPair& X, const TParameterPair& R)>;
 
+// The searches a trace runs after the seed cells' own. Switching one off is
+// there to measure what it costs and what it finds.
+struct TTracerSearches {
+  bool EdgeCrossings = true;  // from the crossings of the rectangle's edges
+  bool Loops = true;          // from the extrema of f inside
+};
+
 class TImplicitCurveLine {
  public:
   static constexpr int MaxSeedCells = 40;
   static constexpr int MaxGridCells = 400;
 
-  // Without the thin-branch search a trace finds only the branches that the
-  // seed cells' own samples lead to; that is there to measure the search.
-  explicit TImplicitCurveLine(bool SearchThinBranches = true);
+  explicit TImplicitCurveLine(TTracerSearches Searches = {});
 
   // Traces the curve OutOfSphere = 0 in the rectangle with lower corner A and
   // upper corner B, reporting every point through AddNode. OutOfSphereGrad may
@@ -116,10 +126,13 @@ class TImplicitCurveLine {
   void SearchSeedCells();
   void PrepareSeedCell(int a, int b);
   bool SeedInCell(int a, int b, TParameterPair& Seed);
-  void SearchThinBranches();
-  bool IsLowestSample(int i, int j) const;
-  TParameterPair ThinBranchStart(int i, int j) const;
   void TraceIfNew(const TParameterPair& P);
+  TPlaneFunction PlaneFunction() const;
+  TSampleGrid SampleGrid() const;
+  void SearchEdgeCrossings();
+  void TraceFromEdge(const TParameterPair& E, const TParameterPair& Inward);
+  void SearchLoops();
+  void TraceCrossingsToEdge(const TParameterPair& P);
   bool Correct(const TParameterPair& P, const TParameterPair& R, bool SeedMode,
                TParameterPair& X);
   bool CorrectFrom(const TParameterPair& P, double F, const TParameterPair& R, bool SeedMode,
@@ -153,8 +166,10 @@ class TImplicitCurveLine {
   int MapIndex(double x) const;
   TMark& Visited(TCell c) { return VisitedMap[c.l][c.m]; }
   TMark PassMark() const { return static_cast<TMark>(Pass << PassShift); }
-  double& SampleValue(int i, int j) { return SampleValues[i + 1][j + 1]; }
-  const double& SampleValue(int i, int j) const { return SampleValues[i + 1][j + 1]; }
+  double& SampleValue(int i, int j) { return SampleValues[(i + 1) * SampleRow + j + 1]; }
+  const double& SampleValue(int i, int j) const {
+    return SampleValues[(i + 1) * SampleRow + j + 1];
+  }
 
   TValueCallback ValueCallback;
   TGradientCallback GradientCallback;
@@ -163,9 +178,10 @@ class TImplicitCurveLine {
   std::array<std::array<TMark, MaxGridCells + 1>, MaxGridCells + 1> VisitedMap{};
   std::array<double, 3> SampleFractions;
   // f at the nine samples of every seed cell, on one grid: sample (i, j) is
-  // sample (i mod 3, j mod 3) of seed cell (i div 3, j div 3), held at
-  // [i + 1][j + 1] inside a border of values that are not a number.
-  std::array<std::array<double, 3 * MaxSeedCells + 2>, 3 * MaxSeedCells + 2> SampleValues{};
+  // sample (i mod 3, j mod 3) of seed cell (i div 3, j div 3), held in row
+  // i + 1 at j + 1 inside a border of values that are not a number.
+  static constexpr int SampleRow = 3 * MaxSeedCells + 2;
+  std::array<double, SampleRow * SampleRow> SampleValues{};
   std::array<std::array<TSeedCell, MaxSeedCells>, MaxSeedCells> SeedCells;
   std::array<std::array<double, MaxSeedCells + 1>, 2> SeedCoordinates{};
   // Axis i, sample k: at the fraction 1/6, 1/2 or 5/6 (k mod 3) of seed cell
@@ -186,11 +202,12 @@ class TImplicitCurveLine {
   double ToleranceFactor = 0;
   double ResidualTolerance = 0;
   bool SpacingFlag = false;
-  // The pass being traced, numbered from 1 in each trace. Seeds come from at
-  // most 40 x 40 seed cells and 60 x 60 lowest samples (no two of them
-  // neighbours), two passes each, so the numbers fit the map's bits.
+  // The pass being traced, numbered from 1 in each trace. The map keeps 14
+  // bits of it: on a curve of so many pieces that the number outgrows them,
+  // a later pass takes its own cells for another's, and so ends where it
+  // comes back within a cell of itself instead of running on.
   int Pass = 0;
-  bool ThinBranchSearch;
+  TTracerSearches Searches;
 };
 
 // The program's one tracer, alive for the whole run.

@@ -77,6 +77,10 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
     // A fault in the box or camera would spread through every vertex.
     ThrowOnFloatingPointFault();
     SampleGrid();
+    // The sphere's window follows the surface: the vertices' reach and
+    // their distances are those of the new vertices.
+    MeasureVertexReach();
+    if (MeasuredCentre) MeasureDistances(*MeasuredCentre);
     ThrowOnFloatingPointFault();
     Bitmap.Canvas().Brush.Color = ColourOfPixel(SidePalettes[ColourMode][0]);
     std::string rasterError;
@@ -110,6 +114,7 @@ void TRenderSurface::MeasureBox() {
 // numbers on any number of threads.
 void TRenderSurface::SampleGrid() {
   TriangleNormals.clear();
+  VertexReach.clear();
   Random.seed(RandomSeed ? *RandomSeed
                          : static_cast<std::uint32_t>(
                                std::chrono::steady_clock::now().time_since_epoch().count()));

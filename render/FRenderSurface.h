@@ -83,7 +83,7 @@ struct TScreenPoint {
 
 struct SurfaceVertex {
   std::uint16_t Shade = 0;  // index 0..511 into a side palette
-  float Dist2 = 0;          // squared distance to the last measured centre
+  float Dist2 = 0;          // squared distance to the measured centre
   double U = 0, V = 0;
   TVector Position;
   TScreenPoint Screen;
@@ -137,7 +137,12 @@ class TRenderSurface {
   // Evaluates the surface at the picked parameters; an evaluation error
   // reaches the caller.
   bool PickPoint(const TPixelPoint& Pixel, TParameterPair& UV, TVector& P);
+  // Every render measures the distances again, from the new vertices to the
+  // last centre measured.
   void MeasureDistances(const TVector& Centre);
+  // The (u, v) box of the grid cells that the sphere of that radius about
+  // the measured centre may meet, kept within the domain; inverted (Low
+  // above High) when it meets none.
   void ParameterWindow(TParameterPair& Low, TParameterPair& High, double Radius) const;
 
   // Mesh rasterisation
@@ -191,6 +196,8 @@ class TRenderSurface {
   TParameterPair DomainMin, DomainMax, DomainWidth, GridStep;
   int CellsU = 0, CellsV = 0;
   PointDataDeposit Vertices;
+  // The point the vertices' Dist2 are measured from, once one is.
+  std::optional<TVector> MeasuredCentre;
   double NormalStep = 0;
   TEvaluatePoint EvaluatePoint;
 
@@ -271,6 +278,7 @@ class TRenderSurface {
   void ClearBackgroundRows(const TPixelRows& Pixels, int First, int Last);
   std::vector<RowBand> PlanBands(int Rows, int Bands) const;
   void MeasureTriangleNormals();
+  void MeasureVertexReach();
   // Fills the triangle's rows that lie in Band; N is its TriangleNormal.
   template <bool Full>
   void FillTriangle(const SurfaceVertex& first, const SurfaceVertex& second, const SurfaceVertex& third,
@@ -289,4 +297,8 @@ class TRenderSurface {
   // which only sampling changes: a drag's rasterisations reuse them.
   // Emptied when the grid is sampled, measured again when it is next drawn.
   std::vector<TVector> TriangleNormals;
+  // How far a point of a grid cell around vertex (i, j) may lie from the
+  // cell's nearest corner, at i (CellsV + 1) + j. Emptied when the grid is
+  // sampled, measured once the sampling succeeds.
+  std::vector<float> VertexReach;
 };

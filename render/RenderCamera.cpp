@@ -168,16 +168,51 @@ bool TRenderSurface::PickPoint(const TPixelPoint& Pixel, TParameterPair& UV, TVe
 }
 
 void TRenderSurface::MeasureDistances(const TVector& Centre) {
-  for (auto& row : Vertices)
-    for (auto& vertex : row) vertex.Dist2 = static_cast<float>(SquaredDistance(vertex.Position, Centre));
+  MeasuredCentre = Centre;
+  ForEachVertex([&](SurfaceVertex& vertex) {
+    vertex.Dist2 = static_cast<float>(SquaredDistance(vertex.Position, Centre));
+  });
 }
 
+// Every point of a flat grid cell lies within half its longer diagonal of one
+// of its corners. Each vertex keeps the largest half diagonal of the cells
+// around it.
+void TRenderSurface::MeasureVertexReach() {
+  std::vector<float> cellReach(static_cast<std::size_t>(CellsU) * CellsV);
+  ForEachCell([&](std::size_t index, const TGridCell& cell) {
+    const double diagonal2 = std::max(SquaredDistance(cell.G00.Position, cell.G11.Position),
+                                      SquaredDistance(cell.G01.Position, cell.G10.Position));
+    cellReach[index] = static_cast<float>(std::sqrt(diagonal2) / 2);
+  });
+  VertexReach.assign(static_cast<std::size_t>(CellsU + 1) * (CellsV + 1), 0);
+  // Vertex (i, j) is a corner of cells (a, b), a = i, i + 1 and b = j, j + 1,
+  // those of them that exist.
+  ShareOut(CellsU + 1, [&](std::size_t column) {
+    const int i = static_cast<int>(column);
+    for (int j = 0; j <= CellsV; ++j) {
+      float& reach = VertexReach[i * (CellsV + 1) + j];
+      for (int a = std::max(i, 1); a <= std::min(i + 1, CellsU); ++a)
+        for (int b = std::max(j, 1); b <= std::min(j + 1, CellsV); ++b)
+          reach = std::max(reach, cellReach[(a - 1) * CellsV + (b - 1)]);
+    }
+  });
+}
+
+// A sphere that comes no nearer to any corner of a cell than half the
+// cell's longer diagonal misses the cell; so every cell it may meet has a
+// vertex within the radius and that vertex's reach, and lies within one grid
+// step of it. A sphere too thin for the grid's vertices, or a fold of the
+// surface between them, still gets its curve. A grid whose sampling failed
+// holds no vertex.
 void TRenderSurface::ParameterWindow(TParameterPair& Low, TParameterPair& High, double Radius) const {
   Low = {NoWindow, NoWindow};
   High = {-NoWindow, -NoWindow};
-  for (const auto& row : Vertices) {
-    for (const auto& vertex : row) {
-      if (!(vertex.Dist2 < Radius * Radius)) continue;
+  const bool measured = VertexReach.size() == static_cast<std::size_t>(CellsU + 1) * (CellsV + 1);
+  for (int i = 0; measured && i <= CellsU; ++i) {
+    for (int j = 0; j <= CellsV; ++j) {
+      const SurfaceVertex& vertex = Vertices[i][j];
+      const double reach = Radius + VertexReach[i * (CellsV + 1) + j];
+      if (!(vertex.Dist2 < reach * reach)) continue;
       Low = {std::min(Low.u, vertex.U), std::min(Low.v, vertex.V)};
       High = {std::max(High.u, vertex.U), std::max(High.v, vertex.V)};
     }

@@ -2,16 +2,18 @@
 // start-up surface cut by spheres of radius 0.1 and 0.5 and a torus (tube 1
 // about a circle of radius 2) cut by a sphere of radius 1, each sphere about
 // the surface's point at (u0, v0) = (0, 0), evaluated by the compiled formulas
-// with callbacks built as the main window builds them. Two peers in the same run: the bare cost of the
-// callbacks (the same calls at the same arguments, recorded from one trace
-// and replayed), so trace/replay shows how much of the time is the tracer's
-// own; and the trace without the thin-branch search, which none of these
-// curves needs, so trace/without shows what that search costs. The traces run
-// with the seed samples shared out among the program's worker threads
-// (pool:1, as the window runs) and on the caller's thread alone (pool:0), in
-// the same run. Times are wall-clock times.
+// with callbacks built as the main window builds them. Peers in the same
+// run: the bare cost of the callbacks (the same calls at the same arguments,
+// recorded from one trace and replayed), so trace/replay shows how much of
+// the time is the tracer's own; and the trace without the searches from the
+// edges' crossings and from the extrema of f, which none of these curves
+// needs, so trace/without shows what those cost. The traces run with the
+// seed samples shared out among the program's worker threads (pool:1, as the
+// window runs) and on the caller's thread alone (pool:0), in the same run.
+// Times are wall-clock times.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <memory>
@@ -74,7 +76,7 @@ const SurfaceFormulas Torus{"(2+cos(v))cos(u)", "(2+cos(v))sin(u)", "sin(v)", st
 class SphereCut {
  public:
   SphereCut(const SurfaceFormulas& surface, double radius)
-      : HalfSide(surface.HalfSide), Radius(radius), Radius2(radius * radius), ArcStep(radius / 30) {
+      : HalfSide(surface.HalfSide), Radius(radius), ArcStep(radius / 30) {
     Compile(FunctionX, surface.x);
     Compile(FunctionY, surface.y);
     Compile(FunctionZ, surface.z);
@@ -135,22 +137,33 @@ class SphereCut {
   }
 
   double SuggestFactor(const TParameterPair& X, const TParameterPair& R) {
-    const double c = DotProduct(Minus(SurfacePoint(X), Centre), Minus(SurfacePoint(R), Centre)) / Radius2;
+    const TVector A = Minus(SurfacePoint(X), Centre), B = Minus(SurfacePoint(R), Centre);
+    const double c = DotProduct(A, B) / (Norm(A) * Norm(B));
     const double s = std::sqrt(std::fabs(1 - c * c));
     return s > 0 ? std::min(ArcStep / (Radius * s), 1.0) : 1.0;
   }
 
-  // The box of the vertices of a 40 x 40 grid strictly inside the sphere,
-  // widened by one grid step and kept within the parameter square.
+  // The box of the vertices of a 40 x 40 grid nearer to the centre than the
+  // radius plus half the longer diagonal of the cells around them, widened
+  // by one grid step and kept within the parameter square.
   void FindWindow() {
     constexpr int cells = 40;
     const double step = 2 * HalfSide / cells;
+    const auto vertex = [&](int i, int j) { return SurfacePoint({-HalfSide + i * step, -HalfSide + j * step}); };
+    // Half the longer diagonal of the cell between vertices a - 1, a and
+    // b - 1, b; 0 beyond the grid.
+    const auto halfDiagonal = [&](int a, int b) {
+      if (a < 1 || a > cells || b < 1 || b > cells) return 0.0;
+      return std::max(Distance(vertex(a - 1, b - 1), vertex(a, b)), Distance(vertex(a - 1, b), vertex(a, b - 1))) / 2;
+    };
     Low = {1e10, 1e10};
     High = {-1e10, -1e10};
     for (int i = 0; i <= cells; ++i) {
       for (int j = 0; j <= cells; ++j) {
+        const double reach =
+            std::max({halfDiagonal(i, j), halfDiagonal(i + 1, j), halfDiagonal(i, j + 1), halfDiagonal(i + 1, j + 1)});
+        if (!(Distance(vertex(i, j), Centre) < Radius + reach)) continue;
         const TParameterPair P{-HalfSide + i * step, -HalfSide + j * step};
-        if (SquaredNorm(Minus(SurfacePoint(P), Centre)) >= Radius2) continue;
         Low = {std::min(Low.u, P.u), std::min(Low.v, P.v)};
         High = {std::max(High.u, P.u), std::max(High.v, P.v)};
       }
@@ -160,7 +173,7 @@ class SphereCut {
   }
 
   TOCFunctDDDoubleSafe FunctionX, FunctionY, FunctionZ;
-  double HalfSide, Radius, Radius2, ArcStep;
+  double HalfSide, Radius, ArcStep;
   TVector Centre;
   TParameterPair Low, High;
 };
@@ -171,7 +184,7 @@ struct CallRecord {
   std::vector<std::pair<TParameterPair, TParameterPair>> Factors;
 };
 
-CallRecord Record(const TraceCase& c) {
+CallRecord Record(const TraceCase& c, TImplicitCurveLine& tracer = ImplicitCurveLine) {
   CallRecord record;
   TraceCase recording = c;
   recording.OutOfSphere = [&](double& F, const TParameterPair& P) {
@@ -192,7 +205,7 @@ CallRecord Record(const TraceCase& c) {
       return c.SuggestFactor(X, R);
     };
   }
-  Trace(recording, nullptr);  // the record is written by one thread
+  Trace(recording, nullptr, tracer);  // the record is written by one thread
   return record;
 }
 
@@ -240,11 +253,12 @@ void BM_TraceCurve(benchmark::State& state) {
   ReportCounts(state, Record(c));
 }
 
-void BM_TraceWithoutThinSearch(benchmark::State& state) {
-  static TImplicitCurveLine tracer(false);
+void BM_TraceWithoutEdgeAndLoopSearches(benchmark::State& state) {
+  static TImplicitCurveLine tracer({.EdgeCrossings = false, .Loops = false});
   const TraceCase c = MakeCase(static_cast<int>(state.range(0)));
   state.SetLabel(CaseName(static_cast<int>(state.range(0))));
   for (auto _ : state) Trace(c, WorkersOf(state), tracer);
+  ReportCounts(state, Record(c, tracer));
 }
 
 void BM_CallbacksOnly(benchmark::State& state) {
@@ -260,7 +274,7 @@ void ForCasesAndPools(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_TraceCurve)->Apply(ForCasesAndPools);
-BENCHMARK(BM_TraceWithoutThinSearch)->Apply(ForCasesAndPools);
+BENCHMARK(BM_TraceWithoutEdgeAndLoopSearches)->Apply(ForCasesAndPools);
 BENCHMARK(BM_CallbacksOnly)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -157,7 +157,8 @@ TEST_F(DrawPipelineTest, TracerCallbacksMeasureAgainstTheSphere) {
 }
 
 // The step factor bounds the angle a step spans at the centre to 1/30 radian,
-// whatever the sphere's size: points given as fractions of the radius.
+// whatever the sphere's size and whether the points lie on it: points given
+// as fractions of the radius.
 TEST_F(DrawPipelineTest, StepFactorDependsOnTheAngleOnly) {
   const struct {
     TParameterPair a, b;
@@ -169,6 +170,8 @@ TEST_F(DrawPipelineTest, StepFactorDependsOnTheAngleOnly) {
       {{1, 0}, {0.6, 0.8}, 1.0 / 30 / 0.8},    // sine 0.8
       {{1, 0}, {std::cos(0.02), std::sin(0.02)}, 1},  // an arc under 1/30 radian
       {{1, 0}, {std::cos(0.1), std::sin(0.1)}, 1.0 / 30 / std::sin(0.1)},
+      {{1, 0}, {2, 0}, 1},                     // one direction, off the sphere
+      {{0.5, 0}, {0, 1.5}, 1.0 / 30},          // a right angle, off the sphere
   };
   for (const char* radius : {"0.5", "0.05", "1.5"}) {
     DrawPlane(radius);
@@ -237,24 +240,19 @@ TEST_F(DrawPipelineTest, SpheresThatCannotCutShowTheSurfaceOnly) {
   const struct {
     const char* what;
     const char* radius;
-    const char* cu;
-    const char* cv;
-    const char* grid;
-    bool sphereView;
   } cases[] = {
-      {"too small for the surface", "0.02", "0", "0", "40", false},
-      {"between grid vertices", "0.03", "0.05", "0.05", "20", true},
-      {"around the eye", "100", "0", "0", "40", false},
+      {"too small for the surface", "0.02"},
+      {"around the eye", "100"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const int beeps = BeepCount();
-    DrawPlane(c.radius, c.cu, c.cv, c.grid);
+    DrawPlane(c.radius);
     EXPECT_TRUE(Form->SurfaceReady);
     EXPECT_EQ(Form->NodeCount(), 0);
     EXPECT_EQ(BeepCount(), beeps);
     EXPECT_TRUE(Form->Print3D->isEnabled());
-    EXPECT_EQ(Form->ComputeSphereData(), c.sphereView);
+    EXPECT_FALSE(Form->ComputeSphereData());
     EXPECT_EQ(CountColour(Form->drawing2D->Surface(), CurvePixel), 0);
     EXPECT_EQ(CountColour(Form->Drawing3D->Surface(), Curve3DPixel), 0);
   }

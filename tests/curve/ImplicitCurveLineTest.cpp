@@ -12,19 +12,6 @@
 
 namespace {
 
-constexpr double OnCurveResidual = 1e-7;
-
-TestCurve Ellipse(double cu, double cv, double a, double b) {
-  return {"ellipse",
-          [=](double u, double v) {
-            const double x = (u - cu) / a, y = (v - cv) / b;
-            return x * x + y * y - 1;
-          },
-          [=](double u, double v) {
-            return TParameterPair{2 * (u - cu) / (a * a), 2 * (v - cv) / (b * b)};
-          }};
-}
-
 // Lemniscate: a figure eight whose two lobes cross at the origin.
 TestCurve FigureEight(double a) {
   return {"figure eight",
@@ -47,41 +34,6 @@ TestCurve WavyRing() {
           [](double u, double v) {
             const double r = std::hypot(u, v), swing = 0.7 * std::sin(7 * std::atan2(v, u));
             return TParameterPair{u / r - swing * v / (r * r), v / r + swing * u / (r * r)};
-          }};
-}
-
-// The program's start-up surface x = v(16u^5 - 20u^3 + 5u), y = v(128u^8 -
-// 256u^6 + 160u^4 - 32u^2), z = v cut by the sphere of radius R about its
-// point at (cu, cv): f = |X(u, v) - X(cu, cv)| - R.
-TestCurve StartUpSurfaceCut(double cu, double cv, double R) {
-  struct Point {
-    double x, y, z;
-  };
-  const auto surface = [](double u, double v) {
-    const double u2 = u * u;
-    return Point{v * (16 * u2 * u2 * u - 20 * u2 * u + 5 * u),
-                 v * (128 * u2 * u2 * u2 * u2 - 256 * u2 * u2 * u2 + 160 * u2 * u2 - 32 * u2), v};
-  };
-  const Point C = surface(cu, cv);
-  const auto offset = [=](double u, double v) {
-    const Point P = surface(u, v);
-    return Point{P.x - C.x, P.y - C.y, P.z - C.z};
-  };
-  return {"start-up surface",
-          [=](double u, double v) {
-            const Point D = offset(u, v);
-            return std::sqrt(D.x * D.x + D.y * D.y + D.z * D.z) - R;
-          },
-          [=](double u, double v) {
-            const double u2 = u * u;
-            const Point D = offset(u, v);
-            const Point Xu{v * (80 * u2 * u2 - 60 * u2 + 5),
-                           v * (1024 * u2 * u2 * u2 * u - 1536 * u2 * u2 * u + 640 * u2 * u - 64 * u), 0};
-            const Point Xv{16 * u2 * u2 * u - 20 * u2 * u + 5 * u,
-                           128 * u2 * u2 * u2 * u2 - 256 * u2 * u2 * u2 + 160 * u2 * u2 - 32 * u2, 1};
-            const double d = std::sqrt(D.x * D.x + D.y * D.y + D.z * D.z);
-            return TParameterPair{(D.x * Xu.x + D.y * Xu.y + D.z * Xu.z) / d,
-                                  (D.x * Xv.x + D.y * Xv.y + D.z * Xv.z) / d};
           }};
 }
 
@@ -172,17 +124,6 @@ double PieceLength(const Polyline& piece) {
   return length;
 }
 
-void ExpectInsideAndOnCurve(const TraceResult& trace, const TestCurve& curve,
-                            const TraceSettings& settings) {
-  for (const TracedNode& node : trace.Nodes) {
-    EXPECT_GE(InsideMargin(node.P, settings), 0)
-        << curve.Name << ": (" << node.P.u << ", " << node.P.v << ") is outside";
-    const double f = curve.f(node.P.u, node.P.v);
-    EXPECT_LT(std::fabs(f), OnCurveResidual)
-        << curve.Name << ": f = " << f << " at (" << node.P.u << ", " << node.P.v << ")";
-  }
-}
-
 std::vector<Polyline> PiecesStartingOn(const CircleShape& circle,
                                        const std::vector<Polyline>& pieces) {
   std::vector<Polyline> on;
@@ -264,17 +205,10 @@ TEST(ImplicitCurveLine, StartUpSurfaceCutsAreTracedWhole) {
       {0.7, -0.6, 0.6, "a first step that cuts across a bend traced from another seed"},
   };
   const TraceSettings settings;
-  const double cell = MapCellSize(settings);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const TestCurve curve = StartUpSurfaceCut(c.cu, c.cv, c.R);
-    const TraceResult trace = RunTrace(curve, settings);
-    ExpectInsideAndOnCurve(trace, curve, settings);
-    const auto missed = PointsFartherThan(MarchingSquaresPoints(curve, settings, 1000),
-                                          Densify(trace.Pieces(), cell / 4), 2 * cell);
-    EXPECT_TRUE(missed.empty()) << missed.size() << " reference points untraced, first at ("
-                                << (missed.empty() ? 0 : missed[0].u) << ", "
-                                << (missed.empty() ? 0 : missed[0].v) << ")";
+    ExpectTracedWhole(RunTrace(curve, settings), curve, settings);
   }
 }
 
@@ -334,7 +268,8 @@ TEST(ImplicitCurveLine, CirclesOneMapCellApartAreBothFound) {
 // the surface cuts, lies between the seed samples, where |f| only dips; or
 // about the middle sample of a seed cell, where the gradient vanishes, so that
 // the seed cell's own seed fails, and too far from the samples of the other
-// seed cells for theirs. It is found all the same, and its first piece goes
+// seed cells for theirs. It is found all the same, from the extremum of f
+// inside it, and its first piece goes
 // round it and closes, although its two sides pass through the same map
 // cells: no point of the oval lies farther than a quarter of a map cell from
 // that piece.
@@ -563,6 +498,20 @@ TEST(ImplicitCurveLine, MisbehavingCallbacksNeverHangOrStray) {
       EXPECT_GT(trace.Nodes.size(), 10u) << c.Curve.Name;
     }
   }
+}
+
+// Waves a seed cell apart, cut by a sphere: loops of a few map cells lie so
+// close to other branches that a step can carry a pass from its own branch
+// onto one of them, where it goes round a loop that never brings it back past
+// its seed. It ends all the same, and every node lies on the curve.
+TEST(ImplicitCurveLine, PassesCarriedOntoASmallLoopEnd) {
+  const TestCurve curve = SphereCut(Waves(0.5, 120), {0.01, 0.02}, 0.5);
+  TraceSettings settings;
+  settings.SuggestFactor = SphereStepFactor(Waves(0.5, 120), {0.01, 0.02});
+  TraceResult trace;
+  EXPECT_NO_THROW(trace = RunTrace(curve, settings));
+  EXPECT_FALSE(trace.Nodes.empty());
+  ExpectInsideAndOnCurve(trace, curve, settings);
 }
 
 // A seed where the gradient vanishes is reported as a piece of one point.

@@ -83,7 +83,7 @@ void ExpectSameNodes(const std::vector<TracedNode>& shared, const std::vector<Tr
 }
 
 // A circle left of the middle and an oval too thin for the seed cells' own
-// samples, which only the search over all samples finds.
+// samples, which only the search from the extrema of all samples finds.
 TestCurve CircleAndThinOval() {
   const TestCurve circle = Circle(-0.4, 0.1, 0.35);
   const double cu = 0.52, cv = -0.31, a = 0.0025, b = 0.01;

@@ -50,6 +50,42 @@ TraceResult RunTrace(const TestCurve& curve, const TraceSettings& settings = {})
 
 TestCurve Circle(double cu, double cv, double r);
 TestCurve Line(double a, double b, double c);  // a u + b v = c
+// ((u - cu)/a)^2 + ((v - cv)/b)^2 = 1, turned by angle about (cu, cv).
+TestCurve Ellipse(double cu, double cv, double a, double b, double angle = 0);
+// f = f1 f2: both curves at once.
+TestCurve Product(const TestCurve& first, const TestCurve& second);
+
+// A parametric surface with its partial derivatives, as the program sees one.
+struct TestSurface {
+  std::function<TVector(double u, double v)> X, Xu, Xv;
+};
+
+// x = v(16u^5 - 20u^3 + 5u), y = v(128u^8 - 256u^6 + 160u^4 - 32u^2), z = v:
+// the surface the program starts with, on [-1, 1]^2.
+TestSurface StartUpSurface();
+// Tube radius b about a circle of radius a in the plane z = 0.
+TestSurface Torus(double a, double b);
+// z = amplitude sin(k u) sin(k v) over the (u, v) plane.
+TestSurface Waves(double amplitude, double k);
+
+// The surface cut by the sphere of radius R about its point at Centre:
+// f = |X(u, v) - X(Centre)| - R, with its gradient, as the main window's
+// callbacks give them.
+TestCurve SphereCut(const TestSurface& surface, const TParameterPair& Centre, double R);
+TestCurve StartUpSurfaceCut(double cu, double cv, double R);
+
+// The main window's step advice: no step spans more than 1/30 radian at the
+// sphere's centre.
+TStepFactorCallback SphereStepFactor(const TestSurface& surface, const TParameterPair& Centre);
+
+// The main window's step advice, and the rectangle it traces in: the box of
+// the vertices of a grid of GridCells x GridCells cells over the domain that
+// lie nearer to the sphere's centre than R plus half the longer diagonal of
+// the cells around them, widened by one grid step and kept within the
+// domain.
+TraceSettings SphereWindow(const TestSurface& surface, const TParameterPair& DomainLow,
+                           const TParameterPair& DomainHigh, const TParameterPair& Centre,
+                           double R, int GridCells);
 
 // Points where f changes sign along the edges of an n x n grid over the
 // rectangle, placed by linear interpolation: a reference that shares nothing
@@ -69,3 +105,16 @@ std::vector<TParameterPair> PointsFartherThan(
 
 double MapCellSize(const TraceSettings& settings);
 double InsideMargin(const TParameterPair& P, const TraceSettings& settings);
+
+// What a node may miss the curve by.
+constexpr double OnCurveResidual = 1e-7;
+
+// Every node lies inside the rectangle and on the curve.
+void ExpectInsideAndOnCurve(const TraceResult& trace, const TestCurve& curve,
+                            const TraceSettings& settings);
+// That, and every point of a marching-squares reference on a grid of
+// ReferenceCells x ReferenceCells over the rectangle of Domain (by default
+// the traced one) lies within two map cells of the traced pieces.
+void ExpectTracedWhole(const TraceResult& trace, const TestCurve& curve,
+                       const TraceSettings& settings, int ReferenceCells = 1000,
+                       const TraceSettings* Domain = nullptr);

@@ -171,23 +171,55 @@ TEST_F(RenderView, PickedParametersStayInsideTheDomain) {
   }
 }
 
-TEST_F(RenderView, ParameterWindowAroundTheSphere) {
+// The window holds the vertices nearer to the centre than the radius plus
+// half the diagonal of the cells around them, widened by one grid step and
+// cut to the domain: every cell the sphere may meet. On the plane at grid 20
+// the cells are 0.1 wide, half their diagonal 0.0707.
+TEST_F(RenderView, ParameterWindowHoldsEveryCellTheSphereMayMeet) {
   ASSERT_EQ(Render(Renderer, {-1, -1}, {1, 1}, FlatPlane, 20), "");
-  Renderer.MeasureDistances({0.5, 0.5, 0});
-  TParameterPair low, high;
-  Renderer.ParameterWindow(low, high, 0.25);
-  // Vertices 0.3 .. 0.7 lie strictly inside; one grid step (0.1) added, cut to the domain.
-  EXPECT_NEAR(low.u, 0.2, 1e-12);
-  EXPECT_NEAR(low.v, 0.2, 1e-12);
-  EXPECT_NEAR(high.u, 0.8, 1e-12);
-  Renderer.MeasureDistances({0.9, -0.9, 0});
-  Renderer.ParameterWindow(low, high, 0.3);
-  EXPECT_NEAR(high.u, 1, 1e-12);
-  EXPECT_NEAR(low.v, -1, 1e-12);
+  const struct {
+    const char* what;
+    TVector centre;
+    double radius;
+    TParameterPair low, high;
+  } cases[] = {
+      {"vertices from 0.2 to 0.8 along the axes through the centre",
+       {0.5, 0.5, 0}, 0.25, {0.1, 0.1}, {0.9, 0.9}},
+      {"a sphere inside one cell, nearer to none of its corners than its radius",
+       {0.55, 0.55, 0}, 0.05, {0.4, 0.4}, {0.7, 0.7}},
+      {"a sphere beyond a corner of the domain", {0.9, -0.9, 0}, 0.3, {0.5, -1}, {1, -0.5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Renderer.MeasureDistances(c.centre);
+    TParameterPair low, high;
+    Renderer.ParameterWindow(low, high, c.radius);
+    EXPECT_NEAR(low.u, c.low.u, 1e-12);
+    EXPECT_NEAR(low.v, c.low.v, 1e-12);
+    EXPECT_NEAR(high.u, c.high.u, 1e-12);
+    EXPECT_NEAR(high.v, c.high.v, 1e-12);
+  }
   Renderer.MeasureDistances({5, 5, 5});
+  TParameterPair low, high;
   Renderer.ParameterWindow(low, high, 1);
   EXPECT_EQ(low.u, 1e10 - 0.1);
   EXPECT_EQ(high.v, -1e10 + 0.1);
+}
+
+// A render with the camera kept measures the new vertices from the centre
+// measured before: the window follows the surface.
+TEST_F(RenderView, ParameterWindowFollowsTheSurfaceRenderedAgain) {
+  ASSERT_EQ(Render(Renderer, {-1, -1}, {1, 1}, FlatPlane, 20), "");
+  Renderer.MeasureDistances({0.5, 0.5, 0});
+  std::string error;
+  const auto shiftedPlane = [](TVector& P, double u, double v) { P = {u + 0.5, v, 0}; };
+  Renderer.RenderSurface(ScreenView, {-1, -1}, shiftedPlane, {1, 1}, 20, 20, 0, false, false, error);
+  ASSERT_EQ(error, "");
+  TParameterPair low, high;
+  Renderer.ParameterWindow(low, high, 0.25);
+  EXPECT_NEAR(low.u, -0.4, 1e-12);
+  EXPECT_NEAR(high.u, 0.4, 1e-12);
+  EXPECT_NEAR(low.v, 0.1, 1e-12);
 }
 
 TEST_F(RenderView, RenderToSizeRedrawsTheKeptGridWithoutEvaluating) {

@@ -1,0 +1,94 @@
+// The two searches that make a trace complete, whatever the seed cells
+// found: a piece of the curve that reaches the rectangle's edge crosses it,
+// and a closed piece inside bounds a disk in which f has a minimum below zero
+// or a maximum above zero. Each crossing of an edge that no pass has reached
+// starts a pass inward; a segment from each extremum to the nearest edge
+// crosses every closed piece around it, and each crossing that no pass has
+// reached starts a branch.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <span>
+
+#include "FImplicitCurveLine.h"
+#include "ParameterPairs.h"
+
+TPlaneFunction TImplicitCurveLine::PlaneFunction() const {
+  return {[this](const TParameterPair& P) { return Value(P); },
+          [this](const TParameterPair& P) { return Gradient(P); }};
+}
+
+TSampleGrid TImplicitCurveLine::SampleGrid() const {
+  const std::size_t n = 3 * nSeeds;
+  return {std::span(SampleCoordinates[0].data(), n), std::span(SampleCoordinates[1].data(), n),
+          &SampleValue(0, 0), SampleRow};
+}
+
+// Each edge is scanned at the spacing of the seed samples, with f's extrema
+// along it solved for, so that the two ends of an arc thinner than that
+// spacing are both found.
+void TImplicitCurveLine::SearchEdgeCrossings() {
+  struct TEdge {
+    TParameterPair From, To, Inward;
+  };
+  const std::array<TEdge, 4> edges{{
+      {{A.u, A.v}, {B.u, A.v}, {0, 1}},   // lower
+      {{B.u, A.v}, {B.u, B.v}, {-1, 0}},  // right
+      {{B.u, B.v}, {A.u, B.v}, {0, -1}},  // upper
+      {{A.u, B.v}, {A.u, A.v}, {1, 0}},   // left
+  }};
+  const TPlaneFunction f = PlaneFunction();
+  for (const TEdge& edge : edges) {
+    const TSegmentScan scan(f, edge.From, edge.To, 3 * nSeeds, TTurns::AcrossZero);
+    for (const TLinePoint& crossing : scan.Zeros(ResidualTolerance)) {
+      // Held on the edge against rounding along it.
+      const TParameterPair E{std::clamp(crossing.P.u, A.u, B.u),
+                             std::clamp(crossing.P.v, A.v, B.v)};
+      TraceFromEdge(E, edge.Inward);
+    }
+  }
+}
+
+// One pass from the point E of the edge into the rectangle, unless a pass
+// has reached E's cell. Where f has no gradient at E the curve cannot be
+// followed from there: the cell is marked and nothing is reported.
+void TImplicitCurveLine::TraceFromEdge(const TParameterPair& E, const TParameterPair& Inward) {
+  const TCell cell = MapCellOf(E);
+  if (Visited(cell) != 0) return;
+  TParameterPair T;
+  if (Tangent(E, T)) {
+    StepLength = MaximumStep;
+    TracePass(E, T, Dot(T, Inward) < 0 ? -T : T, cell);
+  }
+  Visited(cell) = TracedMark | PassMark();
+}
+
+// From every sample lower (higher) than its neighbours: itself when f is
+// below (above) zero there, else a point below (above) zero on the way down
+// (up) to its extremum, when there is one; a closed piece too small for the
+// samples lies round such a point.
+void TImplicitCurveLine::SearchLoops() {
+  const TCriticalPointFinder finder(PlaneFunction(), A, B, S / 3);
+  for (const TCriticalPoint& candidate : finder.Candidates(SampleGrid(), false)) {
+    const std::optional<TParameterPair> inside = finder.PointBeyond(candidate, 0);
+    if (inside) TraceCrossingsToEdge(*inside);
+  }
+}
+
+// The segment from P to the nearest edge, counted in samples, scanned at the
+// samples' spacing; each crossing in a cell no pass has reached seeds a
+// branch, as a seed exactly on the curve would.
+void TImplicitCurveLine::TraceCrossingsToEdge(const TParameterPair& P) {
+  const TParameterPair spacing = S / 3;
+  const std::array<double, 4> distances{(P.u - A.u) / spacing.u, (B.u - P.u) / spacing.u,
+                                        (P.v - A.v) / spacing.v, (B.v - P.v) / spacing.v};
+  const std::array<TParameterPair, 4> ends{{{A.u, P.v}, {B.u, P.v}, {P.u, A.v}, {P.u, B.v}}};
+  const std::size_t nearest = std::ranges::min_element(distances) - distances.begin();
+  const int intervals = std::max(1, static_cast<int>(std::ceil(distances[nearest])));
+  const TSegmentScan scan(PlaneFunction(), P, ends[nearest], intervals, TTurns::AcrossZero);
+  for (const TLinePoint& crossing : scan.Zeros(ResidualTolerance)) {
+    StepLength = MaximumStep;
+    TraceIfNew(crossing.P);
+  }
+}
