@@ -103,25 +103,30 @@ std::vector<TCriticalPoint> TCriticalPointFinder::Candidates(const TSampleGrid& 
     return i >= 0 && i < columns && j >= 0 && j < rows ? Samples.At(i, j) : NotANumber;
   };
   std::vector<TCriticalPoint> candidates;
-  for (int i = 0; i < columns; ++i) {
-    for (int j = 0; j < rows; ++j) {
-      const double F = Samples.At(i, j);
-      if (!std::isfinite(F)) continue;
-      // The neighbours along v rule out most samples at once.
-      const double below = at(i, j - 1), above = at(i, j + 1);
-      const bool mayBeLowest = !(below <= F) && !(above < F);
-      const bool mayBeHighest = !(below >= F) && !(above > F);
-      if (!mayBeLowest && !mayBeHighest) continue;
-      std::array<double, 8> around;
-      for (std::size_t k = 0; k < Neighbours.size(); ++k)
-        around[k] = at(i + Neighbours[k].di, j + Neighbours[k].dj);
-      const TParameterPair P{Samples.U[i], Samples.V[j]};
-      if (mayBeLowest && Lowest(F, around)) {
-        candidates.push_back({P, F, TCriticalKind::Minimum});
-      } else if (mayBeHighest && Lowest(-F, Negated(around))) {
-        candidates.push_back({P, F, TCriticalKind::Maximum});
-      }
+  const auto consider = [&](int i, int j) {
+    const double F = Samples.At(i, j);
+    const double below = at(i, j - 1), above = at(i, j + 1);
+    const bool mayBeLowest = !(below <= F) && !(above < F);
+    const bool mayBeHighest = !(below >= F) && !(above > F);
+    if (!(mayBeLowest || mayBeHighest) || !std::isfinite(F)) return;
+    std::array<double, 8> around;
+    for (std::size_t k = 0; k < Neighbours.size(); ++k)
+      around[k] = at(i + Neighbours[k].di, j + Neighbours[k].dj);
+    const TParameterPair P{Samples.U[i], Samples.V[j]};
+    if (mayBeLowest && Lowest(F, around)) {
+      candidates.push_back({P, F, TCriticalKind::Minimum});
+    } else if (mayBeHighest && Lowest(-F, Negated(around))) {
+      candidates.push_back({P, F, TCriticalKind::Maximum});
     }
+  };
+  for (int i = 0; i < columns; ++i) {
+    const double* row = Samples.Row(i);
+    consider(i, 0);
+    // Most samples f rises or falls through along v: they are passed over
+    // at the cost of a product.
+    for (int j = 1; j + 1 < rows; ++j)
+      if (!((row[j - 1] - row[j]) * (row[j + 1] - row[j]) < 0)) consider(i, j);
+    if (rows > 1) consider(i, rows - 1);
   }
   if (WithSaddles) AddSaddleCandidates(Samples, candidates);
   return candidates;
@@ -148,9 +153,11 @@ void TCriticalPointFinder::AddSaddleCandidates(const TSampleGrid& Samples,
     for (int j = 0; j + 1 < rows; ++j) {
       const std::array<std::pair<int, int>, 4> corners{{{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}}};
       std::array<TParameterPair, 4> g;
-      for (std::size_t k = 0; k < corners.size(); ++k) g[k] = differences[corners[k].first * rows + corners[k].second];
-      if (!ChangesSign({g[0].u, g[1].u, g[2].u, g[3].u}) || !ChangesSign({g[0].v, g[1].v, g[2].v, g[3].v}))
-        continue;
+      for (std::size_t k = 0; k < corners.size(); ++k)
+        g[k] = differences[corners[k].first * rows + corners[k].second];
+      const bool alongU = ChangesSign({g[0].u, g[1].u, g[2].u, g[3].u});
+      const bool alongV = ChangesSign({g[0].v, g[1].v, g[2].v, g[3].v});
+      if (!alongU || !alongV) continue;
       std::size_t best = 0;
       for (std::size_t k = 1; k < corners.size(); ++k)
         if (Dot(g[k], g[k]) < Dot(g[best], g[best])) best = k;
@@ -263,7 +270,9 @@ TCriticalPoint TCriticalPointFinder::Classify(const TParameterPair& P, double F)
   }
   TCriticalPoint point{P, F, TCriticalKind::Minimum, !(largestMiss < PredictionShare * largest)};
   if (point.Degenerate) {
-    point.Kind = above && below ? TCriticalKind::Saddle : below ? TCriticalKind::Maximum : TCriticalKind::Minimum;
+    point.Kind = above && below ? TCriticalKind::Saddle
+                 : below        ? TCriticalKind::Maximum
+                                : TCriticalKind::Minimum;
   } else if (H.Determinant() < 0) {
     point.Kind = TCriticalKind::Saddle;
   } else {

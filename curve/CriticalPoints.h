@@ -37,6 +37,7 @@ struct TSampleGrid {
   const double* First = nullptr;  // f(U[0], V[0])
   std::ptrdiff_t Stride = 0;      // from sample (i, j) to sample (i + 1, j)
   double At(int i, int j) const { return First[i * Stride + j]; }
+  const double* Row(int i) const { return First + i * Stride; }
 };
 
 class TCriticalPointFinder {

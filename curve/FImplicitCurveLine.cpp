@@ -45,8 +45,9 @@ constexpr double PredictorShrink = 0.8;
 constexpr int OutsideRetries = 5;
 constexpr int MaxHits = 2;
 constexpr int MaxStays = 10;
-// A pass that runs on through its own cells for longer than twice the map's
-// width is going round again.
+// A pass that has run through its own cells for longer than twice the map's
+// width, in all, is going round again: counted without a break, a loop whose
+// chords now and then cut a fresh corner would be followed for ever.
 constexpr int OwnPathLimit = 2;
 
 // Widening of every chord for the marks near it, in map-cell diagonals.
@@ -505,7 +506,7 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P,
     if (cell != previous) {
       const TMet met = MarkSegment(R, Q);
       hits = met.Traced ? hits + 1 : 0;
-      ownPathCells = met.OwnPath && !met.Traced ? ownPathCells + 1 : 0;
+      if (met.OwnPath && !met.Traced) ++ownPathCells;
       continuing = hits < MaxHits && ownPathCells < OwnPathLimit * nGrid;
       stays = 0;
     } else {

@@ -67,6 +67,14 @@ Case StartUpCut(const char* what, const TParameterPair& Centre, double R) {
           SphereWindow(StartUpSurface(), {-1, -1}, {1, 1}, Centre, R, 40), 1000, Square()};
 }
 
+// Waves whose cut by the sphere of radius 0.5 about their point at (0.01,
+// 0.02) is some hundred loops and arcs, many of them a few seed cells wide.
+Case WavesCut(const char* what, double k) {
+  TraceSettings settings;
+  settings.SuggestFactor = SphereStepFactor(Waves(0.5, k), {0.01, 0.02});
+  return {what, SphereCut(Waves(0.5, k), {0.01, 0.02}, 0.5), settings, 2000};
+}
+
 Case TorusCut(const char* what, double R) {
   TraceSettings settings = TorusDomain();
   settings.SuggestFactor = SphereStepFactor(Torus(2, 1), {0, 0});
@@ -102,6 +110,7 @@ TEST(CompleteTrace, CutsTheSeedCellsCannotSeeAreTracedWhole) {
       TorusCut("the torus cut just inside its saddle of distance 2", 1.999),
       TorusCut("the torus cut through its saddle of distance 4", 4),
       TorusCut("the torus cut just outside its saddle of distance 4", 4.001),
+      WavesCut("dense waves, z = sin(40 u) sin(40 v) / 2, cut about a point of them", 40),
       {"the torus cut through its saddle of distance 2, in the main window's rectangle",
        SphereCut(Torus(2, 1), {0, 0}, 2), SphereWindow(Torus(2, 1), TorusLow, TorusHigh, {0, 0}, 2, 40),
        1000, TorusDomain()},

@@ -500,6 +500,20 @@ TEST(ImplicitCurveLine, MisbehavingCallbacksNeverHangOrStray) {
   }
 }
 
+// Waves a seed cell apart, cut by a sphere: loops of a few map cells lie so
+// close to other branches that a step can carry a pass from its own branch
+// onto one of them, where it goes round a loop that never brings it back past
+// its seed. It ends all the same, and every node lies on the curve.
+TEST(ImplicitCurveLine, PassesCarriedOntoASmallLoopEnd) {
+  const TestCurve curve = SphereCut(Waves(0.5, 120), {0.01, 0.02}, 0.5);
+  TraceSettings settings;
+  settings.SuggestFactor = SphereStepFactor(Waves(0.5, 120), {0.01, 0.02});
+  TraceResult trace;
+  EXPECT_NO_THROW(trace = RunTrace(curve, settings));
+  EXPECT_FALSE(trace.Nodes.empty());
+  ExpectInsideAndOnCurve(trace, curve, settings);
+}
+
 // A seed where the gradient vanishes is reported as a piece of one point.
 // The rectangle puts the middle sample of a seed cell exactly on the isolated
 // zero of u^2 + v^2.

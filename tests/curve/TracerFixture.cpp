@@ -121,6 +121,12 @@ TestSurface Torus(double a, double b) {
           }};
 }
 
+TestSurface Waves(double amplitude, double k) {
+  return {[=](double u, double v) { return TVector{u, v, amplitude * std::sin(k * u) * std::sin(k * v)}; },
+          [=](double u, double v) { return TVector{1, 0, amplitude * k * std::cos(k * u) * std::sin(k * v)}; },
+          [=](double u, double v) { return TVector{0, 1, amplitude * k * std::sin(k * u) * std::cos(k * v)}; }};
+}
+
 namespace {
 
 TVector Minus(const TVector& a, const TVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -174,7 +180,8 @@ TraceSettings SphereWindow(const TestSurface& surface, const TParameterPair& Dom
   // b - 1, b; 0 for a cell beyond the grid.
   const auto halfDiagonal = [&](int a, int b) {
     if (a < 1 || a > GridCells || b < 1 || b > GridCells) return 0.0;
-    return std::max(distance(vertex(a - 1, b - 1), vertex(a, b)), distance(vertex(a - 1, b), vertex(a, b - 1))) / 2;
+    return std::max(distance(vertex(a - 1, b - 1), vertex(a, b)),
+                    distance(vertex(a - 1, b), vertex(a, b - 1))) / 2;
   };
   TraceSettings settings;
   settings.A = {1e10, 1e10};

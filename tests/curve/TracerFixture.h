@@ -65,6 +65,8 @@ struct TestSurface {
 TestSurface StartUpSurface();
 // Tube radius b about a circle of radius a in the plane z = 0.
 TestSurface Torus(double a, double b);
+// z = amplitude sin(k u) sin(k v) over the (u, v) plane.
+TestSurface Waves(double amplitude, double k);
 
 // The surface cut by the sphere of radius R about its point at Centre:
 // f = |X(u, v) - X(Centre)| - R, with its gradient, as the main window's

@@ -31,9 +31,10 @@ TEST(LiveTrace, TheCurveStaysInViewWhileACursorPullsTheSurfaceAway) {
   session.StartProgram(ORBICUT_PROGRAM, {file});
   const TOrbicutScreen screen(session.WaitForScreen(&TOrbicutScreen::Shown, "the main window"));
   const QRect view = screen.View2D();
-  QImage shown = session.WaitForSteadyScreen(
-      view, [&](const QImage& picture) { return CountColour(picture, view, TOrbicutScreen::FlatCurveColour) > CurvePixels; },
-      "the torus and its curve drawn at start");
+  const auto curveShown = [&](const QImage& picture) {
+    return CountColour(picture, view, TOrbicutScreen::FlatCurveColour) > CurvePixels;
+  };
+  QImage shown = session.WaitForSteadyScreen(view, curveShown, "the torus and its curve drawn at start");
 
   // p = 2 in 1 ... 4 stands at 4 + 400 (2 - 1)/3, rounded.
   int position = 137;
