@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <span>
 
 #include "FImplicitCurveLine.h"
 #include "ParameterPairs.h"
@@ -17,12 +16,6 @@
 TPlaneFunction TImplicitCurveLine::PlaneFunction() const {
   return {[this](const TParameterPair& P) { return Value(P); },
           [this](const TParameterPair& P) { return Gradient(P); }};
-}
-
-TSampleGrid TImplicitCurveLine::SampleGrid() const {
-  const std::size_t n = 3 * nSeeds;
-  return {std::span(SampleCoordinates[0].data(), n), std::span(SampleCoordinates[1].data(), n),
-          &SampleValue(0, 0), SampleRow};
 }
 
 // Each edge is scanned at the spacing of the seed samples, with f's extrema
@@ -40,7 +33,7 @@ void TImplicitCurveLine::SearchEdgeCrossings() {
   }};
   const TPlaneFunction f = PlaneFunction();
   for (const TEdge& edge : edges) {
-    const TSegmentScan scan(f, edge.From, edge.To, 3 * nSeeds, TTurns::AcrossZero);
+    const TSegmentScan scan(f, edge.From, edge.To, 3 * Seeds.Cells(), TTurns::AcrossZero);
     for (const TLinePoint& crossing : scan.Zeros(ResidualTolerance)) {
       // Held on the edge against rounding along it.
       const TParameterPair E{std::clamp(crossing.P.u, A.u, B.u),
@@ -54,14 +47,14 @@ void TImplicitCurveLine::SearchEdgeCrossings() {
 // has reached E's cell. Where f has no gradient at E the curve cannot be
 // followed from there: the cell is marked and nothing is reported.
 void TImplicitCurveLine::TraceFromEdge(const TParameterPair& E, const TParameterPair& Inward) {
-  const TCell cell = MapCellOf(E);
-  if (Visited(cell) != 0) return;
+  const TCell cell = Map.MapCellOf(E);
+  if (Map.IsMarked(cell)) return;
   TParameterPair T;
   if (Tangent(E, T)) {
     StepLength = MaximumStep;
     TracePass(E, T, Dot(T, Inward) < 0 ? -T : T, cell);
   }
-  Visited(cell) = TracedMark | PassMark();
+  Map.MarkTraced(cell);
 }
 
 // From every sample lower (higher) than its neighbours: itself when f is
@@ -70,7 +63,7 @@ void TImplicitCurveLine::TraceFromEdge(const TParameterPair& E, const TParameter
 // samples lies round such a point.
 void TImplicitCurveLine::SearchLoops() {
   const TCriticalPointFinder finder(PlaneFunction(), A, B, S / 3);
-  for (const TCriticalPoint& candidate : finder.Candidates(SampleGrid(), false)) {
+  for (const TCriticalPoint& candidate : finder.Candidates(Seeds.Grid(), false)) {
     const std::optional<TParameterPair> inside = finder.PointBeyond(candidate, 0);
     if (inside) TraceCrossingsToEdge(*inside);
   }

@@ -24,7 +24,6 @@ constexpr double MinResidualTolerance = 1e-10;
 
 constexpr double DifferenceDivisions = 4096;  // h = (B - A)/4096
 constexpr double MaximumStepRatio = 10;       // maximum step = 10 Step
-constexpr double NoSampleBound = 1e30;
 
 // Newton correction.
 constexpr double DegenerateLength = 1e-12;
@@ -50,9 +49,6 @@ constexpr int MaxStays = 10;
 // chords now and then cut a fresh corner would be followed for ever.
 constexpr int OwnPathLimit = 2;
 
-// Widening of every chord for the marks near it, in map-cell diagonals.
-constexpr double RoundingAllowance = 1e-6;
-
 constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
 
 double DistanceToSegment(const TParameterPair& P, const TParameterPair& R,
@@ -63,19 +59,9 @@ double DistanceToSegment(const TParameterPair& P, const TParameterPair& R,
   return Length(P - R - t * D);
 }
 
-// Index of the cell of width g starting at a that holds x; -1 below the
-// first cell (and for a value that is not a number), at most n + 1 above.
-int CellIndex(double x, double a, double g, int n) {
-  const double q = (x - a) / g;
-  if (!(q >= 0)) return -1;
-  if (q >= n + 1) return n + 1;
-  return static_cast<int>(std::floor(q));
-}
-
 }  // namespace
 
-TImplicitCurveLine::TImplicitCurveLine(TTracerSearches Searches)
-    : SampleFractions{1.0 / 6, 1.0 / 2, 5.0 / 6}, Searches(Searches) {}
+TImplicitCurveLine::TImplicitCurveLine(TTracerSearches Searches) : Searches(Searches) {}
 
 void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
                                     const TParameterPair& B, double MinSpacing,
@@ -92,10 +78,6 @@ void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
   // registers dirty, which slows the tracer's own arithmetic.
   ClearUpperVectorHalves();
   SetUp(A, B, MinSpacing, Step, GridCells, SeedCells);
-  ClearMap();
-  SetSampleBorder();
-  Pass = 0;
-  CellDiagonal = Length(G);
   ComputeResidualTolerance(Tolerance);
   SearchSeedCells();
   if (Searches.EdgeCrossings) SearchEdgeCrossings();
@@ -137,8 +119,8 @@ void TImplicitCurveLine::SetUp(const TParameterPair& Low,
                                double Step, int GridCells, int SeedCells) {
   A = Low;
   B = High;
-  nSeeds = std::min(MaxSeedCells, SeedCells);
-  nGrid = std::min(MaxGridCells, GridCells);
+  const int nSeeds = std::min(MaxSeedCells, SeedCells);
+  const int nGrid = std::min(MaxGridCells, GridCells);
   MinimumSpacing = MinSpacing;
   SpacingFlag = MinSpacing > 0;
   MaximumStep = MaximumStepRatio * Step;
@@ -146,31 +128,11 @@ void TImplicitCurveLine::SetUp(const TParameterPair& Low,
   const TParameterPair size = B - A;
   H = size / 2;
   S = size / nSeeds;
-  G = size / nGrid;
   h = size / DifferenceDivisions;
   h2 = 2 * h;
   h12 = 12 * h;
-  for (int j = 0; j <= nSeeds; ++j) {
-    SeedCoordinates[0][j] = A.u + j * S.u;
-    SeedCoordinates[1][j] = A.v + j * S.v;
-  }
-  for (int k = 0; k < 3 * nSeeds; ++k) {
-    SampleCoordinates[0][k] = SeedCoordinates[0][k / 3] + SampleFractions[k % 3] * S.u;
-    SampleCoordinates[1][k] = SeedCoordinates[1][k / 3] + SampleFractions[k % 3] * S.v;
-  }
-}
-
-void TImplicitCurveLine::ClearMap() {
-  for (int l = 0; l <= nGrid; ++l)
-    std::fill_n(VisitedMap[l].begin(), nGrid + 1, TMark{0});
-}
-
-void TImplicitCurveLine::SetSampleBorder() {
-  const int n = 3 * nSeeds;
-  for (int k = -1; k <= n; ++k) {
-    SampleValue(-1, k) = SampleValue(n, k) = NotANumber;
-    SampleValue(k, -1) = SampleValue(k, n) = NotANumber;
-  }
+  Map.Reset(A, size / nGrid, nGrid);
+  Seeds.SetUp(A, S, nSeeds);
 }
 
 // The residual below which a point counts as on the curve, scaled to the size
@@ -192,119 +154,59 @@ void TImplicitCurveLine::ComputeResidualTolerance(double Tolerance) {
       std::min(s / ResidualScaleDivisor * Tolerance, MaxResidualTolerance);
 }
 
-TParameterPair TImplicitCurveLine::SamplePoint(int i, int j) const {
-  return {SampleCoordinates[0][i], SampleCoordinates[1][j]};
-}
-
-// Every seed cell's samples and the first Newton step of its seed depend on
-// the rectangle alone, so the columns of seed cells are prepared on the
-// workers while the search, on the caller's thread, takes each column as soon
-// as it is ready. Whether a step is needed depends on the residual
-// tolerance, which tracing adapts: the search decides. A column stops at its
-// first cell whose sampling failed.
-void TImplicitCurveLine::SearchSeedCells() {
-  const auto prepareColumn = [&](std::size_t column) {
-    const int a = static_cast<int>(column);
-    for (int b = 0; b < nSeeds; ++b) {
-      PrepareSeedCell(a, b);
-      if (SeedCells[a][b].SamplingFailure) return;
-    }
-  };
-  const auto search = [&](const WorkerPool::TAwait& columnReady) {
-    for (int a = 0; a < nSeeds; ++a) {
-      columnReady(a);
-      for (int b = 0; b < nSeeds; ++b) {
-        TParameterPair P;
-        if (SeedInCell(a, b, P)) TraceIfNew(P);
-      }
-    }
-  };
-  WorkerPool::OrCallerAlone(Workers).RunBeside(nSeeds, prepareColumn, search);
-}
-
-// The nine samples of seed cell (a, b), kept for the search for loops; the
-// first with the smallest |f|, and the first Newton step from there along
-// the gradient.
-void TImplicitCurveLine::PrepareSeedCell(int a, int b) {
-  TSeedCell& cell = SeedCells[a][b];
-  cell = {};
-  try {
-    for (int i = 3 * a; i < 3 * a + 3; ++i)
-      for (int j = 3 * b; j < 3 * b + 3; ++j) SampleValue(i, j) = Value(SamplePoint(i, j));
-  } catch (...) {
-    cell.SamplingFailure = std::current_exception();
-    return;
-  }
-  double best = NoSampleBound;
-  for (int i = 3 * a; i < 3 * a + 3; ++i) {
-    for (int j = 3 * b; j < 3 * b + 3; ++j) {
-      if (!(std::fabs(SampleValue(i, j)) < best)) continue;
-      best = std::fabs(SampleValue(i, j));
-      cell.P = SamplePoint(i, j);
-      cell.F = SampleValue(i, j);
-      cell.Found = true;
-    }
-  }
-  if (!cell.Found) return;
-  try {
-    cell.FirstStep = NewtonStep(cell.P, cell.F, true, {});
-  } catch (...) {
-    cell.FirstStep.Failure = std::current_exception();
-  }
-}
-
-// The seed of a seed cell: its best sample corrected onto the curve.
-bool TImplicitCurveLine::SeedInCell(int a, int b, TParameterPair& Seed) {
-  const TSeedCell& cell = SeedCells[a][b];
-  if (cell.SamplingFailure) std::rethrow_exception(cell.SamplingFailure);
-  return cell.Found && CorrectFrom(cell.P, cell.F, cell.P, true, Seed, &cell.FirstStep);
-}
-
 // A seed in a cell that no traced piece has touched starts a branch.
 void TImplicitCurveLine::TraceIfNew(const TParameterPair& P) {
-  const TCell cell = CellOf(P);
-  if (IsNewSeedCell(cell)) TraceBranch(P, cell);
+  const TCell cell = Map.CellOf(P);
+  if (Map.IsNewSeedCell(cell)) TraceBranch(P, cell);
 }
 
-// Newton iteration from P onto the curve: along the gradient in seed mode,
-// across the chord from the previous point R while tracing.
-bool TImplicitCurveLine::Correct(const TParameterPair& P,
-                                 const TParameterPair& R, bool SeedMode,
-                                 TParameterPair& X) {
-  if (!SeedMode && std::fabs(P.v - R.v) + std::fabs(R.u - P.u) < DegenerateLength)
-    return false;
-  return CorrectFrom(P, Value(P), R, SeedMode, X);
+// Newton iteration from P onto the curve, across the chord from the previous
+// point R.
+TImplicitCurveLine::TCorrection TImplicitCurveLine::Correct(const TParameterPair& P,
+                                                            const TParameterPair& R) const {
+  if (std::fabs(P.v - R.v) + std::fabs(R.u - P.u) < DegenerateLength) return {};
+  return CorrectFrom(P, Value(P), R, false);
 }
 
-// Correct, where f(P) = F is known already, and maybe the first Newton step.
-bool TImplicitCurveLine::CorrectFrom(const TParameterPair& P, double F,
-                                     const TParameterPair& R, bool SeedMode,
-                                     TParameterPair& X, const TNewtonStep* FirstStep) {
+// Newton iteration from P, where f is F, onto the curve: along the gradient
+// in seed mode, across the chord from the previous point R while tracing; the
+// first Newton step may have been taken ahead. A seed's correction advises a
+// step length from the length of its Newton steps; a tracing step's, the
+// maximum step scaled by how short its Newton steps were against the chord
+// and by the owner's factor, and a residual tolerance from |F|. A point that
+// needs no correction advises nothing.
+TImplicitCurveLine::TCorrection TImplicitCurveLine::CorrectFrom(
+    const TParameterPair& P, double F, const TParameterPair& R, bool SeedMode,
+    const TNewtonStep* FirstStep) const {
   const TParameterPair N{P.v - R.v, R.u - P.u};
-  X = P;
+  TCorrection found{.X = P};
   const double F0 = std::fabs(F);
-  if (F0 < ResidualTolerance) return true;
-  double total = 0;
-  if (!NewtonSteps(X, F, SeedMode, N, total, FirstStep)) return false;
-  if (SeedMode) {
-    StepLength = total < NoCorrection
-                     ? MaximumStep
-                     : std::min(CellDiagonal / (SeedStepDivisor * total),
-                                MaximumStep);
-    return true;
+  if (F0 < ResidualTolerance) {
+    found.Accepted = true;
+    return found;
   }
-  const double k = StepFactor(X, R);
-  if (!(k >= MinStepFactor)) return false;
-  const double half = Length(X - R) / 2;
-  if (total >= half) return false;
-  ResidualTolerance = std::max(std::min(F0 * ToleranceFactor, MaxResidualTolerance),
-                               MinResidualTolerance);
+  double total = 0;
+  if (!NewtonSteps(found.X, F, SeedMode, N, total, FirstStep)) return found;
+  if (SeedMode) {
+    found.Step = total < NoCorrection
+                     ? MaximumStep
+                     : std::min(Map.CellDiagonal() / (SeedStepDivisor * total), MaximumStep);
+    found.Accepted = true;
+    return found;
+  }
+  const double k = StepFactor(found.X, R);
+  if (!(k >= MinStepFactor)) return found;
+  const double half = Length(found.X - R) / 2;
+  if (total >= half) return found;
+  found.Tolerance = std::max(std::min(F0 * ToleranceFactor, MaxResidualTolerance),
+                             MinResidualTolerance);
   double w = total < NoCorrection
                  ? MaximumStep
                  : std::min(half / (TraceStepDivisor * total), 1.0) * MaximumStep;
   w *= k;
-  StepLength = (2 * StepLength + 3 * w) / 5;
-  return true;
+  found.Step = w;
+  found.Accepted = true;
+  return found;
 }
 
 // Newton steps from X, where f is F, until |f| is below the residual
@@ -315,7 +217,7 @@ bool TImplicitCurveLine::CorrectFrom(const TParameterPair& P, double F,
 // step may have been taken ahead.
 bool TImplicitCurveLine::NewtonSteps(TParameterPair& X, double& F,
                                      bool AlongGradient, const TParameterPair& N,
-                                     double& total, const TNewtonStep* FirstStep) {
+                                     double& total, const TNewtonStep* FirstStep) const {
   double previousCorrection = FirstCorrectionRatio * Length(S);
   for (const TNewtonStep* known = FirstStep;; known = nullptr) {
     if (known && known->Failure) std::rethrow_exception(known->Failure);
@@ -333,9 +235,8 @@ bool TImplicitCurveLine::NewtonSteps(TParameterPair& X, double& F,
 }
 
 // One Newton step from X, where f is F: along N, or along the gradient.
-TImplicitCurveLine::TNewtonStep TImplicitCurveLine::NewtonStep(const TParameterPair& X, double F,
-                                                               bool AlongGradient,
-                                                               const TParameterPair& N) const {
+TNewtonStep TImplicitCurveLine::NewtonStep(const TParameterPair& X, double F, bool AlongGradient,
+                                           const TParameterPair& N) const {
   const TParameterPair g = Gradient(X);
   const TParameterPair direction = AlongGradient ? g : N;
   const double d = Dot(g, direction);
@@ -347,7 +248,7 @@ TImplicitCurveLine::TNewtonStep TImplicitCurveLine::NewtonStep(const TParameterP
 
 // The unit tangent at P. A gradient that is not finite fails like a
 // vanishing one.
-bool TImplicitCurveLine::Tangent(const TParameterPair& P, TParameterPair& T) {
+bool TImplicitCurveLine::Tangent(const TParameterPair& P, TParameterPair& T) const {
   const TParameterPair g = Gradient(P);
   const double n = Length(g);
   if (!(n > DegenerateLength) || !std::isfinite(n)) return false;
@@ -356,8 +257,9 @@ bool TImplicitCurveLine::Tangent(const TParameterPair& P, TParameterPair& T) {
 }
 
 // One continuation step from R along its unit tangent TR, as long as the step
-// length and oriented like D, shortened until the correction succeeds. D
-// becomes the step taken.
+// length and oriented like D, shortened until a correction is accepted, whose
+// advice then adapts the step. Q becomes the point reached and D the step
+// taken; on failure both are left as they were.
 bool TImplicitCurveLine::PredictStep(const TParameterPair& R,
                                      const TParameterPair& TR, TParameterPair& D,
                                      TParameterPair& Q) {
@@ -366,13 +268,22 @@ bool TImplicitCurveLine::PredictStep(const TParameterPair& R,
   double factor = FirstPredictorFactor;
   for (int t = 1; t <= PredictorTrials; ++t) {
     factor *= PredictorShrink;
-    if (Correct(R + factor * T, R, false, Q)) {
-      D = Q - R;
-      PathLength += Length(D);
-      return true;
-    }
+    const TCorrection corrected = Correct(R + factor * T, R);
+    if (!corrected.Accepted) continue;
+    AdaptStep(corrected);
+    Q = corrected.X;
+    D = Q - R;
+    PathLength += Length(D);
+    return true;
   }
   return false;
+}
+
+// After an accepted step: the residual tolerance is the one the correction
+// advises, and the step length moves three fifths of the way to its advice.
+void TImplicitCurveLine::AdaptStep(const TCorrection& Accepted) {
+  if (Accepted.Tolerance) ResidualTolerance = *Accepted.Tolerance;
+  if (Accepted.Step) StepLength = (2 * StepLength + 3 * *Accepted.Step) / 5;
 }
 
 // The point where the curve leaves the rectangle between R, inside, and Q,
@@ -434,11 +345,11 @@ void TImplicitCurveLine::TraceBranch(const TParameterPair& P, TCell Seed) {
     return;
   }
   if (!(InsideMargin(P) > 0)) {
-    Visited(Seed) = TracedMark | PassMark();
+    Map.MarkTraced(Seed);
     return;
   }
   if (TracePass(P, T, -T, Seed)) TracePass(P, T, T, Seed);
-  Visited(Seed) = TracedMark | PassMark();
+  Map.MarkTraced(Seed);
 }
 
 // A continuation step from R, and if it fails, a second round of trials from
@@ -449,8 +360,8 @@ bool TImplicitCurveLine::StepOrShortStep(const TParameterPair& R,
                                          const TParameterPair& TR,
                                          TParameterPair& D, TParameterPair& Q) {
   if (PredictStep(R, TR, D, Q)) return true;
-  if (!(StepLength > CellDiagonal)) return false;
-  StepLength = CellDiagonal;
+  if (!(StepLength > Map.CellDiagonal())) return false;
+  StepLength = Map.CellDiagonal();
   return PredictStep(R, TR, D, Q);
 }
 
@@ -459,7 +370,7 @@ bool TImplicitCurveLine::StepOrShortStep(const TParameterPair& R,
 bool TImplicitCurveLine::TracePass(const TParameterPair& P,
                                    const TParameterPair& TP, TParameterPair D,
                                    TCell Seed) {
-  ++Pass;
+  Map.BeginPass();
   PathLength = 0;
   NodeCallback(P, 1);
   const TParameterPair away = D;  // the way the pass leaves P
@@ -496,18 +407,18 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P,
 
     TParameterPair TQ;
     const bool smooth = Tangent(Q, TQ);
-    const double width = MarkNear(R, TR, Q, smooth ? TQ : TR);
+    const double width = Map.MarkNear(R, TR, Q, smooth ? TQ : TR);
     const bool closed =
         leftSeed && Dot(Q - R, away) > 0 && DistanceToSegment(P, R, Q) <= width;
     if (smooth) turning += std::fabs(std::atan2(Cross(TR, TQ), Dot(TR, TQ)));
-    leftSeed = leftSeed || Length(Q - P) > CellDiagonal || turning >= std::numbers::pi;
-    const TCell cell = MapCellOf(Q);
+    leftSeed = leftSeed || Length(Q - P) > Map.CellDiagonal() || turning >= std::numbers::pi;
+    const TCell cell = Map.MapCellOf(Q);
     bool continuing;
     if (cell != previous) {
-      const TMet met = MarkSegment(R, Q);
+      const TVisitedMap::TMet met = Map.MarkSegment(R, Q);
       hits = met.Traced ? hits + 1 : 0;
       if (met.OwnPath && !met.Traced) ++ownPathCells;
-      continuing = hits < MaxHits && ownPathCells < OwnPathLimit * nGrid;
+      continuing = hits < MaxHits && ownPathCells < OwnPathLimit * Map.Cells();
       stays = 0;
     } else {
       continuing = ++stays < MaxStays;
@@ -520,100 +431,12 @@ bool TImplicitCurveLine::TracePass(const TParameterPair& P,
   }
   // The piece ends at its last point, even when the spacing held it.
   if (pending) NodeCallback(held, 0);
-  Visited(Seed) = 0;  // lets the second pass leave through the seed's cell
+  Map.Clear(Seed);  // lets the second pass leave through the seed's cell
   return true;
-}
-
-// Marks every cell that the chord from R to Q passes through, R's cell
-// included, and tells what those but R's own held already. A cell keeps the
-// pass that traced it first.
-TImplicitCurveLine::TMet TImplicitCurveLine::MarkSegment(const TParameterPair& R,
-                                                         const TParameterPair& Q) {
-  const TCell from = MapCellOf(R);
-  TMet met;
-  ForCellsAlong(R, Q, 0, [&](TCell c) {
-    TMark& mark = Visited(c);
-    if (!(mark & TracedMark)) {
-      mark |= TracedMark | PassMark();
-      return;
-    }
-    if (c == from) return;
-    ((mark >> PassShift) == Pass ? met.OwnPath : met.Traced) = true;
-  });
-  return met;
-}
-
-// Marks the cells the curve may pass through between the traced points R and
-// Q, whose unit tangents are TR and TQ. The curve leaves the chord by less
-// than a quarter of the chord times the sine of the larger angle between
-// chord and tangent (a circular arc by about that quarter; a cubic with one
-// tangent along the chord by 0.15 of it), so the chord widened by half of
-// that holds it. A straight chord is widened a little all the same, so that
-// a point on it which rounding puts in the next cell still finds its cell
-// marked; and by one map cell at most: tangents turned that far mean the step
-// cut across a bend it did not follow, and wider marks would hide the seeds
-// of the bend itself. Returns the width.
-double TImplicitCurveLine::MarkNear(const TParameterPair& R,
-                                    const TParameterPair& TR,
-                                    const TParameterPair& Q,
-                                    const TParameterPair& TQ) {
-  const TParameterPair D = Q - R;
-  const double bulge = std::max(std::fabs(Cross(D, TR)), std::fabs(Cross(D, TQ))) / 2;
-  const double width = std::clamp(bulge, RoundingAllowance * CellDiagonal, CellDiagonal / 2);
-  ForCellsAlong(R, Q, width, [&](TCell c) { Visited(c) |= NearMark; });
-  return width;
-}
-
-// Calls Visit for every map cell that the segment from X0 to X1, widened by
-// Width on every side, meets; a cell holds the points from its lower edges up
-// to, not including, its upper edges. Column by column: the part of the
-// segment over the widened column gives the rows.
-template <class TVisit>
-void TImplicitCurveLine::ForCellsAlong(const TParameterPair& X0,
-                                       const TParameterPair& X1, double Width,
-                                       TVisit Visit) {
-  // In cell units, the left end first.
-  TParameterPair p{(X0.u - A.u) / G.u, (X0.v - A.v) / G.v};
-  TParameterPair q{(X1.u - A.u) / G.u, (X1.v - A.v) / G.v};
-  if (q.u < p.u) std::swap(p, q);
-  const double wu = Width / G.u, wv = Width / G.v;
-  const double slope = q.u > p.u ? (q.v - p.v) / (q.u - p.u) : 0;
-  const int lastColumn = MapIndex(q.u + wu);
-  for (int l = MapIndex(p.u - wu); l <= lastColumn; ++l) {
-    const double va = q.u > p.u ? p.v + slope * (std::max(p.u, l - wu) - p.u) : p.v;
-    const double vb = q.u > p.u ? p.v + slope * (std::min(q.u, l + 1 + wu) - p.u) : q.v;
-    const int lastRow = MapIndex(std::max(va, vb) + wv);
-    for (int m = MapIndex(std::min(va, vb) - wv); m <= lastRow; ++m) Visit(TCell{l, m});
-  }
-}
-
-// A seed counts only in a cell that no traced piece has touched or come
-// near.
-bool TImplicitCurveLine::IsNewSeedCell(TCell c) const {
-  return c.l >= 0 && c.l < nGrid && c.m >= 0 && c.m < nGrid && VisitedMap[c.l][c.m] == 0;
 }
 
 // How far X lies inside the rectangle: negative outside, exactly 0 on an
 // edge.
 double TImplicitCurveLine::InsideMargin(const TParameterPair& X) const {
   return std::min({X.u - A.u, B.u - X.u, X.v - A.v, B.v - X.v});
-}
-
-TImplicitCurveLine::TCell TImplicitCurveLine::CellOf(const TParameterPair& X) const {
-  return {CellIndex(X.u, A.u, G.u, nGrid), CellIndex(X.v, A.v, G.v, nGrid)};
-}
-
-// The map cell of a point inside the rectangle; rounding may put such a point
-// a hair outside the cells, so the indices are held within the map.
-TImplicitCurveLine::TCell TImplicitCurveLine::MapCellOf(
-    const TParameterPair& X) const {
-  const TCell c = CellOf(X);
-  return {std::clamp(c.l, 0, nGrid), std::clamp(c.m, 0, nGrid)};
-}
-
-// The map index of a coordinate in cell units, held within the map.
-int TImplicitCurveLine::MapIndex(double x) const {
-  if (!(x >= 0)) return 0;
-  if (x >= nGrid) return nGrid;
-  return static_cast<int>(x);
 }

@@ -1,9 +1,10 @@
 // Finds and follows every branch of a plane curve f(u, v) = 0 inside a
 // rectangle of the parameter plane, f being known only through callbacks.
-// Seeds are searched on a grid of cells; from each new seed the curve is
-// followed both ways by predictor-corrector continuation until it closes,
-// reaches the rectangle's edge or meets a branch traced before, and a map of
-// visited cells keeps every branch from being traced twice. Two searches then
+// Seeds are searched on a grid of cells (SeedSearch); from each new seed the
+// curve is followed both ways by predictor-corrector continuation until it
+// closes, reaches the rectangle's edge or meets a branch traced before, and a
+// map of visited cells (VisitedMap) keeps every branch from being traced
+// twice. Two searches then
 // make the trace complete: a piece that reaches the edge crosses it, and a
 // closed piece inside encloses an extremum of f, so the crossings of the four
 // edges, and a segment from every extremum of the seed samples to the edge,
@@ -11,15 +12,14 @@
 #pragma once
 
 #include "CriticalPoints.h"
+#include "SeedSearch.h"
 #include "SegmentScan.h"
 #include "Vectors.h"
+#include "VisitedMap.h"
 #include "WorkerPool.h"
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <exception>
 #include <functional>
+#include <optional>
 
 // F := f(P): continuous, zero on the curve, of opposite signs on its sides.
 using TValueCallback = std::function<void(double& F, const TParameterPair& P)>;
@@ -43,8 +43,8 @@ struct TTracerSearches {
 
 class TImplicitCurveLine {
  public:
-  static constexpr int MaxSeedCells = 40;
-  static constexpr int MaxGridCells = 400;
+  static constexpr int MaxSeedCells = TSeedSamples::MaxCells;
+  static constexpr int MaxGridCells = TVisitedMap::MaxCells;
 
   explicit TImplicitCurveLine(TTracerSearches Searches = {});
 
@@ -69,48 +69,21 @@ class TImplicitCurveLine {
   WorkerPool* Workers = nullptr;
 
  private:
-  struct TCell {
-    int l = 0, m = 0;
-    bool operator==(const TCell&) const = default;
-  };
+  using TCell = TVisitedMap::TCell;
+  using TSeedCell = TSeedSamples::TSeedCell;
 
-  // A cell of the visited map: two marks, and above them the number of the
-  // pass that first traced through the cell. A seed is taken only in a cell
-  // with no mark; a pass counts a hit only on TracedMark.
-  using TMark = std::uint16_t;
-  static constexpr TMark TracedMark = 1;  // a chord of a traced piece, or a seed
-  static constexpr TMark NearMark = 2;    // the curve near such a chord
-  static constexpr int PassShift = 2;
-
-  // What the cells a chord walks through held besides fresh cells: cells an
-  // earlier pass traced, or cells this pass traced, where the curve comes
-  // back within a cell of itself.
-  struct TMet {
-    bool Traced = false;
-    bool OwnPath = false;
-  };
-
-  // A Newton step: the point it reaches, f there and its length. Made is
-  // false when the step's direction is degenerate. A step taken ahead of
-  // the search holds the exception a callback threw in it, if one did.
-  struct TNewtonStep {
+  // What a correction onto the curve found: the point X it reached, and
+  // whether that point is accepted, and so on the curve. A correction while
+  // tracing is refused when the owner's step factor is too small or when it
+  // moved X by half the chord or more. Step and Tolerance are what an
+  // accepted correction advises for the steps that follow, when it advises
+  // anything: from a seed, the step length; while tracing, the step length
+  // that the caller's step length moves towards, and the residual tolerance.
+  struct TCorrection {
     TParameterPair X;
-    double F = 0;
-    double Length = 0;
-    bool Made = false;
-    std::exception_ptr Failure;
-  };
-
-  // What the seed search needs of a seed cell, found before it runs: the
-  // first sample with the smallest |f|, if any, and the first step of its
-  // correction. Sampling stops at a cell whose sampling failed, which holds
-  // the exception for the search to meet where it would have.
-  struct TSeedCell {
-    std::exception_ptr SamplingFailure;
-    bool Found = false;
-    TParameterPair P;
-    double F = 0;
-    TNewtonStep FirstStep;
+    bool Accepted = false;
+    std::optional<double> Step = std::nullopt;
+    std::optional<double> Tolerance = std::nullopt;
   };
 
   double Value(const TParameterPair& P) const;
@@ -119,29 +92,25 @@ class TImplicitCurveLine {
 
   void SetUp(const TParameterPair& A, const TParameterPair& B, double MinSpacing,
              double Step, int GridCells, int SeedCells);
-  void ClearMap();
-  void SetSampleBorder();
   void ComputeResidualTolerance(double Tolerance);
-  TParameterPair SamplePoint(int i, int j) const;
   void SearchSeedCells();
   void PrepareSeedCell(int a, int b);
-  bool SeedInCell(int a, int b, TParameterPair& Seed);
+  void TraceFromSeedCell(const TSeedCell& Cell);
   void TraceIfNew(const TParameterPair& P);
   TPlaneFunction PlaneFunction() const;
-  TSampleGrid SampleGrid() const;
   void SearchEdgeCrossings();
   void TraceFromEdge(const TParameterPair& E, const TParameterPair& Inward);
   void SearchLoops();
   void TraceCrossingsToEdge(const TParameterPair& P);
-  bool Correct(const TParameterPair& P, const TParameterPair& R, bool SeedMode,
-               TParameterPair& X);
-  bool CorrectFrom(const TParameterPair& P, double F, const TParameterPair& R, bool SeedMode,
-                   TParameterPair& X, const TNewtonStep* FirstStep = nullptr);
-  bool NewtonSteps(TParameterPair& X, double& F, bool AlongGradient,
-                   const TParameterPair& N, double& total, const TNewtonStep* FirstStep = nullptr);
+  TCorrection Correct(const TParameterPair& P, const TParameterPair& R) const;
+  TCorrection CorrectFrom(const TParameterPair& P, double F, const TParameterPair& R,
+                          bool SeedMode, const TNewtonStep* FirstStep = nullptr) const;
+  bool NewtonSteps(TParameterPair& X, double& F, bool AlongGradient, const TParameterPair& N,
+                   double& total, const TNewtonStep* FirstStep = nullptr) const;
   TNewtonStep NewtonStep(const TParameterPair& X, double F, bool AlongGradient,
                          const TParameterPair& N) const;
-  bool Tangent(const TParameterPair& P, TParameterPair& T);
+  void AdaptStep(const TCorrection& Accepted);
+  bool Tangent(const TParameterPair& P, TParameterPair& T) const;
   bool PredictStep(const TParameterPair& R, const TParameterPair& TR,
                    TParameterPair& D, TParameterPair& Q);
   bool StepOrShortStep(const TParameterPair& R, const TParameterPair& TR,
@@ -152,61 +121,30 @@ class TImplicitCurveLine {
   void TraceBranch(const TParameterPair& P, TCell Seed);
   bool TracePass(const TParameterPair& P, const TParameterPair& TP,
                  TParameterPair D, TCell Seed);
-  TMet MarkSegment(const TParameterPair& R, const TParameterPair& Q);
-  double MarkNear(const TParameterPair& R, const TParameterPair& TR,
-                  const TParameterPair& Q, const TParameterPair& TQ);
-  template <class TVisit>
-  void ForCellsAlong(const TParameterPair& X0, const TParameterPair& X1,
-                     double Width, TVisit Visit);
-  bool IsNewSeedCell(TCell c) const;
-
   double InsideMargin(const TParameterPair& X) const;
-  TCell CellOf(const TParameterPair& X) const;
-  TCell MapCellOf(const TParameterPair& X) const;
-  int MapIndex(double x) const;
-  TMark& Visited(TCell c) { return VisitedMap[c.l][c.m]; }
-  TMark PassMark() const { return static_cast<TMark>(Pass << PassShift); }
-  double& SampleValue(int i, int j) { return SampleValues[(i + 1) * SampleRow + j + 1]; }
-  const double& SampleValue(int i, int j) const {
-    return SampleValues[(i + 1) * SampleRow + j + 1];
-  }
 
   TValueCallback ValueCallback;
   TGradientCallback GradientCallback;
   TNodeCallback NodeCallback;
   TStepFactorCallback StepFactorCallback;
-  std::array<std::array<TMark, MaxGridCells + 1>, MaxGridCells + 1> VisitedMap{};
-  std::array<double, 3> SampleFractions;
-  // f at the nine samples of every seed cell, on one grid: sample (i, j) is
-  // sample (i mod 3, j mod 3) of seed cell (i div 3, j div 3), held in row
-  // i + 1 at j + 1 inside a border of values that are not a number.
-  static constexpr int SampleRow = 3 * MaxSeedCells + 2;
-  std::array<double, SampleRow * SampleRow> SampleValues{};
-  std::array<std::array<TSeedCell, MaxSeedCells>, MaxSeedCells> SeedCells;
-  std::array<std::array<double, MaxSeedCells + 1>, 2> SeedCoordinates{};
-  // Axis i, sample k: at the fraction 1/6, 1/2 or 5/6 (k mod 3) of seed cell
-  // k div 3, so the samples of all seed cells lie S/3 apart.
-  std::array<std::array<double, 3 * MaxSeedCells>, 2> SampleCoordinates{};
+  TVisitedMap Map;
+  TSeedSamples Seeds;
   TParameterPair A, B;
   TParameterPair S;  // seed-cell size
-  TParameterPair G;  // map-cell size
   TParameterPair H;  // half size of the rectangle
   TParameterPair h, h2, h12;  // difference steps h, 2h, 12h
-  int nSeeds = 0;
-  int nGrid = 0;
+  // The length of the next continuation step: set by the searches before a
+  // pass (TraceFromSeedCell tells how), moved by every accepted correction's
+  // advice, and shortened where the pass needs a shorter step.
   double StepLength = 0;
   double MaximumStep = 0;
   double MinimumSpacing = 0;
-  double CellDiagonal = 0;
   double PathLength = 0;
   double ToleranceFactor = 0;
+  // The residual below which a point counts as on the curve: scaled to f at
+  // the start, then set by every accepted correction's advice.
   double ResidualTolerance = 0;
   bool SpacingFlag = false;
-  // The pass being traced, numbered from 1 in each trace. The map keeps 14
-  // bits of it: on a curve of so many pieces that the number outgrows them,
-  // a later pass takes its own cells for another's, and so ends where it
-  // comes back within a cell of itself instead of running on.
-  int Pass = 0;
   TTracerSearches Searches;
 };
 
