@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 
+#include "CriticalPoints.h"
 #include "FImplicitCurveLine.h"
 #include "ParameterPairs.h"
 

@@ -84,12 +84,6 @@ void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
   if (Searches.Loops) SearchLoops();
 }
 
-double TImplicitCurveLine::Value(const TParameterPair& P) const {
-  double F = NotANumber;
-  ValueCallback(F, P);
-  return F;
-}
-
 // The callback's gradient, or the five-point central difference on each axis:
 // (8(f(P + h) - f(P - h)) - f(P + 2h) + f(P - 2h)) / 12h.
 TParameterPair TImplicitCurveLine::Gradient(const TParameterPair& P) const {

@@ -4,14 +4,13 @@
 // curve is followed both ways by predictor-corrector continuation until it
 // closes, reaches the rectangle's edge or meets a branch traced before, and a
 // map of visited cells (VisitedMap) keeps every branch from being traced
-// twice. Two searches then
-// make the trace complete: a piece that reaches the edge crosses it, and a
-// closed piece inside encloses an extremum of f, so the crossings of the four
-// edges, and a segment from every extremum of the seed samples to the edge,
-// lead to the pieces, however thin, that the seeds missed.
+// twice. Two searches (CompletingSearches) then make the trace complete: a
+// piece that reaches the edge crosses it, and a closed piece inside encloses
+// an extremum of f, so the crossings of the four edges, and a segment from
+// every extremum of the seed samples to the edge, lead to the pieces, however
+// thin, that the seeds missed.
 #pragma once
 
-#include "CriticalPoints.h"
 #include "SeedSearch.h"
 #include "SegmentScan.h"
 #include "Vectors.h"
@@ -19,6 +18,7 @@
 #include "WorkerPool.h"
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 // F := f(P): continuous, zero on the curve, of opposite signs on its sides.
@@ -73,12 +73,12 @@ class TImplicitCurveLine {
   using TSeedCell = TSeedSamples::TSeedCell;
 
   // What a correction onto the curve found: the point X it reached, and
-  // whether that point is accepted, and so on the curve. A correction while
-  // tracing is refused when the owner's step factor is too small or when it
-  // moved X by half the chord or more. Step and Tolerance are what an
-  // accepted correction advises for the steps that follow, when it advises
-  // anything: from a seed, the step length; while tracing, the step length
-  // that the caller's step length moves towards, and the residual tolerance.
+  // whether it is accepted: it reached the curve and, while tracing, the
+  // owner's step factor allows the step and the Newton steps moved the point
+  // by less than half the chord. Step and Tolerance are what an accepted
+  // correction advises for the steps that follow, when it advises anything:
+  // from a seed, the step length; while tracing, the step length that the
+  // caller's step length moves towards, and the residual tolerance.
   struct TCorrection {
     TParameterPair X;
     bool Accepted = false;
@@ -86,7 +86,13 @@ class TImplicitCurveLine {
     std::optional<double> Tolerance = std::nullopt;
   };
 
-  double Value(const TParameterPair& P) const;
+  // f at P, or not a number where the callback leaves it unset. Inline: the
+  // seed samples call it from their own file, thousands of times a trace.
+  double Value(const TParameterPair& P) const {
+    double F = std::numeric_limits<double>::quiet_NaN();
+    ValueCallback(F, P);
+    return F;
+  }
   TParameterPair Gradient(const TParameterPair& P) const;
   double StepFactor(const TParameterPair& X, const TParameterPair& R) const;
 
