@@ -121,7 +121,7 @@ void TBasicSurfForm::FollowCriticalRadii() {
   if (rows.empty()) {
     CriticalRadiiWindow->ShowWithoutRows(NoneFoundText);
   } else {
-    const double parameters = std::max(UVMax.u - UVMin.u, UVMax.v - UVMin.v);
+    const double parameters = std::max(Surface.UVMax.u - Surface.UVMin.u, Surface.UVMax.v - Surface.UVMin.v);
     CriticalRadiiWindow->ShowRows(rows, CriticalRadii->Finds(), CriticalRadii->ChosenRow(),
                                   {parameters, Renderer->BoxDiagonal});
   }

@@ -109,16 +109,16 @@ void TBasicSurfForm::OnDrawIt() {
 
 void TBasicSurfForm::RenderDefinedSurface(bool newView, std::string& errorText) {
   Renderer->RenderSurface(
-      Rect3D, UVMin, [this](TVector& P, double u, double v) { SurfacePoint(P, u, v); }, UVMax,
-      GridSize, GridSize, 0, newView, newView, errorText);
+      Rect3D, Surface.UVMin, [this](TVector& P, double u, double v) { SurfacePoint(P, u, v); }, Surface.UVMax,
+      Surface.GridSize, Surface.GridSize, 0, newView, newView, errorText);
 }
 
 // The u range fills the curve view; u and v share one scale.
 void TBasicSurfForm::SetDrawingParameters() {
   StereoScale = DrawnStereoScale;
   StereoCentre = {View2DMiddle, View2DMiddle};
-  PlaneScale = View2DSize / (UVMax.u - UVMin.u);
-  PlaneOrigin = {-UVMin.u * PlaneScale, UVMax.v * PlaneScale};
+  PlaneScale = View2DSize / (Surface.UVMax.u - Surface.UVMin.u);
+  PlaneOrigin = {-Surface.UVMin.u * PlaneScale, Surface.UVMax.v * PlaneScale};
 }
 
 // The silhouette circle seen from the renderer's eye, and the camera of the

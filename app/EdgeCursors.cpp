@@ -143,35 +143,38 @@ void TBasicSurfForm::OnMouseMoveCursor(QFrame* Sender, TShiftState shift, int X,
 void TBasicSurfForm::ReadRangesFromFields() {
   const QLineEdit* rangeFields[8] = {pMinEdit, pMaxEdit, qMinEdit, qMaxEdit,
                                      rMinEdit, rMaxEdit, sMinEdit, sMaxEdit};
-  for (int k = 0; k < 8; ++k) ParamRange[k] = EvaluateFieldText(rangeFields[k]->text());
+  for (int k = 0; k < 8; ++k) Surface.ParamRange[k] = EvaluateFieldText(rangeFields[k]->text());
   for (int i = 0; i < 4; ++i)
-    if (!(ParamRange[2 * i] < ParamRange[2 * i + 1])) throw std::runtime_error(MinMaxMessages[i]);
+    if (!(Surface.ParamRange[2 * i] < Surface.ParamRange[2 * i + 1]))
+      throw std::runtime_error(MinMaxMessages[i]);
 }
 
 void TBasicSurfForm::DragCursorTo(int i, int position) {
   CursorMoved[i] = true;
   CursorGrab[i] = position;
   MoveCursorTo(i, position);
-  SetParameterValue(i, CursorTrack::ValueAt(position, ParamRange[2 * i], ParamRange[2 * i + 1], TrackLength(i)));
+  SetParameterValue(i, CursorTrack::ValueAt(position, Surface.ParamRange[2 * i],
+                                            Surface.ParamRange[2 * i + 1], TrackLength(i)));
 }
 
 // The value into the parameter's field, shown at once.
 void TBasicSurfForm::SetParameterValue(int i, double value) {
-  ParamValue[i] = value;
+  Surface.ParamValue[i] = value;
   const int tag = ParamMinTag(i) + 1;
   WriteNumberField(tag, value);
   EditWithTag(tag)->repaint();
 }
 
 void TBasicSurfForm::PlaceCursor(int i) {
-  MoveCursorTo(i, CursorTrack::PositionOf(ParamValue[i], ParamRange[2 * i], ParamRange[2 * i + 1], TrackLength(i)));
+  MoveCursorTo(i, CursorTrack::PositionOf(Surface.ParamValue[i], Surface.ParamRange[2 * i],
+                                          Surface.ParamRange[2 * i + 1], TrackLength(i)));
 }
 
 // The sphere's centre stays at its point of space, so the curve shows how
 // the changed surface meets the unchanged sphere.
 void TBasicSurfForm::RenderWithKeptView() {
   for (TOCFunctDDDoubleSafe* function : {FunctionX.get(), FunctionY.get(), FunctionZ.get()})
-    function->SetParameters(ParamValue);
+    function->SetParameters(Surface.ParamValue);
   std::string errorText;
   RenderDefinedSurface(false, errorText);
   SurfaceReady = errorText.empty();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FormState.h"
 #include "RenderedDefinition.h"
 #include "ShiftState.h"
 #include "Vectors.h"
@@ -268,11 +269,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   std::unique_ptr<TCriticalRadiiWindow> CriticalRadiiWindow;
 
   // Numeric state
-  TParameterPair UVMin, UVMax;
-  std::int32_t GridSize = 0;
-  std::array<double, 4> ParamValue{};
-  std::array<double, 8> ParamRange{};  // pMin, pMax, qMin, qMax, rMin, rMax, sMin, sMax
-  std::array<bool, 4> ParamUsed{};     // by the formulas of the last successful ReadForm
+  TSurfaceDefinition Surface;
   TParameterPair CentreUV;
   TVector Centre;
   double Radius = 0, Radius2 = 0;

@@ -63,7 +63,7 @@ class TSweptValue {
   }
   static double ValueOf(const TBasicSurfForm& form, TSweepSubject subject) {
     if (subject == TSweepSubject::Radius) return form.Radius;
-    return form.ParamValue[SweepParameter(subject)];
+    return form.Surface.ParamValue[SweepParameter(subject)];
   }
 
   TBasicSurfForm& Form;
@@ -104,7 +104,7 @@ void TBasicSurfForm::OnExportFilm() {
   if (PrintingNow || !SurfaceReady) return;
   std::vector<TSweepSubject> subjects = {TSweepSubject::Radius};
   for (int i = 0; i < 4; ++i)
-    if (ParamUsed[i]) subjects.push_back(ParameterSubject(i));
+    if (Surface.ParamUsed[i]) subjects.push_back(ParameterSubject(i));
   const auto rangeTexts = [this](TSweepSubject subject) -> std::pair<QString, QString> {
     if (subject == TSweepSubject::Radius) {
       const double holdsBox = Distance(Centre, Renderer->BoxCentre) + Renderer->BoxDiagonal / 2;

@@ -54,8 +54,9 @@ void RenderOnly(benchmark::State& state) {
   std::string errorText;
   for (auto _ : state) {
     form.Renderer->RenderSurface(
-        form.Rect3D, form.UVMin, [&form](TVector& P, double u, double v) { form.SurfacePoint(P, u, v); },
-        form.UVMax, form.GridSize, form.GridSize, 0, true, true, errorText);
+        form.Rect3D, form.Surface.UVMin,
+        [&form](TVector& P, double u, double v) { form.SurfacePoint(P, u, v); }, form.Surface.UVMax,
+        form.Surface.GridSize, form.Surface.GridSize, 0, true, true, errorText);
   }
 }
 BENCHMARK(RenderOnly)->Arg(40)->Arg(127)->Unit(benchmark::kMillisecond);

@@ -204,7 +204,8 @@ TEST_F(CriticalRadiiTest, TheListFollowsTheSurfaceAndTheCentreButNotTheRadius) {
   EXPECT_FALSE(Form->CriticalRadii->OutOfDate());
   EXPECT_EQ(Table().rowCount(), static_cast<int>(Rows().size()));
   for (const TCriticalRadius& row : Rows())
-    EXPECT_NEAR(row.P.z, Form->ParamValue[0] * row.UV.u, 1e-12) << "the rows are points of the tilted plane";
+    EXPECT_NEAR(row.P.z, Form->Surface.ParamValue[0] * row.UV.u, 1e-12)
+        << "the rows are points of the tilted plane";
 
   Window().close();
   const std::uint64_t closed = Form->CriticalRadii->Finds();

@@ -84,7 +84,8 @@ class GestureEndTest : public FormFixture {
   }
 
   GestureState State() const {
-    return {Form->Radius, Form->PlaneScale, Form->ParamValue[0], Form->Renderer->AxisX, Form->pCursor->x()};
+    return {Form->Radius, Form->PlaneScale, Form->Surface.ParamValue[0], Form->Renderer->AxisX,
+            Form->pCursor->x()};
   }
 
   bool AnyGestureUnderWay() const {

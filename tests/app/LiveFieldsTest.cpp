@@ -167,7 +167,7 @@ TEST_F(LiveFieldsTest, AParameterTypedLiveWaitsSilentlyWhileItsNumberIsIncomplet
   QLineEdit* field = Form->pEdit;
   field->selectAll();
   QTest::keyClick(field, Qt::Key_Delete);
-  ASSERT_EQ(Form->ParamValue[0], -1);  // empty: pMin + 2
+  ASSERT_EQ(Form->Surface.ParamValue[0], -1);  // empty: pMin + 2
   const struct Step {
     const char* what;
     Qt::Key key;
@@ -189,7 +189,7 @@ TEST_F(LiveFieldsTest, AParameterTypedLiveWaitsSilentlyWhileItsNumberIsIncomplet
     EXPECT_TRUE(Form->SurfaceReady);
     EXPECT_EQ(Form->DrawButton->isEnabled(), step.drawn);
     EXPECT_EQ(DrawCaptionColour(), step.drawn ? Navy : Red);
-    EXPECT_EQ(Form->ParamValue[0], step.p);
+    EXPECT_EQ(Form->Surface.ParamValue[0], step.p);
     EXPECT_EQ(Form->Renderer->Revision != revision, step.drawn);
     EXPECT_EQ(StatusText(), "");
     EXPECT_EQ(BeepCount(), beeps);
@@ -274,7 +274,7 @@ TEST_F(LiveFieldsTest, CutAndPasteThroughTheEditMenuInALiveFieldDrawLikeAKeyRele
     Focus(field);
     field->selectAll();
     (Form.get()->*c.command)->trigger();
-    EXPECT_EQ(Form->ParamValue[0], c.p);
+    EXPECT_EQ(Form->Surface.ParamValue[0], c.p);
     EXPECT_EQ(Form->Radius, c.radius);
     // The whole form is read again, as at a key release.
     EXPECT_EQ(Form->Renderer->CellsU, 20);

@@ -19,16 +19,19 @@ std::vector<TParameterPair> ReferencePoints(TBasicSurfForm& form, int n) {
     form.SurfacePoint(P, u, v);
     return Distance(P, form.Centre) - form.Radius;
   };
-  const double du = (form.UVMax.u - form.UVMin.u) / n, dv = (form.UVMax.v - form.UVMin.v) / n;
+  const double du = (form.Surface.UVMax.u - form.Surface.UVMin.u) / n,
+               dv = (form.Surface.UVMax.v - form.Surface.UVMin.v) / n;
   std::vector<double> values((n + 1) * (n + 1));
   for (int i = 0; i <= n; ++i)
-    for (int j = 0; j <= n; ++j) values[i * (n + 1) + j] = f(form.UVMin.u + i * du, form.UVMin.v + j * dv);
+    for (int j = 0; j <= n; ++j)
+      values[i * (n + 1) + j] = f(form.Surface.UVMin.u + i * du, form.Surface.UVMin.v + j * dv);
   std::vector<TParameterPair> points;
   const auto crossing = [&](int i0, int j0, int i1, int j1) {
     const double f0 = values[i0 * (n + 1) + j0], f1 = values[i1 * (n + 1) + j1];
     if ((f0 < 0) == (f1 < 0)) return;
     const double t = f0 / (f0 - f1);
-    points.push_back({form.UVMin.u + (i0 + t * (i1 - i0)) * du, form.UVMin.v + (j0 + t * (j1 - j0)) * dv});
+    points.push_back(
+        {form.Surface.UVMin.u + (i0 + t * (i1 - i0)) * du, form.Surface.UVMin.v + (j0 + t * (j1 - j0)) * dv});
   };
   for (int i = 0; i <= n; ++i) {
     for (int j = 0; j <= n; ++j) {
@@ -45,7 +48,8 @@ int MissedReferencePoints(TBasicSurfForm& form, int n = 400) {
   const double mapCell =
       std::max(form.TraceHigh.u - form.TraceLow.u, form.TraceHigh.v - form.TraceLow.v) / 400;
   const double referenceCell =
-      std::hypot(form.UVMax.u - form.UVMin.u, form.UVMax.v - form.UVMin.v) / n;
+      std::hypot(form.Surface.UVMax.u - form.Surface.UVMin.u, form.Surface.UVMax.v - form.Surface.UVMin.v) /
+      n;
   const double tolerance = 2 * mapCell + referenceCell;
   int missed = 0;
   for (const TParameterPair& P : ReferencePoints(form, n)) {
