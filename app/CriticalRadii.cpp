@@ -105,7 +105,8 @@ std::optional<TCriticalRadiiList::TBasis> TCriticalRadiiList::BasisNow() const {
   for (int i = 0; i < 4; ++i)
     if (Form.Surface.ParamUsed[i]) add(Form.Surface.ParamValue[i]);
   for (double x : {Form.Surface.UVMin.u, Form.Surface.UVMin.v, Form.Surface.UVMax.u, Form.Surface.UVMax.v,
-                   Form.CentreUV.u, Form.CentreUV.v, Form.Centre.x, Form.Centre.y, Form.Centre.z})
+                   Form.Sphere.CentreUV.u, Form.Sphere.CentreUV.v, Form.Sphere.Centre.x, Form.Sphere.Centre.y,
+                   Form.Sphere.Centre.z})
     add(x);
   basis.Numbers.push_back(static_cast<std::uint64_t>(Form.Surface.GridSize));
   return basis;
@@ -134,7 +135,7 @@ const std::vector<TCriticalRadius>& TCriticalRadiiList::Current() {
     Form.SurfaceDerivatives(J.X, J.Xu, J.Xv, P.u, P.v);
     return J;
   };
-  search.Centre = Form.Centre;
+  search.Centre = Form.Sphere.Centre;
   search.Low = Form.Surface.UVMin;
   search.High = Form.Surface.UVMax;
   const TRenderSurface& renderer = *Form.Renderer;

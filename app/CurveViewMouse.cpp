@@ -56,7 +56,7 @@ void TBasicSurfForm::OnMouseMove2D(TShiftState shift, int X, int Y) {
 // (one too small, say) there is no camera to turn: its frame would collapse
 // the eye onto the origin for every later sphere.
 void TBasicSurfForm::MoveSphere(const TPixelPoint& from, const TPixelPoint& to) {
-  const bool sphereSetUp = HorizonRadius > 0;
+  const bool sphereSetUp = Sphere.HorizonRadius > 0;
   TVector a, b;
   if (!sphereSetUp || !DefineUnitVector(from, a) || !DefineUnitVector(to, b)) return;
   const TVector sum = Add(a, b);
@@ -69,8 +69,8 @@ void TBasicSurfForm::MoveSphere(const TPixelPoint& from, const TPixelPoint& to) 
     *X = Add(Sub(*X, Scale(2 * bX, b)), Scale(2 * (2 * bX * c - DotProduct(m, *X)), m));
   }
   // The eye turns about the centre at its old distance.
-  EyeInFrame = {DotProduct(Centre, ViewRight), DotProduct(Centre, ViewUp),
-                DotProduct(Centre, ViewDir) - EyeDistance};
+  EyeInFrame = {DotProduct(Sphere.Centre, ViewRight), DotProduct(Sphere.Centre, ViewUp),
+                DotProduct(Sphere.Centre, ViewDir) - EyeDistance};
   SphereEye = Add(Add(Scale(EyeInFrame.x, ViewRight), Scale(EyeInFrame.y, ViewUp)),
                   Scale(EyeInFrame.z, ViewDir));
   TCanvas& canvas = drawing2D->Canvas();

@@ -51,11 +51,11 @@ bool TBasicSurfForm::InFront(const TVector& P) const {
 // Stereographic projection from the sphere point farthest from the eye onto
 // the plane through the centre normal to the line of sight.
 void TBasicSurfForm::StereoProj(TRealPoint& point, const Node3D& node) {
-  const TVector D = Sub(node.P, Centre);
+  const TVector D = Sub(node.P, Sphere.Centre);
   const double a = DotProduct(D, ViewRight);
   const double b = DotProduct(D, ViewUp);
   const double c = DotProduct(D, ViewDir);
-  const double den = Radius - c;
+  const double den = Sphere.Radius - c;
   if (std::abs(den) > PoleLimit) {
     point = {StereoScale * a / den + StereoCentre.x, StereoScale * b / den + StereoCentre.y};
   } else {
@@ -172,12 +172,12 @@ bool TBasicSurfForm::DefineUnitVector(const TPixelPoint& pixel, TVector& n) cons
   const double dx = pixel.x - ViewCentre.x, dy = pixel.y - ViewCentre.y;
   const double k = SphereScale;
   const double a = dx * dx + dy * dy + SphereScale2;
-  const double disc = EyeDistance2 * SphereScale2 - (EyeDistance2 - Radius2) * a;
+  const double disc = EyeDistance2 * SphereScale2 - (EyeDistance2 - Sphere.Radius2) * a;
   if (disc < 0) return false;
   const double s = (EyeDistance * k - std::sqrt(disc)) / a;  // the nearer intersection
   const TVector sight = Add(Add(Scale(dx, ViewRight), Scale(dy, ViewUp)), Scale(k, ViewDir));
   const TVector X = Add(SphereEye, Scale(s, sight));
-  const TVector toCentre = Sub(Centre, X);
+  const TVector toCentre = Sub(Sphere.Centre, X);
   n = Scale(1 / Norm(toCentre), toCentre);
   return true;
 }
@@ -186,14 +186,14 @@ bool TBasicSurfForm::DefineUnitVector(const TPixelPoint& pixel, TVector& n) cons
 // view ray through pixelB.
 bool TBasicSurfForm::ComputeSphCenterAndRadius(const TPixelPoint& pixelA,
                                                const TPixelPoint& pixelB) {
-  if (!Renderer->PickPoint(pixelA, CentreUV, Centre)) return false;
+  if (!Renderer->PickPoint(pixelA, Sphere.CentreUV, Sphere.Centre)) return false;
   TVector dir;
   Renderer->PixelRay(dir, pixelB);
   if (!Normalize(dir)) return false;
-  const TVector A = Sub(Centre, Renderer->Eye);
+  const TVector A = Sub(Sphere.Centre, Renderer->Eye);
   const double along = DotProduct(A, dir);
-  Radius2 = std::abs(SquaredNorm(A) - along * along);
-  Radius = std::sqrt(Radius2);
-  ArcStep = Radius / ArcStepsPerRadius;
+  Sphere.Radius2 = std::abs(SquaredNorm(A) - along * along);
+  Sphere.Radius = std::sqrt(Sphere.Radius2);
+  Sphere.ArcStep = Sphere.Radius / ArcStepsPerRadius;
   return true;
 }

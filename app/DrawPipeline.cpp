@@ -72,7 +72,7 @@ void TBasicSurfForm::SurfaceDerivatives(TVector& P, TVector& Pu, TVector& Pv, do
 void TBasicSurfForm::OnDrawIt() {
   const std::uint8_t read = ReadForm();
   Nodes[0].Start = 0;
-  HorizonRadius = 0;
+  Sphere.HorizonRadius = 0;
   drawing2D->Canvas().FillRect(Rect2D);
   if (read != 1) {
     // The old picture stays on the screen until it is painted again, but
@@ -94,9 +94,9 @@ void TBasicSurfForm::OnDrawIt() {
   SetDrawingParameters();
   Drawing3D->Canvas().Draw(0, 0, Renderer->Bitmap);
   SphereEye = Renderer->Eye;
-  SurfacePoint(Centre, CentreUV.u, CentreUV.v);
-  Renderer->MeasureDistances(Centre);
-  ArcStep = Radius / ArcStepsPerRadius;
+  SurfacePoint(Sphere.Centre, Sphere.CentreUV.u, Sphere.CentreUV.v);
+  Renderer->MeasureDistances(Sphere.Centre);
+  Sphere.ArcStep = Sphere.Radius / ArcStepsPerRadius;
   SetDrawButtonColour(DrawnCaptionColour);
   if (ComputeSphereData()) {
     TraceAndShow();
@@ -126,10 +126,10 @@ void TBasicSurfForm::SetDrawingParameters() {
 // small for the surface or one holding either eye: the views are left as they
 // are, and no curve is traced until a sphere is accepted again.
 bool TBasicSurfForm::ComputeSphereData() {
-  SphereAccepted = false;
+  Sphere.Accepted = false;
   const TVector& E = Renderer->Eye;
-  const TVector& C = Centre;
-  const double R = Radius;
+  const TVector& C = Sphere.Centre;
+  const double R = Sphere.Radius;
   if (!(Renderer->BoxDiagonal * SmallestSphereRatio < R)) return false;
 
   const double d2 = SquaredDistance(C, E);
@@ -140,14 +140,14 @@ bool TBasicSurfForm::ComputeSphereData() {
   // Horizon: the circle along which the cone of sight lines from E touches
   // the sphere.
   const double d = std::sqrt(d2);
-  Radius2 = R * R;
-  const double t = std::sqrt(std::abs(d2 - Radius2));
-  HorizonRadius = t * R / d;
-  HorizonCentre = Add(Scale(1 - Radius2 / d2, C), Scale(Radius2 / d2, E));
+  Sphere.Radius2 = R * R;
+  const double t = std::sqrt(std::abs(d2 - Sphere.Radius2));
+  Sphere.HorizonRadius = t * R / d;
+  Sphere.HorizonCentre = Add(Scale(1 - Sphere.Radius2 / d2, C), Scale(Sphere.Radius2 / d2, E));
 
   EyeDistance = eyeDistance;
   EyeDistance2 = EyeDistance * EyeDistance;
-  TangentLength = std::sqrt(std::abs(EyeDistance2 - Radius2));
+  TangentLength = std::sqrt(std::abs(EyeDistance2 - Sphere.Radius2));
   ViewDir = Scale(1 / EyeDistance, W);
 
   const double h = std::hypot(ViewDir.x, ViewDir.y);
@@ -161,9 +161,9 @@ bool TBasicSurfForm::ComputeSphereData() {
   EyeInFrame = {DotProduct(SphereEye, ViewRight), DotProduct(SphereEye, ViewUp),
                 DotProduct(SphereEye, ViewDir)};
   ViewCentre = {View2DMiddle, View2DMiddle};
-  SphereScale = std::sqrt(EyeDistance2 - Radius2) * SilhouettePixels / R;
+  SphereScale = std::sqrt(EyeDistance2 - Sphere.Radius2) * SilhouettePixels / R;
   SphereScale2 = SphereScale * SphereScale;
-  SphereAccepted = true;
+  Sphere.Accepted = true;
   return true;
 }
 
@@ -173,8 +173,8 @@ bool TBasicSurfForm::ComputeSphereData() {
 // the tracer would measure against a sphere that is not the one shown.
 void TBasicSurfForm::TraceAndShow() {
   Nodes[0].Start = 0;
-  Renderer->ParameterWindow(TraceLow, TraceHigh, Radius);
-  if (SphereAccepted && TraceLow.u < TraceHigh.u && TraceLow.v < TraceHigh.v) {
+  Renderer->ParameterWindow(TraceLow, TraceHigh, Sphere.Radius);
+  if (Sphere.Accepted && TraceLow.u < TraceHigh.u && TraceLow.v < TraceHigh.v) {
     const double step =
         std::hypot(TraceHigh.u - TraceLow.u, TraceHigh.v - TraceLow.v) / StepsPerDiagonal;
     // The seed search shares its work among the renderer's threads:
@@ -221,15 +221,15 @@ void TBasicSurfForm::AddNode(const TParameterPair& uv, int start) {
 void TBasicSurfForm::OutOfSphere(double& value, const TParameterPair& uv) {
   TVector P;
   SurfacePoint(P, uv.u, uv.v);
-  value = Distance(P, Centre) - Radius;
+  value = Distance(P, Sphere.Centre) - Sphere.Radius;
 }
 
 void TBasicSurfForm::OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv) {
   TVector P, Pu, Pv;
   SurfaceDerivatives(P, Pu, Pv, uv.u, uv.v);
-  const TVector D = Sub(P, Centre);
+  const TVector D = Sub(P, Sphere.Centre);
   const double dist = Norm(D);
-  value = dist - Radius;
+  value = dist - Sphere.Radius;
   if (dist < CentreHitDistance) {
     grad = {CentreHitGradient, CentreHitGradient};
   } else {
@@ -246,9 +246,9 @@ double TBasicSurfForm::SuggestFactor(const TParameterPair& uvA, const TParameter
   TVector A, B;
   SurfacePoint(A, uvA.u, uvA.v);
   SurfacePoint(B, uvB.u, uvB.v);
-  A = Sub(A, Centre);
-  B = Sub(B, Centre);
+  A = Sub(A, Sphere.Centre);
+  B = Sub(B, Sphere.Centre);
   const double c = DotProduct(A, B) / (Norm(A) * Norm(B));
   const double s = std::sqrt(std::abs(1 - c * c));
-  return s > 0 ? std::min(ArcStep / (Radius * s), 1.0) : 1.0;
+  return s > 0 ? std::min(Sphere.ArcStep / (Sphere.Radius * s), 1.0) : 1.0;
 }

@@ -126,7 +126,7 @@ void TBasicSurfForm::OnCreateBasicForm() {
 
   Nodes.assign(DefaultNodeCapacity, Node3D{});
   Nodes[0].Start = 0;
-  HorizonRadius = 0;
+  Sphere.HorizonRadius = 0;
 
   DataSaved = RightDrag = LeftDrag = false;
   CursorDrag.fill(false);

@@ -270,21 +270,15 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
 
   // Numeric state
   TSurfaceDefinition Surface;
-  TParameterPair CentreUV;
-  TVector Centre;
-  double Radius = 0, Radius2 = 0;
-  // The last ComputeSphereData took the sphere; until then Radius2 and the
-  // sphere view belong to an earlier sphere.
-  bool SphereAccepted = false;
-  double ArcStep = 0;
+  TSphereState Sphere;
   TParameterPair TraceLow, TraceHigh;
   TParameterPair PickedUV;
   TVector PickedP;
   TPixelPoint DownPt, LastPt, CurrentPt;
 
   // Camera of the sphere view
-  TVector SphereEye, HorizonCentre;
-  double HorizonRadius = 0, TangentLength = 0;
+  TVector SphereEye;
+  double TangentLength = 0;
   TVector ViewDir, ViewRight, ViewUp;
   double EyeDistance = 0, EyeDistance2 = 0, SphereScale = 0, SphereScale2 = 0;
   TVector EyeInFrame;

@@ -62,7 +62,7 @@ class TSweptValue {
     return TBasicSurfForm::ParamMinTag(SweepParameter(subject)) + 1;
   }
   static double ValueOf(const TBasicSurfForm& form, TSweepSubject subject) {
-    if (subject == TSweepSubject::Radius) return form.Radius;
+    if (subject == TSweepSubject::Radius) return form.Sphere.Radius;
     return form.Surface.ParamValue[SweepParameter(subject)];
   }
 
@@ -107,7 +107,7 @@ void TBasicSurfForm::OnExportFilm() {
     if (Surface.ParamUsed[i]) subjects.push_back(ParameterSubject(i));
   const auto rangeTexts = [this](TSweepSubject subject) -> std::pair<QString, QString> {
     if (subject == TSweepSubject::Radius) {
-      const double holdsBox = Distance(Centre, Renderer->BoxCentre) + Renderer->BoxDiagonal / 2;
+      const double holdsBox = Distance(Sphere.Centre, Renderer->BoxCentre) + Renderer->BoxDiagonal / 2;
       return {"0", QString::number(std::ceil(holdsBox * RadiusRounding) / RadiusRounding)};
     }
     const int minTag = ParamMinTag(SweepParameter(subject));

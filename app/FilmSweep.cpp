@@ -154,16 +154,16 @@ TSweepOutcome WriteSweepFrames(TBasicSurfForm& form, const TSweep& sweep, const 
 // as a Draw with that radius would; a radius drag would keep the last curve,
 // which a film must not show at a radius where there is none.
 void TBasicSurfForm::SweepRadiusTo(double radius) {
-  Radius = radius;
-  Radius2 = radius * radius;
-  ArcStep = Radius / ArcStepsPerRadius;
-  WriteNumberField(TagRadius, Radius);
+  Sphere.Radius = radius;
+  Sphere.Radius2 = radius * radius;
+  Sphere.ArcStep = Sphere.Radius / ArcStepsPerRadius;
+  WriteNumberField(TagRadius, Sphere.Radius);
   if (ComputeSphereData()) {
     TraceAndShow();
     return;
   }
   Nodes[0].Start = 0;
-  HorizonRadius = 0;
+  Sphere.HorizonRadius = 0;
   ShowViews();
 }
 

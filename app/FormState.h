@@ -17,3 +17,19 @@ struct TSurfaceDefinition {
   std::array<double, 8> ParamRange{};  // pMin, pMax, qMin, qMax, rMin, rMax, sMin, sMax
   std::array<bool, 4> ParamUsed{};     // by the formulas of the last successful ReadForm
 };
+
+// The sphere: its centre as a point of the surface, its radius, the arc step
+// of the tracer, and its outline as the surface view shows it.
+struct TSphereState {
+  TParameterPair CentreUV;
+  TVector Centre;
+  double Radius = 0, Radius2 = 0;
+  // The last ComputeSphereData took the sphere; until then Radius2 and the
+  // sphere view belong to an earlier sphere.
+  bool Accepted = false;
+  double ArcStep = 0;
+  // The horizon circle seen from the renderer's eye; a radius of 0 while
+  // there is no sphere to draw.
+  TVector HorizonCentre;
+  double HorizonRadius = 0;
+};

@@ -58,11 +58,11 @@ void TBasicSurfForm::OnMouseDown3D(TShiftState shift, int X, int Y) {
   if (picked && (shift & ssLeft)) {
     DownPt = LastPt = CurrentPt = pixel;
     LeftDrag = true;
-    CentreUV = PickedUV;
-    Centre = PickedP;
-    WriteNumberField(TagCentreU, CentreUV.u);
-    WriteNumberField(TagCentreV, CentreUV.v);
-    Renderer->MeasureDistances(Centre);
+    Sphere.CentreUV = PickedUV;
+    Sphere.Centre = PickedP;
+    WriteNumberField(TagCentreU, Sphere.CentreUV.u);
+    WriteNumberField(TagCentreV, Sphere.CentreUV.v);
+    Renderer->MeasureDistances(Sphere.Centre);
     ShowSphereAboutNewCentre();
   } else if (shift & ssRight) {
     DownPt = LastPt = CurrentPt = pixel;
@@ -74,7 +74,7 @@ void TBasicSurfForm::OnMouseDown3D(TShiftState shift, int X, int Y) {
 // the views show the fields also after a click without a drag.
 void TBasicSurfForm::ShowSphereAboutNewCentre() {
   Nodes[0].Start = 0;
-  HorizonRadius = 0;
+  Sphere.HorizonRadius = 0;
   if (ComputeSphereData()) {
     TraceAndShow();
   } else {
@@ -99,7 +99,7 @@ void TBasicSurfForm::OnMouseMove3D(TShiftState shift, int X, int Y) {
     // distance to the sight line through the pointer.
     LastPt = CurrentPt;
     if (ComputeSphCenterAndRadius(DownPt, CurrentPt) && ComputeSphereData()) {
-      WriteNumberField(TagRadius, Radius);
+      WriteNumberField(TagRadius, Sphere.Radius);
       TraceAndShow();
     }
   }

@@ -24,8 +24,8 @@ constexpr double VerticalLimit = 1e-6;
 // The circle lies in the plane normal to the direction from the renderer's
 // current eye to its centre.
 void TBasicSurfForm::DrawSphere(TCanvas& canvas) {
-  const TVector& H = HorizonCentre;
-  const double rho = HorizonRadius;
+  const TVector& H = Sphere.HorizonCentre;
+  const double rho = Sphere.HorizonRadius;
   TVector D = Sub(H, Renderer->Eye);
   Normalize(D);
 

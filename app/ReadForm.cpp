@@ -106,9 +106,9 @@ std::uint8_t TBasicSurfForm::ReadForm() {
     }
 
     // Sphere
-    CentreUV.u = ReadNumber(TagCentreU, "0");
-    CentreUV.v = ReadNumber(TagCentreV, "0");
-    Radius = std::abs(ReadNumber(TagRadius, "0.5"));
+    Sphere.CentreUV.u = ReadNumber(TagCentreU, "0");
+    Sphere.CentreUV.v = ReadNumber(TagCentreV, "0");
+    Sphere.Radius = std::abs(ReadNumber(TagRadius, "0.5"));
 
     for (TOCFunctDDDoubleSafe* function : functions) {
       function->SetParameters(Surface.ParamValue);

@@ -109,8 +109,9 @@ TEST_F(CurveViewMouseTest, SphereTurnsSoThatThePointUnderThePointerFollowsIt) {
   Form->DrawOnSphere1->trigger();
   TVector n;
   ASSERT_TRUE(Form->DefineUnitVector({Middle.x(), Middle.y()}, n));
-  const TVector front{Form->Centre.x - Form->Radius * n.x, Form->Centre.y - Form->Radius * n.y,
-                      Form->Centre.z - Form->Radius * n.z};
+  const TVector front{Form->Sphere.Centre.x - Form->Sphere.Radius * n.x,
+                      Form->Sphere.Centre.y - Form->Sphere.Radius * n.y,
+                      Form->Sphere.Centre.z - Form->Sphere.Radius * n.z};
   const QPoint nearRim = Middle + QPoint(180, 0);
   const QImage before = Form->drawing2D->Surface().copy();
 
@@ -121,7 +122,7 @@ TEST_F(CurveViewMouseTest, SphereTurnsSoThatThePointUnderThePointerFollowsIt) {
   EXPECT_NEAR(shown.y, nearRim.y(), 1);
   // The eye turned about the centre at its old distance, and the frame stays
   // orthonormal.
-  EXPECT_NEAR(Distance(Form->SphereEye, Form->Centre), Form->EyeDistance, 1e-12 * Form->EyeDistance);
+  EXPECT_NEAR(Distance(Form->SphereEye, Form->Sphere.Centre), Form->EyeDistance, 1e-12 * Form->EyeDistance);
   EXPECT_NEAR(DotProduct(Form->ViewRight, Form->ViewUp), 0, 1e-12);
   EXPECT_NEAR(DotProduct(Form->ViewUp, Form->ViewDir), 0, 1e-12);
   EXPECT_NEAR(Norm(Form->ViewDir), 1, 1e-12);
@@ -156,7 +157,7 @@ TEST_F(CurveViewMouseTest, TurningTheSphereViewBeforeAnySphereExistsChangesNothi
   Press(surface, Qt::LeftButton, {200, 200});
   DragTo(surface, {260, 200});
   Release(surface, Qt::LeftButton, {260, 200});
-  EXPECT_GT(Form->Radius, 0.1);
+  EXPECT_GT(Form->Sphere.Radius, 0.1);
   EXPECT_GT(Form->NodeCount(), 50);
 }
 

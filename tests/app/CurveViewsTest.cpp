@@ -134,8 +134,8 @@ TEST_F(CurveViewsTest, EveryModeScalesToALargerRectangleForThatDrawingOnly) {
 }
 
 TEST_F(CurveViewsTest, NodeAtTheFarPoleBreaksTheStereographicLine) {
-  const TVector C = Form->Centre;
-  const double R = Form->Radius;
+  const TVector C = Form->Sphere.Centre;
+  const double R = Form->Sphere.Radius;
   Node3D left{{0, 0}, Along(C, -R, Form->ViewRight), 1};
   Node3D pole{{0, 0}, Along(C, R, Form->ViewDir), 0};
   Node3D right{{0, 0}, Along(C, R, Form->ViewRight), 0};
@@ -181,7 +181,7 @@ TEST_F(CurveViewsTest, UnitVectorAtTheViewCentreIsTheLineOfSight) {
   // A pixel inside the circle shows a sphere point facing the eye.
   ASSERT_TRUE(Form->DefineUnitVector({246 + 100, 246 - 50}, n));
   EXPECT_NEAR(Norm(n), 1, 1e-12);
-  const TVector X = Along(Form->Centre, -Form->Radius, n);
+  const TVector X = Along(Form->Sphere.Centre, -Form->Sphere.Radius, n);
   TPixelPoint pixel;
   Form->ProjectToPaneInt(X, pixel);
   EXPECT_EQ(pixel.x, 346);
@@ -203,20 +203,20 @@ TEST_F(CurveViewsTest, SphereFromTwoPixelsOfTheSurfaceView) {
   const TPixelPoint pixelA{int(centreXY[0]), int(centreXY[1])}, pixelB{int(edgeXY[0]), int(edgeXY[1])};
 
   ASSERT_TRUE(Form->ComputeSphCenterAndRadius(pixelA, pixelB));
-  EXPECT_NEAR(Form->CentreUV.u, 0.2, 0.02);
-  EXPECT_NEAR(Form->CentreUV.v, 0.3, 0.02);
+  EXPECT_NEAR(Form->Sphere.CentreUV.u, 0.2, 0.02);
+  EXPECT_NEAR(Form->Sphere.CentreUV.v, 0.3, 0.02);
   // The radius is the distance from the centre to the sight line through B.
-  TVector ray, toCentre{Form->Centre.x - renderer.Eye.x, Form->Centre.y - renderer.Eye.y,
-                        Form->Centre.z - renderer.Eye.z};
+  TVector ray, toCentre{Form->Sphere.Centre.x - renderer.Eye.x, Form->Sphere.Centre.y - renderer.Eye.y,
+                        Form->Sphere.Centre.z - renderer.Eye.z};
   renderer.PixelRay(ray, pixelB);
   TVector cross;
   CrossProduct(toCentre, ray, cross);
-  EXPECT_NEAR(Form->Radius, Norm(cross) / Norm(ray), 1e-9);
-  EXPECT_NEAR(Form->ArcStep, Form->Radius / 30, 1e-15);
+  EXPECT_NEAR(Form->Sphere.Radius, Norm(cross) / Norm(ray), 1e-9);
+  EXPECT_NEAR(Form->Sphere.ArcStep, Form->Sphere.Radius / 30, 1e-15);
 
-  const TParameterPair before = Form->CentreUV;
+  const TParameterPair before = Form->Sphere.CentreUV;
   EXPECT_FALSE(Form->ComputeSphCenterAndRadius({1, 1}, pixelB));  // background
-  EXPECT_EQ(Form->CentreUV.u, before.u);
+  EXPECT_EQ(Form->Sphere.CentreUV.u, before.u);
 }
 
 }  // namespace

@@ -54,9 +54,9 @@ TEST_F(DrawPipelineTest, DefaultDrawPutsEveryNodeOnTheSurfaceAndOnTheSphere) {
 
   TVector centre;
   Form->SurfacePoint(centre, 0, 0);
-  EXPECT_DOUBLE_EQ(Form->Centre.x, centre.x);
+  EXPECT_DOUBLE_EQ(Form->Sphere.Centre.x, centre.x);
   const double R = 0.1;
-  ASSERT_DOUBLE_EQ(Form->Radius, R);
+  ASSERT_DOUBLE_EQ(Form->Sphere.Radius, R);
 
   const int count = Form->NodeCount();
   ASSERT_GT(count, 100);
@@ -88,16 +88,16 @@ TEST_F(DrawPipelineTest, SilhouetteCircleFillsTheSphereView) {
   ClickDraw();
   ASSERT_TRUE(Form->SurfaceReady);
   const TVector E = Form->Renderer->Eye;
-  const TVector C = Form->Centre;
-  const double R = Form->Radius;
+  const TVector C = Form->Sphere.Centre;
+  const double R = Form->Sphere.Radius;
 
   // The circle where the cone of sight lines from E touches the sphere.
   const double d = Distance(C, E);
   const TVector axis = Times(1 / d, Minus(E, C));
   const TVector middle = Plus(C, Times(R * R / d, axis));
   const double rho = R * std::sqrt(d * d - R * R) / d;
-  EXPECT_NEAR(Distance(middle, Form->HorizonCentre), 0, 1e-12);
-  EXPECT_NEAR(Form->HorizonRadius, rho, 1e-12);
+  EXPECT_NEAR(Distance(middle, Form->Sphere.HorizonCentre), 0, 1e-12);
+  EXPECT_NEAR(Form->Sphere.HorizonRadius, rho, 1e-12);
 
   TVector w1{-axis.y, axis.x, 0};
   Normalize(w1);
@@ -175,8 +175,8 @@ TEST_F(DrawPipelineTest, StepFactorDependsOnTheAngleOnly) {
   };
   for (const char* radius : {"0.5", "0.05", "1.5"}) {
     DrawPlane(radius);
-    ASSERT_DOUBLE_EQ(Form->Radius, std::stod(radius));
-    const double R = Form->Radius;
+    ASSERT_DOUBLE_EQ(Form->Sphere.Radius, std::stod(radius));
+    const double R = Form->Sphere.Radius;
     for (const auto& c : cases) {
       const TParameterPair a{R * c.a.u, R * c.a.v}, b{R * c.b.u, R * c.b.v};
       EXPECT_NEAR(Form->SuggestFactor(a, b), c.factor, 1e-9)
@@ -389,7 +389,7 @@ TEST_F(DrawPipelineTest, RepaintRebuildsTheSamePictures) {
 
 TEST_F(DrawPipelineTest, VerticalLineOfSightUsesFixedAxes) {
   DrawPlane("0.5");
-  Form->SphereEye = {Form->Centre.x, Form->Centre.y, Form->Centre.z - 10};
+  Form->SphereEye = {Form->Sphere.Centre.x, Form->Sphere.Centre.y, Form->Sphere.Centre.z - 10};
   ASSERT_TRUE(Form->ComputeSphereData());
   EXPECT_EQ(Form->ViewDir.z, 1);
   EXPECT_EQ(Form->ViewRight.x, 1);

@@ -72,7 +72,7 @@ TEST_F(EdgeCursorsTest, DraggingACursorSetsItsParameterAlongTheTrackAndDrawsLive
     DrawWithAllParameters();
     const TVector eye = Form->Renderer->Eye;
     const double zoom = Form->Renderer->Zoom;
-    const TVector centre = Form->Centre;
+    const TVector centre = Form->Sphere.Centre;
 
     Grab(c.cursor);
     DragAlongTrack(c.cursor, c.position);
@@ -91,10 +91,10 @@ TEST_F(EdgeCursorsTest, DraggingACursorSetsItsParameterAlongTheTrackAndDrawsLive
     const SurfaceVertex& corner = Form->Renderer->Vertices[40][40];  // u = v = 1
     EXPECT_NEAR(corner.Position.z, p + q + r + s, 1e-12);
     // The curve is traced again about the centre as it was.
-    EXPECT_EQ(Form->Centre.z, centre.z);
+    EXPECT_EQ(Form->Sphere.Centre.z, centre.z);
     ASSERT_GT(Form->NodeCount(), 10);
     for (int k = 1; k <= Form->NodeCount(); ++k)
-      ASSERT_NEAR(Distance(Form->Nodes[k].P, centre), Form->Radius, 1e-6) << k;
+      ASSERT_NEAR(Distance(Form->Nodes[k].P, centre), Form->Sphere.Radius, 1e-6) << k;
     Let(c.cursor);
   }
 }

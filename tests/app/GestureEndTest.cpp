@@ -84,7 +84,7 @@ class GestureEndTest : public FormFixture {
   }
 
   GestureState State() const {
-    return {Form->Radius, Form->PlaneScale, Form->Surface.ParamValue[0], Form->Renderer->AxisX,
+    return {Form->Sphere.Radius, Form->PlaneScale, Form->Surface.ParamValue[0], Form->Renderer->AxisX,
             Form->pCursor->x()};
   }
 

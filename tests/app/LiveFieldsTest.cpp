@@ -42,7 +42,7 @@ class LiveFieldsTest : public FormFixture {
 TEST_F(LiveFieldsTest, TypingARadiusDrawsAtEveryKeyThatLeavesANumber) {
   DrawPlane("0.5");
   Type(TBasicSurfForm::TagRadius, "0.7");
-  ASSERT_EQ(Form->Radius, 0.7);
+  ASSERT_EQ(Form->Sphere.Radius, 0.7);
   QLineEdit* field = Form->radiusEdit;
   field->selectAll();
   const struct Step {
@@ -68,7 +68,7 @@ TEST_F(LiveFieldsTest, TypingARadiusDrawsAtEveryKeyThatLeavesANumber) {
     EXPECT_EQ(Form->DrawButton->isEnabled(), step.enabled);
     EXPECT_EQ(DrawCaptionColour(), step.colour);
     EXPECT_EQ(Form->DrawButton->text(), "Draw");
-    EXPECT_EQ(Form->Radius, step.radius);
+    EXPECT_EQ(Form->Sphere.Radius, step.radius);
     EXPECT_EQ(Form->NodeCount() > 0, step.curve);
     EXPECT_EQ(StatusText(), "");
     EXPECT_EQ(BeepCount(), beeps);
@@ -157,7 +157,7 @@ TEST_F(LiveFieldsTest, ValuesTypedWhileDrawnGoThroughTheWholeDraw) {
     EXPECT_EQ(BeepCount(), beeps + c.beeps);
     EXPECT_EQ(DrawCaptionColour(), c.drawn ? Navy : Red);
     if (c.drawn) {
-      EXPECT_DOUBLE_EQ(Form->Centre.x, 0.5);
+      EXPECT_DOUBLE_EQ(Form->Sphere.Centre.x, 0.5);
     }
   }
 }
@@ -275,7 +275,7 @@ TEST_F(LiveFieldsTest, CutAndPasteThroughTheEditMenuInALiveFieldDrawLikeAKeyRele
     field->selectAll();
     (Form.get()->*c.command)->trigger();
     EXPECT_EQ(Form->Surface.ParamValue[0], c.p);
-    EXPECT_EQ(Form->Radius, c.radius);
+    EXPECT_EQ(Form->Sphere.Radius, c.radius);
     // The whole form is read again, as at a key release.
     EXPECT_EQ(Form->Renderer->CellsU, 20);
     EXPECT_EQ(DrawCaptionColour(), Navy);

@@ -193,12 +193,12 @@ TEST_F(Mouse3DTest, LeftPressOnTheSurfacePlacesTheCentre) {
   ASSERT_TRUE(ShowsSurface(pixel));
   Press(View(), Qt::LeftButton, pixel);
   EXPECT_TRUE(Form->LeftDrag);
-  const TParameterPair uv = Form->CentreUV;
+  const TParameterPair uv = Form->Sphere.CentreUV;
   EXPECT_NE(uv.u, 0);
   EXPECT_NE(uv.v, 0);
-  EXPECT_EQ(Form->Centre.x, uv.u);
-  EXPECT_EQ(Form->Centre.y, uv.v);
-  EXPECT_EQ(Form->Centre.z, 0);
+  EXPECT_EQ(Form->Sphere.Centre.x, uv.u);
+  EXPECT_EQ(Form->Sphere.Centre.y, uv.v);
+  EXPECT_EQ(Form->Sphere.Centre.z, 0);
   EXPECT_EQ(Form->centerUEdit->text().toStdString(), FixedText(4, uv.u));
   EXPECT_EQ(Form->centerVEdit->text().toStdString(), FixedText(4, uv.v));
   EXPECT_EQ(Form->EditFStrings[21], Form->centerUEdit->text());
@@ -229,7 +229,7 @@ TEST_F(Mouse3DTest, LeftPressStartsNothingOffTheSurfaceUnlessTheRightButtonIsHel
 TEST_F(Mouse3DTest, LeftDragSetsTheRadiusFromTheSightLineAndTracesAtEveryMove) {
   DrawPlane("0.5");
   Press(View(), Qt::LeftButton, ViewCentre);
-  const TVector centre = Form->Centre;
+  const TVector centre = Form->Sphere.Centre;
 
   // On the surface: the sight line through the pointer passes the surface
   // point shown there.
@@ -238,7 +238,7 @@ TEST_F(Mouse3DTest, LeftDragSetsTheRadiusFromTheSightLineAndTracesAtEveryMove) {
   TVector shown;
   ASSERT_TRUE(Renderer().PickPoint({onSurface.x(), onSurface.y()}, uv, shown));
   DragTo(View(), onSurface);
-  const double radius = Form->Radius;
+  const double radius = Form->Sphere.Radius;
   EXPECT_NEAR(radius, DistanceToLine(centre, Renderer().Eye, shown), 0.01 * radius);
   EXPECT_EQ(Form->radiusEdit->text().toStdString(), FixedText(4, radius));
   EXPECT_EQ(Form->EditFStrings[23], Form->radiusEdit->text());
@@ -247,16 +247,16 @@ TEST_F(Mouse3DTest, LeftDragSetsTheRadiusFromTheSightLineAndTracesAtEveryMove) {
   ASSERT_GT(Form->NodeCount(), 50);
   for (int i = 1; i <= Form->NodeCount(); ++i) {
     const TParameterPair& p = Form->Nodes[i].UV;
-    ASSERT_NEAR(std::hypot(p.u - Form->CentreUV.u, p.v - Form->CentreUV.v), radius, 1e-6) << i;
+    ASSERT_NEAR(std::hypot(p.u - Form->Sphere.CentreUV.u, p.v - Form->Sphere.CentreUV.v), radius, 1e-6) << i;
   }
 
   // A move of one pixel counts.
   DragTo(View(), {261, 200});
-  EXPECT_GT(Form->Radius, radius);
+  EXPECT_GT(Form->Sphere.Radius, radius);
   // Off the surface the radius still follows the pointer.
   ASSERT_FALSE(ShowsSurface(ViewCorner));
   DragTo(View(), ViewCorner);
-  const double offSurface = Form->Radius;
+  const double offSurface = Form->Sphere.Radius;
   EXPECT_GT(offSurface, 2 * radius);
   EXPECT_EQ(Form->radiusEdit->text().toStdString(), FixedText(4, offSurface));
 
@@ -360,9 +360,9 @@ TEST_F(Mouse3DTest, AClickWithoutADragShowsTheSphereOfTheFieldsAboutTheNewCentre
   const QPoint pixel(150, 230);
   Press(View(), Qt::LeftButton, pixel);
   Release(View(), Qt::LeftButton, pixel);
-  const TParameterPair centre = Form->CentreUV;
+  const TParameterPair centre = Form->Sphere.CentreUV;
   ASSERT_GT(std::hypot(centre.u, centre.v), 0.1);
-  EXPECT_EQ(Form->Radius, 0.5);
+  EXPECT_EQ(Form->Sphere.Radius, 0.5);
   ASSERT_GT(Form->NodeCount(), 50);
   for (int i = 1; i <= Form->NodeCount(); ++i) {
     const TParameterPair& p = Form->Nodes[i].UV;

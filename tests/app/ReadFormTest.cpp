@@ -113,7 +113,7 @@ TEST_F(ReadFormTest, GridIsClampedAndRadiusMadePositive) {
     Type(23, c.radius);
     ASSERT_EQ(Form->ReadForm(), 1);
     EXPECT_EQ(Form->Surface.GridSize, c.size);
-    EXPECT_DOUBLE_EQ(Form->Radius, c.value);
+    EXPECT_DOUBLE_EQ(Form->Sphere.Radius, c.value);
   }
   EXPECT_EQ(Form->EditFStrings[8], "64");
   EXPECT_EQ(Form->radiusEdit->text(), "pi/4");

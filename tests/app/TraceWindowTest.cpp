@@ -17,7 +17,7 @@ std::vector<TParameterPair> ReferencePoints(TBasicSurfForm& form, int n) {
   const auto f = [&](double u, double v) {
     TVector P;
     form.SurfacePoint(P, u, v);
-    return Distance(P, form.Centre) - form.Radius;
+    return Distance(P, form.Sphere.Centre) - form.Sphere.Radius;
   };
   const double du = (form.Surface.UVMax.u - form.Surface.UVMin.u) / n,
                dv = (form.Surface.UVMax.v - form.Surface.UVMin.v) / n;
@@ -146,7 +146,7 @@ TEST_F(TraceWindowTest, NoCurveIsTracedWhileTheSphereIsRefused) {
   ClickDraw();
   ASSERT_GT(Form->NodeCount(), 10);
   Type(TBasicSurfForm::TagRadius, "0.01");
-  ASSERT_DOUBLE_EQ(Form->Radius, 0.01);
+  ASSERT_DOUBLE_EQ(Form->Sphere.Radius, 0.01);
   EXPECT_EQ(Form->NodeCount(), 0);
   const int moved = Form->pCursor->x() + 30;
   PressPCursor();

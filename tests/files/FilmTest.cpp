@@ -288,7 +288,7 @@ class FilmCommand : public FilmFolder {
 
 TEST_F(FilmCommand, CancellingKeepsTheFramesWrittenAndTheWindowAsItWas) {
   const QString radiusText = Form.radiusEdit->text();
-  const double radius = Form.Radius;
+  const double radius = Form.Sphere.Radius;
   const int nodes = Form.NodeCount();
   const QImage curveView = Form.drawing2D->Surface().copy();
 
@@ -330,7 +330,7 @@ TEST_F(FilmCommand, CancellingKeepsTheFramesWrittenAndTheWindowAsItWas) {
   // root of 2, between them.
   EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith("Cancelled after 2 of 6 frames; they stay in"))
       << Form.InfoBar->currentMessage().toStdString();
-  EXPECT_EQ(Form.Radius, radius);
+  EXPECT_EQ(Form.Sphere.Radius, radius);
   EXPECT_EQ(Form.radiusEdit->text(), radiusText);
   EXPECT_EQ(Form.EditFStrings[TagRadius], radiusText);
   EXPECT_EQ(Form.NodeCount(), nodes);
