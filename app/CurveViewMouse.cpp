@@ -18,19 +18,19 @@ void TBasicSurfForm::ConnectCurveViewMouse() {
 
 void TBasicSurfForm::OnMouseDown2D(TShiftState shift, int X, int Y) {
   if (!(shift & ssLeft)) return;
-  DownPt = LastPt = CurrentPt = {X, Y};
-  LeftDrag = true;
+  Drag.DownPt = Drag.LastPt = Drag.CurrentPt = {X, Y};
+  Drag.LeftDrag = true;
 }
 
-void TBasicSurfForm::OnMouseUp2D() { LeftDrag = false; }
+void TBasicSurfForm::OnMouseUp2D() { Drag.LeftDrag = false; }
 
 void TBasicSurfForm::OnMouseMove2D(TShiftState shift, int X, int Y) {
   EndGesturesWithoutButton(shift);
-  CurrentPt = {X, Y};
-  if (!(LeftDrag && MovedBeyondThreshold(LastPt, CurrentPt))) return;
-  const int dx = LastPt.x - X, dy = LastPt.y - Y;
+  Drag.CurrentPt = {X, Y};
+  if (!(Drag.LeftDrag && MovedBeyondThreshold(Drag.LastPt, Drag.CurrentPt))) return;
+  const int dx = Drag.LastPt.x - X, dy = Drag.LastPt.y - Y;
   if (ViewMode == ModeSphere) {
-    MoveSphere(LastPt, CurrentPt);
+    MoveSphere(Drag.LastPt, Drag.CurrentPt);
   } else if (shift & ssCtrl) {
     StereoCentre = {StereoCentre.x - dx, StereoCentre.y - dy};
     PlaneOrigin = {PlaneOrigin.x - dx, PlaneOrigin.y - dy};
@@ -48,7 +48,7 @@ void TBasicSurfForm::OnMouseMove2D(TShiftState shift, int X, int Y) {
       DrawCurve2D(drawing2D->Canvas(), Rect2D);
     }
   }
-  LastPt = CurrentPt;
+  Drag.LastPt = Drag.CurrentPt;
 }
 
 // Turns the sphere view's camera about the centre so that the sphere point

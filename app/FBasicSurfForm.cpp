@@ -128,10 +128,7 @@ void TBasicSurfForm::OnCreateBasicForm() {
   Nodes[0].Start = 0;
   Sphere.HorizonRadius = 0;
 
-  DataSaved = RightDrag = LeftDrag = false;
-  CursorDrag.fill(false);
-  CursorMoved.fill(false);
-  SurfaceReady = false;
+  ResetInteraction();
   PrintingNow = false;
 
   Projector = &TBasicSurfForm::StereoProj;

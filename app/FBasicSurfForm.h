@@ -272,9 +272,6 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   TSurfaceDefinition Surface;
   TSphereState Sphere;
   TParameterPair TraceLow, TraceHigh;
-  TParameterPair PickedUV;
-  TVector PickedP;
-  TPixelPoint DownPt, LastPt, CurrentPt;
 
   // Camera of the sphere view
   TVector SphereEye;
@@ -287,7 +284,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   TRealPoint StereoCentre;
   double PlaneScale = 0;
   TRealPoint PlaneOrigin;
-  std::array<std::int32_t, 4> CursorGrab{};
+  TDragState Drag;
 
   // View and interaction state
   std::unique_ptr<TRenderSurface> Renderer;
@@ -297,8 +294,6 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   using TProjector = void (TBasicSurfForm::*)(TRealPoint&, const Node3D&);
   TProjector Projector = nullptr;
   bool SurfaceReady = false;
-  bool RightDrag = false, LeftDrag = false;
-  std::array<bool, 4> CursorDrag{}, CursorMoved{};
   bool DataSaved = false, PrintingNow = false;
   QString CurrentFileName;
   // A field was typed in since the form was last read without a fault.
@@ -360,6 +355,10 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectCurveViewMouse();
   void ConnectGestureEnd();
   void ShowSphereAboutNewCentre();
+  // Ends every drag without its release's work, marks the definition as not
+  // saved and the views as showing no picture: the start, and every reading
+  // of the form, leave the window so.
+  void ResetInteraction();
   void EndCursorDrags();
   bool PickSurface(const TPixelPoint& pixel, TParameterPair& uv, TVector& P);
   void ShowPointUnderMouse(const TPixelPoint& pixel);

@@ -33,3 +33,16 @@ struct TSphereState {
   TVector HorizonCentre;
   double HorizonRadius = 0;
 };
+
+// The mouse's gestures: the point picked on the surface, the points of the
+// drag under way, and which drag that is, in either view or of an edge
+// cursor (p, q, r, s).
+struct TDragState {
+  TParameterPair PickedUV;
+  TVector PickedP;
+  TPixelPoint DownPt, LastPt, CurrentPt;
+  bool RightDrag = false, LeftDrag = false;
+  std::array<bool, 4> CursorDrag{}, CursorMoved{};
+  // The last accepted left (p, r) or top (q, s) of each edge cursor.
+  std::array<std::int32_t, 4> CursorGrab{};
+};

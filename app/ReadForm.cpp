@@ -126,10 +126,7 @@ std::uint8_t TBasicSurfForm::ReadForm() {
 
   FormRead = result == 1;
   if (FormRead) FieldsTyped = false;
-  DataSaved = RightDrag = LeftDrag = false;
-  CursorDrag.fill(false);
-  CursorMoved.fill(false);
-  SurfaceReady = false;
+  ResetInteraction();
   return result;
 }
 

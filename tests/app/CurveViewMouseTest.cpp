@@ -48,7 +48,7 @@ TEST_F(CurveViewMouseTest, MovesOfFourPixelsOrLessDoNothingInEveryMode) {
     DragTo(View(), Middle + QPoint(4, -1));
     EXPECT_TRUE(Form->StereoScale != flat.stereoScale || Form->ViewDir.x != viewDir.x);
     Release(View(), Qt::LeftButton, Middle + QPoint(4, -1));
-    EXPECT_FALSE(Form->LeftDrag);
+    EXPECT_FALSE(Form->Drag.LeftDrag);
   }
 }
 

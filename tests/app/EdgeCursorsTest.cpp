@@ -122,7 +122,7 @@ TEST_F(EdgeCursorsTest, ReleaseTracesAgainOnlyAfterTheCursorMoved) {
     Form->Nodes[0].Start = 0;
     Let(0);
     EXPECT_EQ(Form->NodeCount() > 0, c.traced);
-    EXPECT_FALSE(Form->CursorDrag[0]);
+    EXPECT_FALSE(Form->Drag.CursorDrag[0]);
   }
 }
 
@@ -216,7 +216,7 @@ TEST_F(EdgeCursorsTest, CursorTurnsRedUnderThePointerAndMaroonWhenItLeaves) {
   // Any button colours the cursor; only the left one drags it.
   Grab(1, Qt::RightButton);
   EXPECT_EQ(Colour(1), Red);
-  EXPECT_FALSE(Form->CursorDrag[1]);
+  EXPECT_FALSE(Form->Drag.CursorDrag[1]);
   const int start = Position(1);
   DragAlongTrack(1, start + 20);
   EXPECT_EQ(Position(1), start);

@@ -89,8 +89,8 @@ class GestureEndTest : public FormFixture {
   }
 
   bool AnyGestureUnderWay() const {
-    return Form->LeftDrag || Form->RightDrag || Form->CursorDrag[0] || Form->CursorDrag[1] ||
-           Form->CursorDrag[2] || Form->CursorDrag[3];
+    return Form->Drag.LeftDrag || Form->Drag.RightDrag || Form->Drag.CursorDrag[0] ||
+           Form->Drag.CursorDrag[1] || Form->Drag.CursorDrag[2] || Form->Drag.CursorDrag[3];
   }
 };
 

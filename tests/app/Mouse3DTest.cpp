@@ -72,13 +72,13 @@ TEST_F(Mouse3DTest, HoverNamesThePointUnderThePointerOnlyOnADrawnSurface) {
     Form->InfoBar->showMessage(kept);
     const int beeps = BeepCount();
     // A move in the middle of a drag carries the drag's button.
-    if (Form->RightDrag) {
+    if (Form->Drag.RightDrag) {
       DragTo(View(), c.pixel);
     } else {
       Hover(View(), c.pixel);
     }
     const QString shown = StatusText();
-    if (Form->RightDrag) Release(View(), Qt::RightButton, c.pixel);
+    if (Form->Drag.RightDrag) Release(View(), Qt::RightButton, c.pixel);
     if (!c.named) {
       EXPECT_EQ(shown, kept);
       continue;
@@ -152,7 +152,7 @@ TEST_F(Mouse3DTest, ViewDragEndsWithAFullPictureAndAClearStatusLine) {
   Release(View(), Qt::RightButton, {250, 200});
 
   EXPECT_EQ(StatusText(), "");
-  EXPECT_FALSE(Form->RightDrag);
+  EXPECT_FALSE(Form->Drag.RightDrag);
   // The picture is rasterised again with the full filler, with both overlays
   // (the curve is the only white).
   EXPECT_TRUE(Renderer().MapsValid);
@@ -192,7 +192,7 @@ TEST_F(Mouse3DTest, LeftPressOnTheSurfacePlacesTheCentre) {
   const QPoint pixel(150, 230);
   ASSERT_TRUE(ShowsSurface(pixel));
   Press(View(), Qt::LeftButton, pixel);
-  EXPECT_TRUE(Form->LeftDrag);
+  EXPECT_TRUE(Form->Drag.LeftDrag);
   const TParameterPair uv = Form->Sphere.CentreUV;
   EXPECT_NE(uv.u, 0);
   EXPECT_NE(uv.v, 0);
@@ -206,22 +206,22 @@ TEST_F(Mouse3DTest, LeftPressOnTheSurfacePlacesTheCentre) {
   // Distances are measured to the new centre for the radius drag.
   EXPECT_FLOAT_EQ(Renderer().Vertices[20][20].Dist2, static_cast<float>(uv.u * uv.u + uv.v * uv.v));
   Release(View(), Qt::LeftButton, pixel);
-  EXPECT_FALSE(Form->LeftDrag);
+  EXPECT_FALSE(Form->Drag.LeftDrag);
 }
 
 TEST_F(Mouse3DTest, LeftPressStartsNothingOffTheSurfaceUnlessTheRightButtonIsHeld) {
   DrawPlane("0.5");
   ASSERT_FALSE(ShowsSurface(ViewCorner));
   Press(View(), Qt::LeftButton, ViewCorner);
-  EXPECT_FALSE(Form->LeftDrag);
-  EXPECT_FALSE(Form->RightDrag);
+  EXPECT_FALSE(Form->Drag.LeftDrag);
+  EXPECT_FALSE(Form->Drag.RightDrag);
   EXPECT_EQ(Form->centerUEdit->text(), "0");
   Release(View(), Qt::LeftButton, ViewCorner);
 
   Press(View(), Qt::RightButton, ViewCorner);
   Press(View(), Qt::LeftButton, ViewCorner);
-  EXPECT_FALSE(Form->LeftDrag);
-  EXPECT_TRUE(Form->RightDrag);
+  EXPECT_FALSE(Form->Drag.LeftDrag);
+  EXPECT_TRUE(Form->Drag.RightDrag);
   Release(View(), Qt::LeftButton, ViewCorner);
   Release(View(), Qt::RightButton, ViewCorner);
 }
@@ -268,7 +268,7 @@ TEST_F(Mouse3DTest, LeftDragSetsTheRadiusFromTheSightLineAndTracesAtEveryMove) {
   EXPECT_EQ(Form->NodeCount(), nodes);
   EXPECT_EQ(Form->Nodes[1].P.x, firstNode.x);
   Release(View(), Qt::LeftButton, ViewCentre);
-  EXPECT_FALSE(Form->LeftDrag);
+  EXPECT_FALSE(Form->Drag.LeftDrag);
 }
 
 // After a Draw that failed, the renderer still holds a grid: the last one
@@ -298,7 +298,7 @@ TEST_F(Mouse3DTest, ViewDragShowsNothingWhileNoSurfaceIsDrawn) {
     DragTo(View(), {250, 200});
     Release(View(), Qt::RightButton, {250, 200});
 
-    EXPECT_FALSE(Form->RightDrag);
+    EXPECT_FALSE(Form->Drag.RightDrag);
     EXPECT_TRUE(SameAxes(Renderer(), axes));
     EXPECT_EQ(StatusText().toStdString(), message.toStdString());
     const QImage& view = Form->Drawing3D->Surface();
@@ -315,7 +315,7 @@ TEST_F(Mouse3DTest, NoSurfacePointIsEvaluatedAfterAFormulaFailedToCompile) {
   Press(View(), Qt::LeftButton, ViewCentre);
   DragTo(View(), {260, 200});
   Release(View(), Qt::LeftButton, {260, 200});
-  EXPECT_FALSE(Form->LeftDrag);
+  EXPECT_FALSE(Form->Drag.LeftDrag);
   EXPECT_EQ(Form->centerUEdit->text(), "0");
   EXPECT_EQ(Form->radiusEdit->text(), "0.5");
   EXPECT_EQ(StatusText(), message);
