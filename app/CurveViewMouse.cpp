@@ -32,8 +32,8 @@ void TBasicSurfForm::OnMouseMove2D(TShiftState shift, int X, int Y) {
   if (ViewMode == ModeSphere) {
     MoveSphere(Drag.LastPt, Drag.CurrentPt);
   } else if (shift & ssCtrl) {
-    StereoCentre = {StereoCentre.x - dx, StereoCentre.y - dy};
-    PlaneOrigin = {PlaneOrigin.x - dx, PlaneOrigin.y - dy};
+    CurveView.StereoCentre = {CurveView.StereoCentre.x - dx, CurveView.StereoCentre.y - dy};
+    CurveView.PlaneOrigin = {CurveView.PlaneOrigin.x - dx, CurveView.PlaneOrigin.y - dy};
     DrawCurve2D(drawing2D->Canvas(), Rect2D);
   } else {
     // Moving up by n pixels enlarges by (492 + 2n)/492, about the projection
@@ -43,8 +43,8 @@ void TBasicSurfForm::OnMouseMove2D(TShiftState shift, int X, int Y) {
     const int stretched = 2 * dy + View2DSize;
     if (stretched > 0) {
       const double f = static_cast<double>(stretched) / View2DSize;
-      StereoScale *= f;
-      PlaneScale *= f;
+      CurveView.StereoScale *= f;
+      CurveView.PlaneScale *= f;
       DrawCurve2D(drawing2D->Canvas(), Rect2D);
     }
   }
@@ -64,15 +64,17 @@ void TBasicSurfForm::MoveSphere(const TPixelPoint& from, const TPixelPoint& to) 
   const double c = DotProduct(b, m);
   // Reflect in the plane normal to b, then in the plane normal to m: the
   // rotation that carries b onto a.
-  for (TVector* X : {&ViewRight, &ViewUp, &ViewDir}) {
+  for (TVector* X : {&CurveView.ViewRight, &CurveView.ViewUp, &CurveView.ViewDir}) {
     const double bX = DotProduct(b, *X);
     *X = Add(Sub(*X, Scale(2 * bX, b)), Scale(2 * (2 * bX * c - DotProduct(m, *X)), m));
   }
   // The eye turns about the centre at its old distance.
-  EyeInFrame = {DotProduct(Sphere.Centre, ViewRight), DotProduct(Sphere.Centre, ViewUp),
-                DotProduct(Sphere.Centre, ViewDir) - EyeDistance};
-  SphereEye = Add(Add(Scale(EyeInFrame.x, ViewRight), Scale(EyeInFrame.y, ViewUp)),
-                  Scale(EyeInFrame.z, ViewDir));
+  CurveView.EyeInFrame = {DotProduct(Sphere.Centre, CurveView.ViewRight),
+                          DotProduct(Sphere.Centre, CurveView.ViewUp),
+                          DotProduct(Sphere.Centre, CurveView.ViewDir) - CurveView.EyeDistance};
+  CurveView.SphereEye = Add(Add(Scale(CurveView.EyeInFrame.x, CurveView.ViewRight),
+                                Scale(CurveView.EyeInFrame.y, CurveView.ViewUp)),
+                            Scale(CurveView.EyeInFrame.z, CurveView.ViewDir));
   TCanvas& canvas = drawing2D->Canvas();
   canvas.FillRect(Rect2D);
   DrawOnSphere(canvas, Rect2D);

@@ -71,7 +71,7 @@ void TBasicSurfForm::SurfaceDerivatives(TVector& P, TVector& Pu, TVector& Pv, do
 
 void TBasicSurfForm::OnDrawIt() {
   const std::uint8_t read = ReadForm();
-  Nodes[0].Start = 0;
+  Curve.Nodes[0].Start = 0;
   Sphere.HorizonRadius = 0;
   drawing2D->Canvas().FillRect(Rect2D);
   if (read != 1) {
@@ -93,7 +93,7 @@ void TBasicSurfForm::OnDrawIt() {
   SaveAs1->setEnabled(true);
   SetDrawingParameters();
   Drawing3D->Canvas().Draw(0, 0, Renderer->Bitmap);
-  SphereEye = Renderer->Eye;
+  CurveView.SphereEye = Renderer->Eye;
   SurfacePoint(Sphere.Centre, Sphere.CentreUV.u, Sphere.CentreUV.v);
   Renderer->MeasureDistances(Sphere.Centre);
   Sphere.ArcStep = Sphere.Radius / ArcStepsPerRadius;
@@ -115,10 +115,10 @@ void TBasicSurfForm::RenderDefinedSurface(bool newView, std::string& errorText) 
 
 // The u range fills the curve view; u and v share one scale.
 void TBasicSurfForm::SetDrawingParameters() {
-  StereoScale = DrawnStereoScale;
-  StereoCentre = {View2DMiddle, View2DMiddle};
-  PlaneScale = View2DSize / (Surface.UVMax.u - Surface.UVMin.u);
-  PlaneOrigin = {-Surface.UVMin.u * PlaneScale, Surface.UVMax.v * PlaneScale};
+  CurveView.StereoScale = DrawnStereoScale;
+  CurveView.StereoCentre = {View2DMiddle, View2DMiddle};
+  CurveView.PlaneScale = View2DSize / (Surface.UVMax.u - Surface.UVMin.u);
+  CurveView.PlaneOrigin = {-Surface.UVMin.u * CurveView.PlaneScale, Surface.UVMax.v * CurveView.PlaneScale};
 }
 
 // The silhouette circle seen from the renderer's eye, and the camera of the
@@ -133,7 +133,7 @@ bool TBasicSurfForm::ComputeSphereData() {
   if (!(Renderer->BoxDiagonal * SmallestSphereRatio < R)) return false;
 
   const double d2 = SquaredDistance(C, E);
-  const TVector W = Sub(C, SphereEye);
+  const TVector W = Sub(C, CurveView.SphereEye);
   const double eyeDistance = Norm(W);
   if (!(std::sqrt(d2) > R && eyeDistance > R)) return false;
 
@@ -145,24 +145,26 @@ bool TBasicSurfForm::ComputeSphereData() {
   Sphere.HorizonRadius = t * R / d;
   Sphere.HorizonCentre = Add(Scale(1 - Sphere.Radius2 / d2, C), Scale(Sphere.Radius2 / d2, E));
 
-  EyeDistance = eyeDistance;
-  EyeDistance2 = EyeDistance * EyeDistance;
-  TangentLength = std::sqrt(std::abs(EyeDistance2 - Sphere.Radius2));
-  ViewDir = Scale(1 / EyeDistance, W);
+  CurveView.EyeDistance = eyeDistance;
+  CurveView.EyeDistance2 = CurveView.EyeDistance * CurveView.EyeDistance;
+  CurveView.TangentLength = std::sqrt(std::abs(CurveView.EyeDistance2 - Sphere.Radius2));
+  CurveView.ViewDir = Scale(1 / CurveView.EyeDistance, W);
 
-  const double h = std::hypot(ViewDir.x, ViewDir.y);
+  const double h = std::hypot(CurveView.ViewDir.x, CurveView.ViewDir.y);
   if (h > VerticalViewLimit) {
-    ViewRight = {ViewDir.y / h, -ViewDir.x / h, 0};
-    ViewUp = {-ViewRight.y * ViewDir.z, ViewRight.x * ViewDir.z, -h};  // ViewDir x ViewRight
+    CurveView.ViewRight = {CurveView.ViewDir.y / h, -CurveView.ViewDir.x / h, 0};
+    CurveView.ViewUp = {-CurveView.ViewRight.y * CurveView.ViewDir.z,
+                        CurveView.ViewRight.x * CurveView.ViewDir.z, -h};  // ViewDir x ViewRight
   } else {
-    ViewRight = {1, 0, 0};
-    ViewUp = {0, -1, 0};
+    CurveView.ViewRight = {1, 0, 0};
+    CurveView.ViewUp = {0, -1, 0};
   }
-  EyeInFrame = {DotProduct(SphereEye, ViewRight), DotProduct(SphereEye, ViewUp),
-                DotProduct(SphereEye, ViewDir)};
-  ViewCentre = {View2DMiddle, View2DMiddle};
-  SphereScale = std::sqrt(EyeDistance2 - Sphere.Radius2) * SilhouettePixels / R;
-  SphereScale2 = SphereScale * SphereScale;
+  CurveView.EyeInFrame = {DotProduct(CurveView.SphereEye, CurveView.ViewRight),
+                          DotProduct(CurveView.SphereEye, CurveView.ViewUp),
+                          DotProduct(CurveView.SphereEye, CurveView.ViewDir)};
+  CurveView.ViewCentre = {View2DMiddle, View2DMiddle};
+  CurveView.SphereScale = std::sqrt(CurveView.EyeDistance2 - Sphere.Radius2) * SilhouettePixels / R;
+  CurveView.SphereScale2 = CurveView.SphereScale * CurveView.SphereScale;
   Sphere.Accepted = true;
   return true;
 }
@@ -172,25 +174,24 @@ bool TBasicSurfForm::ComputeSphereData() {
 // inverted; then there is no curve, and none while the sphere is refused:
 // the tracer would measure against a sphere that is not the one shown.
 void TBasicSurfForm::TraceAndShow() {
-  Nodes[0].Start = 0;
-  Renderer->ParameterWindow(TraceLow, TraceHigh, Sphere.Radius);
-  if (Sphere.Accepted && TraceLow.u < TraceHigh.u && TraceLow.v < TraceHigh.v) {
+  Curve.Nodes[0].Start = 0;
+  Renderer->ParameterWindow(Curve.TraceLow, Curve.TraceHigh, Sphere.Radius);
+  if (Sphere.Accepted && Curve.TraceLow.u < Curve.TraceHigh.u && Curve.TraceLow.v < Curve.TraceHigh.v) {
     const double step =
-        std::hypot(TraceHigh.u - TraceLow.u, TraceHigh.v - TraceLow.v) / StepsPerDiagonal;
+        std::hypot(Curve.TraceHigh.u - Curve.TraceLow.u, Curve.TraceHigh.v - Curve.TraceLow.v) /
+        StepsPerDiagonal;
     // The seed search shares its work among the renderer's threads:
     // OutOfSphere and OutOfSphereGrad only read the window's state and run
     // compiled code, which any number of threads may run at once.
     ImplicitCurveLine.Workers = Renderer->Workers;
     ImplicitCurveLine.TraceCurve(
-        TraceLow, TraceHigh, 0, step, TraceGridCells, TraceSeedCells, TraceTolerance,
+        Curve.TraceLow, Curve.TraceHigh, 0, step, TraceGridCells, TraceSeedCells, TraceTolerance,
         [this](const TParameterPair& uv, int start) { AddNode(uv, start); },
         [this](TParameterPair& grad, double& value, const TParameterPair& uv) {
           OutOfSphereGrad(grad, value, uv);
         },
         [this](double& value, const TParameterPair& uv) { OutOfSphere(value, uv); },
-        [this](const TParameterPair& uvA, const TParameterPair& uvB) {
-          return SuggestFactor(uvA, uvB);
-        });
+        [this](const TParameterPair& uvA, const TParameterPair& uvB) { return SuggestFactor(uvA, uvB); });
   }
   ShowViews();
 }
@@ -212,10 +213,10 @@ void TBasicSurfForm::ShowViews() {
 void TBasicSurfForm::AddNode(const TParameterPair& uv, int start) {
   TVector P;
   SurfacePoint(P, uv.u, uv.v);
-  const int count = Nodes[0].Start + 1;
-  Nodes[0].Start = count;
-  if (count > static_cast<int>(Nodes.size()) - 1) Nodes.resize(count + NodeGrowth);
-  Nodes[count] = {uv, P, start};
+  const int count = Curve.Nodes[0].Start + 1;
+  Curve.Nodes[0].Start = count;
+  if (count > static_cast<int>(Curve.Nodes.size()) - 1) Curve.Nodes.resize(count + NodeGrowth);
+  Curve.Nodes[count] = {uv, P, start};
 }
 
 void TBasicSurfForm::OutOfSphere(double& value, const TParameterPair& uv) {

@@ -101,7 +101,7 @@ void TBasicSurfForm::ConnectFilmCommand() {
 // reaches the general error handler, after the window has gone back to the
 // value it showed.
 void TBasicSurfForm::OnExportFilm() {
-  if (PrintingNow || !SurfaceReady) return;
+  if (File.PrintingNow || !SurfaceReady) return;
   std::vector<TSweepSubject> subjects = {TSweepSubject::Radius};
   for (int i = 0; i < 4; ++i)
     if (Surface.ParamUsed[i]) subjects.push_back(ParameterSubject(i));

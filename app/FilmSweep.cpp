@@ -162,7 +162,7 @@ void TBasicSurfForm::SweepRadiusTo(double radius) {
     TraceAndShow();
     return;
   }
-  Nodes[0].Start = 0;
+  Curve.Nodes[0].Start = 0;
   Sphere.HorizonRadius = 0;
   ShowViews();
 }

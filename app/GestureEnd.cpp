@@ -36,7 +36,7 @@ void TBasicSurfForm::EndGestures() {
 }
 
 void TBasicSurfForm::ResetInteraction() {
-  DataSaved = false;
+  File.DataSaved = false;
   Drag.RightDrag = Drag.LeftDrag = false;
   Drag.CursorDrag.fill(false);
   Drag.CursorMoved.fill(false);

@@ -73,7 +73,7 @@ void TBasicSurfForm::OnMouseDown3D(TShiftState shift, int X, int Y) {
 // The sphere of the current radius about the centre just picked, so that
 // the views show the fields also after a click without a drag.
 void TBasicSurfForm::ShowSphereAboutNewCentre() {
-  Nodes[0].Start = 0;
+  Curve.Nodes[0].Start = 0;
   Sphere.HorizonRadius = 0;
   if (ComputeSphereData()) {
     TraceAndShow();

@@ -51,8 +51,8 @@ void TBasicSurfForm::DrawCurve3D(TCanvas& canvas) {
   Drawing3D->Canvas().Pen.Color = CurveColour;
   if (NodeCount() < 2) return;
   for (int i = 2; i <= NodeCount(); ++i) {
-    if (Nodes[i].Start == 0) {
-      Renderer->DrawSegment3D(canvas, Nodes[i - 1].P, Nodes[i].P, CurveStep, CurveColour);
+    if (Curve.Nodes[i].Start == 0) {
+      Renderer->DrawSegment3D(canvas, Curve.Nodes[i - 1].P, Curve.Nodes[i].P, CurveStep, CurveColour);
     }
   }
 }

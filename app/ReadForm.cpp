@@ -124,8 +124,8 @@ std::uint8_t TBasicSurfForm::ReadForm() {
     PlaceCursors(used);
   }
 
-  FormRead = result == 1;
-  if (FormRead) FieldsTyped = false;
+  File.FormRead = result == 1;
+  if (File.FormRead) File.FieldsTyped = false;
   ResetInteraction();
   return result;
 }

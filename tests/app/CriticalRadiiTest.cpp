@@ -47,12 +47,12 @@ class CriticalRadiiTest : public FormFixture {
   void ExpectCurveOnTheSphere() {
     ASSERT_GT(Form->NodeCount(), 10);
     for (int k = 1; k <= Form->NodeCount(); ++k)
-      ASSERT_NEAR(Distance(Form->Nodes[k].P, Form->Sphere.Centre), Form->Sphere.Radius, 1e-7) << k;
+      ASSERT_NEAR(Distance(Form->Curve.Nodes[k].P, Form->Sphere.Centre), Form->Sphere.Radius, 1e-7) << k;
   }
 
   int NodesOnTheEdge(double u) {
     int count = 0;
-    for (int k = 1; k <= Form->NodeCount(); ++k) count += std::fabs(Form->Nodes[k].UV.u - u) < 1e-9;
+    for (int k = 1; k <= Form->NodeCount(); ++k) count += std::fabs(Form->Curve.Nodes[k].UV.u - u) < 1e-9;
     return count;
   }
 

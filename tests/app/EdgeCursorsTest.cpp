@@ -94,7 +94,7 @@ TEST_F(EdgeCursorsTest, DraggingACursorSetsItsParameterAlongTheTrackAndDrawsLive
     EXPECT_EQ(Form->Sphere.Centre.z, centre.z);
     ASSERT_GT(Form->NodeCount(), 10);
     for (int k = 1; k <= Form->NodeCount(); ++k)
-      ASSERT_NEAR(Distance(Form->Nodes[k].P, centre), Form->Sphere.Radius, 1e-6) << k;
+      ASSERT_NEAR(Distance(Form->Curve.Nodes[k].P, centre), Form->Sphere.Radius, 1e-6) << k;
     Let(c.cursor);
   }
 }
@@ -119,7 +119,7 @@ TEST_F(EdgeCursorsTest, ReleaseTracesAgainOnlyAfterTheCursorMoved) {
     EXPECT_EQ(Position(0) != start, c.traced);
     EXPECT_EQ(Form->Surface.ParamValue[0] != value, c.traced);
     // Emptied here, the curve shows whether the release traces it again.
-    Form->Nodes[0].Start = 0;
+    Form->Curve.Nodes[0].Start = 0;
     Let(0);
     EXPECT_EQ(Form->NodeCount() > 0, c.traced);
     EXPECT_FALSE(Form->Drag.CursorDrag[0]);
@@ -241,7 +241,7 @@ TEST_F(EdgeCursorsTest, RenderFailureDuringADragClearsTheViewsAndLaterStepsOnlyW
   DragAlongTrack(0, 104);
   EXPECT_EQ(Form->pEdit->text(), "-1.5");
   EXPECT_FALSE(Form->Renderer->Rendered);
-  Form->Nodes[0].Start = 0;
+  Form->Curve.Nodes[0].Start = 0;
   Let(0);
   EXPECT_EQ(Form->NodeCount(), 0);
   EXPECT_TRUE(ViewsCleared());

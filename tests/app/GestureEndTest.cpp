@@ -84,8 +84,8 @@ class GestureEndTest : public FormFixture {
   }
 
   GestureState State() const {
-    return {Form->Sphere.Radius, Form->PlaneScale, Form->Surface.ParamValue[0], Form->Renderer->AxisX,
-            Form->pCursor->x()};
+    return {Form->Sphere.Radius, Form->CurveView.PlaneScale, Form->Surface.ParamValue[0],
+            Form->Renderer->AxisX, Form->pCursor->x()};
   }
 
   bool AnyGestureUnderWay() const {

@@ -246,7 +246,7 @@ TEST_F(Mouse3DTest, LeftDragSetsTheRadiusFromTheSightLineAndTracesAtEveryMove) {
   // radius about the centre's parameters.
   ASSERT_GT(Form->NodeCount(), 50);
   for (int i = 1; i <= Form->NodeCount(); ++i) {
-    const TParameterPair& p = Form->Nodes[i].UV;
+    const TParameterPair& p = Form->Curve.Nodes[i].UV;
     ASSERT_NEAR(std::hypot(p.u - Form->Sphere.CentreUV.u, p.v - Form->Sphere.CentreUV.v), radius, 1e-6) << i;
   }
 
@@ -262,11 +262,11 @@ TEST_F(Mouse3DTest, LeftDragSetsTheRadiusFromTheSightLineAndTracesAtEveryMove) {
 
   // A sphere too small for the surface changes nothing.
   const int nodes = Form->NodeCount();
-  const TVector firstNode = Form->Nodes[1].P;
+  const TVector firstNode = Form->Curve.Nodes[1].P;
   DragTo(View(), ViewCentre);
   EXPECT_EQ(Form->radiusEdit->text().toStdString(), FixedText(4, offSurface));
   EXPECT_EQ(Form->NodeCount(), nodes);
-  EXPECT_EQ(Form->Nodes[1].P.x, firstNode.x);
+  EXPECT_EQ(Form->Curve.Nodes[1].P.x, firstNode.x);
   Release(View(), Qt::LeftButton, ViewCentre);
   EXPECT_FALSE(Form->Drag.LeftDrag);
 }
@@ -365,7 +365,7 @@ TEST_F(Mouse3DTest, AClickWithoutADragShowsTheSphereOfTheFieldsAboutTheNewCentre
   EXPECT_EQ(Form->Sphere.Radius, 0.5);
   ASSERT_GT(Form->NodeCount(), 50);
   for (int i = 1; i <= Form->NodeCount(); ++i) {
-    const TParameterPair& p = Form->Nodes[i].UV;
+    const TParameterPair& p = Form->Curve.Nodes[i].UV;
     ASSERT_NEAR(std::hypot(p.u - centre.u, p.v - centre.v), 0.5, 1e-6) << i;
   }
 }

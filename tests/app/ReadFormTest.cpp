@@ -79,7 +79,7 @@ TEST_F(ReadFormTest, UsedParameterValuesMustLieInTheirRanges) {
 TEST_F(ReadFormTest, AFailureKeepsWhatWasReadBeforeItAndNothingAfter) {
   ASSERT_EQ(Form->ReadForm(), 1);
   Form->SurfaceReady = true;
-  Form->DataSaved = true;
+  Form->File.DataSaved = true;
   Type(4, "-2");
   Type(6, "3");  // v fails after u was read
   Type(8, "60");
@@ -93,7 +93,7 @@ TEST_F(ReadFormTest, AFailureKeepsWhatWasReadBeforeItAndNothingAfter) {
   EXPECT_EQ(Form->EditFStrings[8], "40");
   EXPECT_EQ(Form->EditFStrings[1], "v(16 u^5 - 20 u^3 + 5 u)");
   EXPECT_FALSE(Form->SurfaceReady);
-  EXPECT_FALSE(Form->DataSaved);
+  EXPECT_FALSE(Form->File.DataSaved);
 }
 
 TEST_F(ReadFormTest, GridIsClampedAndRadiusMadePositive) {

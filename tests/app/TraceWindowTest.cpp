@@ -45,8 +45,9 @@ std::vector<TParameterPair> ReferencePoints(TBasicSurfForm& form, int n) {
 // How many reference points lie farther than two of the tracer's map cells,
 // and one reference cell, from every segment of the drawn curve.
 int MissedReferencePoints(TBasicSurfForm& form, int n = 400) {
-  const double mapCell =
-      std::max(form.TraceHigh.u - form.TraceLow.u, form.TraceHigh.v - form.TraceLow.v) / 400;
+  const double mapCell = std::max(form.Curve.TraceHigh.u - form.Curve.TraceLow.u,
+                                  form.Curve.TraceHigh.v - form.Curve.TraceLow.v) /
+                         400;
   const double referenceCell =
       std::hypot(form.Surface.UVMax.u - form.Surface.UVMin.u, form.Surface.UVMax.v - form.Surface.UVMin.v) /
       n;
@@ -55,8 +56,8 @@ int MissedReferencePoints(TBasicSurfForm& form, int n = 400) {
   for (const TParameterPair& P : ReferencePoints(form, n)) {
     bool near = false;
     for (int k = 1; k <= form.NodeCount() && !near; ++k) {
-      const Node3D& b = form.Nodes[k];
-      const Node3D& a = b.Start == 1 ? b : form.Nodes[k - 1];
+      const Node3D& b = form.Curve.Nodes[k];
+      const Node3D& a = b.Start == 1 ? b : form.Curve.Nodes[k - 1];
       const double du = b.UV.u - a.UV.u, dv = b.UV.v - a.UV.v, length2 = du * du + dv * dv;
       const double t =
           length2 > 0 ? std::clamp(((P.u - a.UV.u) * du + (P.v - a.UV.v) * dv) / length2, 0.0, 1.0) : 0;
