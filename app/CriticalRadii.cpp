@@ -103,11 +103,12 @@ std::optional<TCriticalRadiiList::TBasis> TCriticalRadiiList::BasisNow() const {
   const auto add = [&](double x) { basis.Numbers.push_back(std::bit_cast<std::uint64_t>(x)); };
   // A parameter the formulas do not use changes nothing of the surface.
   for (int i = 0; i < 4; ++i)
-    if (Form.ParamUsed[i]) add(Form.ParamValue[i]);
-  for (double x : {Form.UVMin.u, Form.UVMin.v, Form.UVMax.u, Form.UVMax.v, Form.CentreUV.u, Form.CentreUV.v,
-                   Form.Centre.x, Form.Centre.y, Form.Centre.z})
+    if (Form.Surface.ParamUsed[i]) add(Form.Surface.ParamValue[i]);
+  for (double x : {Form.Surface.UVMin.u, Form.Surface.UVMin.v, Form.Surface.UVMax.u, Form.Surface.UVMax.v,
+                   Form.Sphere.CentreUV.u, Form.Sphere.CentreUV.v, Form.Sphere.Centre.x, Form.Sphere.Centre.y,
+                   Form.Sphere.Centre.z})
     add(x);
-  basis.Numbers.push_back(static_cast<std::uint64_t>(Form.GridSize));
+  basis.Numbers.push_back(static_cast<std::uint64_t>(Form.Surface.GridSize));
   return basis;
 }
 
@@ -134,9 +135,9 @@ const std::vector<TCriticalRadius>& TCriticalRadiiList::Current() {
     Form.SurfaceDerivatives(J.X, J.Xu, J.Xv, P.u, P.v);
     return J;
   };
-  search.Centre = Form.Centre;
-  search.Low = Form.UVMin;
-  search.High = Form.UVMax;
+  search.Centre = Form.Sphere.Centre;
+  search.Low = Form.Surface.UVMin;
+  search.High = Form.Surface.UVMax;
   const TRenderSurface& renderer = *Form.Renderer;
   search.CellsU = renderer.CellsU;
   search.CellsV = renderer.CellsV;

@@ -117,11 +117,11 @@ void TBasicSurfForm::FollowCriticalRadii() {
     return;
   }
   const std::vector<TCriticalRadius>& rows = CriticalRadii->Current();
-  if (CriticalRadii->Chosen && CriticalRadii->Chosen->Radius != Radius) CriticalRadii->Chosen.reset();
+  if (CriticalRadii->Chosen && CriticalRadii->Chosen->Radius != Sphere.Radius) CriticalRadii->Chosen.reset();
   if (rows.empty()) {
     CriticalRadiiWindow->ShowWithoutRows(NoneFoundText);
   } else {
-    const double parameters = std::max(UVMax.u - UVMin.u, UVMax.v - UVMin.v);
+    const double parameters = std::max(Surface.UVMax.u - Surface.UVMin.u, Surface.UVMax.v - Surface.UVMin.v);
     CriticalRadiiWindow->ShowRows(rows, CriticalRadii->Finds(), CriticalRadii->ChosenRow(),
                                   {parameters, Renderer->BoxDiagonal});
   }
@@ -142,7 +142,7 @@ void TBasicSurfForm::ReachCriticalRadius(std::size_t row, TCriticalSide side) {
   radiusEdit->setText(ExactFieldText(radius));
   radiusEdit->setCursorPosition(0);  // the number's first digits in view
   EditFStrings[TagRadius] = radiusEdit->text();
-  Radius = radius;
+  Sphere.Radius = radius;
   CriticalRadii->Chosen = TCriticalRadiiList::TChoice{row, radius};
   OnDrawIt();
 }
@@ -150,7 +150,7 @@ void TBasicSurfForm::ReachCriticalRadius(std::size_t row, TCriticalSide side) {
 void TBasicSurfForm::StepCriticalRadius(int direction) {
   if (!SurfaceReady) return;
   const std::optional<std::size_t> row =
-      SteppedRow(CriticalRadii->Current(), Radius, direction, Renderer->BoxDiagonal);
+      SteppedRow(CriticalRadii->Current(), Sphere.Radius, direction, Renderer->BoxDiagonal);
   if (row) ReachCriticalRadius(*row, CriticalRadiiWindow->Side());
 }
 

@@ -18,22 +18,22 @@ void TBasicSurfForm::ConnectCurveViewMouse() {
 
 void TBasicSurfForm::OnMouseDown2D(TShiftState shift, int X, int Y) {
   if (!(shift & ssLeft)) return;
-  DownPt = LastPt = CurrentPt = {X, Y};
-  LeftDrag = true;
+  Drag.DownPt = Drag.LastPt = Drag.CurrentPt = {X, Y};
+  Drag.LeftDrag = true;
 }
 
-void TBasicSurfForm::OnMouseUp2D() { LeftDrag = false; }
+void TBasicSurfForm::OnMouseUp2D() { Drag.LeftDrag = false; }
 
 void TBasicSurfForm::OnMouseMove2D(TShiftState shift, int X, int Y) {
   EndGesturesWithoutButton(shift);
-  CurrentPt = {X, Y};
-  if (!(LeftDrag && MovedBeyondThreshold(LastPt, CurrentPt))) return;
-  const int dx = LastPt.x - X, dy = LastPt.y - Y;
+  Drag.CurrentPt = {X, Y};
+  if (!(Drag.LeftDrag && MovedBeyondThreshold(Drag.LastPt, Drag.CurrentPt))) return;
+  const int dx = Drag.LastPt.x - X, dy = Drag.LastPt.y - Y;
   if (ViewMode == ModeSphere) {
-    MoveSphere(LastPt, CurrentPt);
+    MoveSphere(Drag.LastPt, Drag.CurrentPt);
   } else if (shift & ssCtrl) {
-    StereoCentre = {StereoCentre.x - dx, StereoCentre.y - dy};
-    PlaneOrigin = {PlaneOrigin.x - dx, PlaneOrigin.y - dy};
+    CurveView.StereoCentre = {CurveView.StereoCentre.x - dx, CurveView.StereoCentre.y - dy};
+    CurveView.PlaneOrigin = {CurveView.PlaneOrigin.x - dx, CurveView.PlaneOrigin.y - dy};
     DrawCurve2D(drawing2D->Canvas(), Rect2D);
   } else {
     // Moving up by n pixels enlarges by (492 + 2n)/492, about the projection
@@ -43,12 +43,12 @@ void TBasicSurfForm::OnMouseMove2D(TShiftState shift, int X, int Y) {
     const int stretched = 2 * dy + View2DSize;
     if (stretched > 0) {
       const double f = static_cast<double>(stretched) / View2DSize;
-      StereoScale *= f;
-      PlaneScale *= f;
+      CurveView.StereoScale *= f;
+      CurveView.PlaneScale *= f;
       DrawCurve2D(drawing2D->Canvas(), Rect2D);
     }
   }
-  LastPt = CurrentPt;
+  Drag.LastPt = Drag.CurrentPt;
 }
 
 // Turns the sphere view's camera about the centre so that the sphere point
@@ -56,7 +56,7 @@ void TBasicSurfForm::OnMouseMove2D(TShiftState shift, int X, int Y) {
 // (one too small, say) there is no camera to turn: its frame would collapse
 // the eye onto the origin for every later sphere.
 void TBasicSurfForm::MoveSphere(const TPixelPoint& from, const TPixelPoint& to) {
-  const bool sphereSetUp = HorizonRadius > 0;
+  const bool sphereSetUp = Sphere.HorizonRadius > 0;
   TVector a, b;
   if (!sphereSetUp || !DefineUnitVector(from, a) || !DefineUnitVector(to, b)) return;
   const TVector sum = Add(a, b);
@@ -64,15 +64,17 @@ void TBasicSurfForm::MoveSphere(const TPixelPoint& from, const TPixelPoint& to) 
   const double c = DotProduct(b, m);
   // Reflect in the plane normal to b, then in the plane normal to m: the
   // rotation that carries b onto a.
-  for (TVector* X : {&ViewRight, &ViewUp, &ViewDir}) {
+  for (TVector* X : {&CurveView.ViewRight, &CurveView.ViewUp, &CurveView.ViewDir}) {
     const double bX = DotProduct(b, *X);
     *X = Add(Sub(*X, Scale(2 * bX, b)), Scale(2 * (2 * bX * c - DotProduct(m, *X)), m));
   }
   // The eye turns about the centre at its old distance.
-  EyeInFrame = {DotProduct(Centre, ViewRight), DotProduct(Centre, ViewUp),
-                DotProduct(Centre, ViewDir) - EyeDistance};
-  SphereEye = Add(Add(Scale(EyeInFrame.x, ViewRight), Scale(EyeInFrame.y, ViewUp)),
-                  Scale(EyeInFrame.z, ViewDir));
+  CurveView.EyeInFrame = {DotProduct(Sphere.Centre, CurveView.ViewRight),
+                          DotProduct(Sphere.Centre, CurveView.ViewUp),
+                          DotProduct(Sphere.Centre, CurveView.ViewDir) - CurveView.EyeDistance};
+  CurveView.SphereEye = Add(Add(Scale(CurveView.EyeInFrame.x, CurveView.ViewRight),
+                                Scale(CurveView.EyeInFrame.y, CurveView.ViewUp)),
+                            Scale(CurveView.EyeInFrame.z, CurveView.ViewDir));
   TCanvas& canvas = drawing2D->Canvas();
   canvas.FillRect(Rect2D);
   DrawOnSphere(canvas, Rect2D);

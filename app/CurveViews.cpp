@@ -38,26 +38,29 @@ bool InRect(const TRectangle& rect, int x, int y) {
 }  // namespace
 
 void TBasicSurfForm::ProjectToPaneInt(const TVector& P, TPixelPoint& pixel) const {
-  const double k = SphereScale / (DotProduct(ViewDir, P) - EyeInFrame.z);
-  pixel.x = RoundToPixel((DotProduct(ViewRight, P) - EyeInFrame.x) * k + ViewCentre.x);
-  pixel.y = RoundToPixel((DotProduct(ViewUp, P) - EyeInFrame.y) * k + ViewCentre.y);
+  const double k = CurveView.SphereScale / (DotProduct(CurveView.ViewDir, P) - CurveView.EyeInFrame.z);
+  pixel.x = RoundToPixel((DotProduct(CurveView.ViewRight, P) - CurveView.EyeInFrame.x) * k +
+                         CurveView.ViewCentre.x);
+  pixel.y =
+      RoundToPixel((DotProduct(CurveView.ViewUp, P) - CurveView.EyeInFrame.y) * k + CurveView.ViewCentre.y);
 }
 
 // On a sphere point: true exactly on the cap visible from the eye.
 bool TBasicSurfForm::InFront(const TVector& P) const {
-  return Distance(P, SphereEye) < TangentLength;
+  return Distance(P, CurveView.SphereEye) < CurveView.TangentLength;
 }
 
 // Stereographic projection from the sphere point farthest from the eye onto
 // the plane through the centre normal to the line of sight.
 void TBasicSurfForm::StereoProj(TRealPoint& point, const Node3D& node) {
-  const TVector D = Sub(node.P, Centre);
-  const double a = DotProduct(D, ViewRight);
-  const double b = DotProduct(D, ViewUp);
-  const double c = DotProduct(D, ViewDir);
-  const double den = Radius - c;
+  const TVector D = Sub(node.P, Sphere.Centre);
+  const double a = DotProduct(D, CurveView.ViewRight);
+  const double b = DotProduct(D, CurveView.ViewUp);
+  const double c = DotProduct(D, CurveView.ViewDir);
+  const double den = Sphere.Radius - c;
   if (std::abs(den) > PoleLimit) {
-    point = {StereoScale * a / den + StereoCentre.x, StereoScale * b / den + StereoCentre.y};
+    point = {CurveView.StereoScale * a / den + CurveView.StereoCentre.x,
+             CurveView.StereoScale * b / den + CurveView.StereoCentre.y};
   } else {
     point = {FarAway, FarAway};
   }
@@ -65,7 +68,8 @@ void TBasicSurfForm::StereoProj(TRealPoint& point, const Node3D& node) {
 
 // u grows to the right, v upwards.
 void TBasicSurfForm::ParamProj(TRealPoint& point, const Node3D& node) {
-  point = {PlaneScale * node.UV.u + PlaneOrigin.x, PlaneOrigin.y - PlaneScale * node.UV.v};
+  point = {CurveView.PlaneScale * node.UV.u + CurveView.PlaneOrigin.x,
+           CurveView.PlaneOrigin.y - CurveView.PlaneScale * node.UV.v};
 }
 
 void TBasicSurfForm::DrawCurve2D(TCanvas& canvas, const TRectangle& rect) {
@@ -79,14 +83,15 @@ void TBasicSurfForm::DrawCurve2D(TCanvas& canvas, const TRectangle& rect) {
 
   // Scale the flat view to rect for this drawing only.
   const double f = static_cast<double>(rect.Right - rect.Left) / View2DSize;
-  const double keptStereoScale = StereoScale, keptPlaneScale = PlaneScale;
-  const TRealPoint keptStereoCentre = StereoCentre, keptPlaneOrigin = PlaneOrigin;
+  const double keptStereoScale = CurveView.StereoScale, keptPlaneScale = CurveView.PlaneScale;
+  const TRealPoint keptStereoCentre = CurveView.StereoCentre, keptPlaneOrigin = CurveView.PlaneOrigin;
   if (ViewMode == ModeStereographic) {
-    StereoScale *= f;
-    StereoCentre = {StereoCentre.x * f + rect.Left, StereoCentre.y * f + rect.Top};
+    CurveView.StereoScale *= f;
+    CurveView.StereoCentre = {CurveView.StereoCentre.x * f + rect.Left,
+                              CurveView.StereoCentre.y * f + rect.Top};
   } else if (ViewMode == ModeParameterPlane) {
-    PlaneScale *= f;
-    PlaneOrigin = {PlaneOrigin.x * f + rect.Left, PlaneOrigin.y * f + rect.Top};
+    CurveView.PlaneScale *= f;
+    CurveView.PlaneOrigin = {CurveView.PlaneOrigin.x * f + rect.Left, CurveView.PlaneOrigin.y * f + rect.Top};
   }
 
   // A segment is drawn only between two points inside rect: a node that
@@ -94,10 +99,10 @@ void TBasicSurfForm::DrawCurve2D(TCanvas& canvas, const TRectangle& rect) {
   bool previousInside = false;
   for (int i = 1; i <= NodeCount(); ++i) {
     TRealPoint point;
-    (this->*Projector)(point, Nodes[i]);
+    (this->*Projector)(point, Curve.Nodes[i]);
     const int x = RoundToPixel(point.x), y = RoundToPixel(point.y);
     const bool inside = InRect(rect, x, y);
-    if (Nodes[i].Start == 0 && inside && previousInside) {
+    if (Curve.Nodes[i].Start == 0 && inside && previousInside) {
       canvas.LineTo(x, y);
     } else {
       canvas.MoveTo(x, y);
@@ -105,22 +110,22 @@ void TBasicSurfForm::DrawCurve2D(TCanvas& canvas, const TRectangle& rect) {
     previousInside = inside;
   }
 
-  StereoScale = keptStereoScale;
-  StereoCentre = keptStereoCentre;
-  PlaneScale = keptPlaneScale;
-  PlaneOrigin = keptPlaneOrigin;
+  CurveView.StereoScale = keptStereoScale;
+  CurveView.StereoCentre = keptStereoCentre;
+  CurveView.PlaneScale = keptPlaneScale;
+  CurveView.PlaneOrigin = keptPlaneOrigin;
 }
 
 void TBasicSurfForm::DrawOnSphere(TCanvas& canvas, const TRectangle& rect) {
   if (NodeCount() < 2) return;
   canvas.Pen.Color = SphereOutlineColour;
   const int w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
-  const double keptSphereScale = SphereScale;
-  const TRealPoint keptViewCentre = ViewCentre;
+  const double keptSphereScale = CurveView.SphereScale;
+  const TRealPoint keptViewCentre = CurveView.ViewCentre;
 
-  ViewCentre = {static_cast<double>(rect.Left + w / 2), static_cast<double>(rect.Top + h / 2)};
+  CurveView.ViewCentre = {static_cast<double>(rect.Left + w / 2), static_cast<double>(rect.Top + h / 2)};
   const int m = std::min(w, h);
-  SphereScale = SphereScale * m / View2DSize;
+  CurveView.SphereScale = CurveView.SphereScale * m / View2DSize;
 
   // The outline coincides with the projected silhouette circle.
   const int b = static_cast<int>(std::nearbyint(m * 15.0 / 16));
@@ -129,20 +134,20 @@ void TBasicSurfForm::DrawOnSphere(TCanvas& canvas, const TRectangle& rect) {
 
   // The colour of a segment is decided by its end point.
   TPixelPoint p;
-  ProjectToPaneInt(Nodes[1].P, p);
+  ProjectToPaneInt(Curve.Nodes[1].P, p);
   canvas.MoveTo(p.x, p.y);
   for (int i = 2; i <= NodeCount(); ++i) {
-    ProjectToPaneInt(Nodes[i].P, p);
-    if (Nodes[i].Start == 1) {
+    ProjectToPaneInt(Curve.Nodes[i].P, p);
+    if (Curve.Nodes[i].Start == 1) {
       canvas.MoveTo(p.x, p.y);
     } else {
-      canvas.Pen.Color = InFront(Nodes[i].P) ? FrontColour : BackColour;
+      canvas.Pen.Color = InFront(Curve.Nodes[i].P) ? FrontColour : BackColour;
       canvas.LineTo(p.x, p.y);
     }
   }
 
-  SphereScale = keptSphereScale;
-  ViewCentre = keptViewCentre;
+  CurveView.SphereScale = keptSphereScale;
+  CurveView.ViewCentre = keptViewCentre;
 }
 
 void TBasicSurfForm::OnDrawUpon(QAction* item) {
@@ -169,15 +174,17 @@ void TBasicSurfForm::OnDrawUpon(QAction* item) {
 // The sphere point seen at a pixel of the full-size sphere view, as the unit
 // vector from it to the centre; false when the sight line misses the sphere.
 bool TBasicSurfForm::DefineUnitVector(const TPixelPoint& pixel, TVector& n) const {
-  const double dx = pixel.x - ViewCentre.x, dy = pixel.y - ViewCentre.y;
-  const double k = SphereScale;
-  const double a = dx * dx + dy * dy + SphereScale2;
-  const double disc = EyeDistance2 * SphereScale2 - (EyeDistance2 - Radius2) * a;
+  const double dx = pixel.x - CurveView.ViewCentre.x, dy = pixel.y - CurveView.ViewCentre.y;
+  const double k = CurveView.SphereScale;
+  const double a = dx * dx + dy * dy + CurveView.SphereScale2;
+  const double disc =
+      CurveView.EyeDistance2 * CurveView.SphereScale2 - (CurveView.EyeDistance2 - Sphere.Radius2) * a;
   if (disc < 0) return false;
-  const double s = (EyeDistance * k - std::sqrt(disc)) / a;  // the nearer intersection
-  const TVector sight = Add(Add(Scale(dx, ViewRight), Scale(dy, ViewUp)), Scale(k, ViewDir));
-  const TVector X = Add(SphereEye, Scale(s, sight));
-  const TVector toCentre = Sub(Centre, X);
+  const double s = (CurveView.EyeDistance * k - std::sqrt(disc)) / a;  // the nearer intersection
+  const TVector sight =
+      Add(Add(Scale(dx, CurveView.ViewRight), Scale(dy, CurveView.ViewUp)), Scale(k, CurveView.ViewDir));
+  const TVector X = Add(CurveView.SphereEye, Scale(s, sight));
+  const TVector toCentre = Sub(Sphere.Centre, X);
   n = Scale(1 / Norm(toCentre), toCentre);
   return true;
 }
@@ -186,14 +193,14 @@ bool TBasicSurfForm::DefineUnitVector(const TPixelPoint& pixel, TVector& n) cons
 // view ray through pixelB.
 bool TBasicSurfForm::ComputeSphCenterAndRadius(const TPixelPoint& pixelA,
                                                const TPixelPoint& pixelB) {
-  if (!Renderer->PickPoint(pixelA, CentreUV, Centre)) return false;
+  if (!Renderer->PickPoint(pixelA, Sphere.CentreUV, Sphere.Centre)) return false;
   TVector dir;
   Renderer->PixelRay(dir, pixelB);
   if (!Normalize(dir)) return false;
-  const TVector A = Sub(Centre, Renderer->Eye);
+  const TVector A = Sub(Sphere.Centre, Renderer->Eye);
   const double along = DotProduct(A, dir);
-  Radius2 = std::abs(SquaredNorm(A) - along * along);
-  Radius = std::sqrt(Radius2);
-  ArcStep = Radius / ArcStepsPerRadius;
+  Sphere.Radius2 = std::abs(SquaredNorm(A) - along * along);
+  Sphere.Radius = std::sqrt(Sphere.Radius2);
+  Sphere.ArcStep = Sphere.Radius / ArcStepsPerRadius;
   return true;
 }

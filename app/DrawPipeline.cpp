@@ -71,8 +71,8 @@ void TBasicSurfForm::SurfaceDerivatives(TVector& P, TVector& Pu, TVector& Pv, do
 
 void TBasicSurfForm::OnDrawIt() {
   const std::uint8_t read = ReadForm();
-  Nodes[0].Start = 0;
-  HorizonRadius = 0;
+  Curve.Nodes[0].Start = 0;
+  Sphere.HorizonRadius = 0;
   drawing2D->Canvas().FillRect(Rect2D);
   if (read != 1) {
     // The old picture stays on the screen until it is painted again, but
@@ -93,10 +93,10 @@ void TBasicSurfForm::OnDrawIt() {
   SaveAs1->setEnabled(true);
   SetDrawingParameters();
   Drawing3D->Canvas().Draw(0, 0, Renderer->Bitmap);
-  SphereEye = Renderer->Eye;
-  SurfacePoint(Centre, CentreUV.u, CentreUV.v);
-  Renderer->MeasureDistances(Centre);
-  ArcStep = Radius / ArcStepsPerRadius;
+  CurveView.SphereEye = Renderer->Eye;
+  SurfacePoint(Sphere.Centre, Sphere.CentreUV.u, Sphere.CentreUV.v);
+  Renderer->MeasureDistances(Sphere.Centre);
+  Sphere.ArcStep = Sphere.Radius / ArcStepsPerRadius;
   SetDrawButtonColour(DrawnCaptionColour);
   if (ComputeSphereData()) {
     TraceAndShow();
@@ -109,16 +109,16 @@ void TBasicSurfForm::OnDrawIt() {
 
 void TBasicSurfForm::RenderDefinedSurface(bool newView, std::string& errorText) {
   Renderer->RenderSurface(
-      Rect3D, UVMin, [this](TVector& P, double u, double v) { SurfacePoint(P, u, v); }, UVMax,
-      GridSize, GridSize, 0, newView, newView, errorText);
+      Rect3D, Surface.UVMin, [this](TVector& P, double u, double v) { SurfacePoint(P, u, v); }, Surface.UVMax,
+      Surface.GridSize, Surface.GridSize, 0, newView, newView, errorText);
 }
 
 // The u range fills the curve view; u and v share one scale.
 void TBasicSurfForm::SetDrawingParameters() {
-  StereoScale = DrawnStereoScale;
-  StereoCentre = {View2DMiddle, View2DMiddle};
-  PlaneScale = View2DSize / (UVMax.u - UVMin.u);
-  PlaneOrigin = {-UVMin.u * PlaneScale, UVMax.v * PlaneScale};
+  CurveView.StereoScale = DrawnStereoScale;
+  CurveView.StereoCentre = {View2DMiddle, View2DMiddle};
+  CurveView.PlaneScale = View2DSize / (Surface.UVMax.u - Surface.UVMin.u);
+  CurveView.PlaneOrigin = {-Surface.UVMin.u * CurveView.PlaneScale, Surface.UVMax.v * CurveView.PlaneScale};
 }
 
 // The silhouette circle seen from the renderer's eye, and the camera of the
@@ -126,44 +126,46 @@ void TBasicSurfForm::SetDrawingParameters() {
 // small for the surface or one holding either eye: the views are left as they
 // are, and no curve is traced until a sphere is accepted again.
 bool TBasicSurfForm::ComputeSphereData() {
-  SphereAccepted = false;
+  Sphere.Accepted = false;
   const TVector& E = Renderer->Eye;
-  const TVector& C = Centre;
-  const double R = Radius;
+  const TVector& C = Sphere.Centre;
+  const double R = Sphere.Radius;
   if (!(Renderer->BoxDiagonal * SmallestSphereRatio < R)) return false;
 
   const double d2 = SquaredDistance(C, E);
-  const TVector W = Sub(C, SphereEye);
+  const TVector W = Sub(C, CurveView.SphereEye);
   const double eyeDistance = Norm(W);
   if (!(std::sqrt(d2) > R && eyeDistance > R)) return false;
 
   // Horizon: the circle along which the cone of sight lines from E touches
   // the sphere.
   const double d = std::sqrt(d2);
-  Radius2 = R * R;
-  const double t = std::sqrt(std::abs(d2 - Radius2));
-  HorizonRadius = t * R / d;
-  HorizonCentre = Add(Scale(1 - Radius2 / d2, C), Scale(Radius2 / d2, E));
+  Sphere.Radius2 = R * R;
+  const double t = std::sqrt(std::abs(d2 - Sphere.Radius2));
+  Sphere.HorizonRadius = t * R / d;
+  Sphere.HorizonCentre = Add(Scale(1 - Sphere.Radius2 / d2, C), Scale(Sphere.Radius2 / d2, E));
 
-  EyeDistance = eyeDistance;
-  EyeDistance2 = EyeDistance * EyeDistance;
-  TangentLength = std::sqrt(std::abs(EyeDistance2 - Radius2));
-  ViewDir = Scale(1 / EyeDistance, W);
+  CurveView.EyeDistance = eyeDistance;
+  CurveView.EyeDistance2 = CurveView.EyeDistance * CurveView.EyeDistance;
+  CurveView.TangentLength = std::sqrt(std::abs(CurveView.EyeDistance2 - Sphere.Radius2));
+  CurveView.ViewDir = Scale(1 / CurveView.EyeDistance, W);
 
-  const double h = std::hypot(ViewDir.x, ViewDir.y);
+  const double h = std::hypot(CurveView.ViewDir.x, CurveView.ViewDir.y);
   if (h > VerticalViewLimit) {
-    ViewRight = {ViewDir.y / h, -ViewDir.x / h, 0};
-    ViewUp = {-ViewRight.y * ViewDir.z, ViewRight.x * ViewDir.z, -h};  // ViewDir x ViewRight
+    CurveView.ViewRight = {CurveView.ViewDir.y / h, -CurveView.ViewDir.x / h, 0};
+    CurveView.ViewUp = {-CurveView.ViewRight.y * CurveView.ViewDir.z,
+                        CurveView.ViewRight.x * CurveView.ViewDir.z, -h};  // ViewDir x ViewRight
   } else {
-    ViewRight = {1, 0, 0};
-    ViewUp = {0, -1, 0};
+    CurveView.ViewRight = {1, 0, 0};
+    CurveView.ViewUp = {0, -1, 0};
   }
-  EyeInFrame = {DotProduct(SphereEye, ViewRight), DotProduct(SphereEye, ViewUp),
-                DotProduct(SphereEye, ViewDir)};
-  ViewCentre = {View2DMiddle, View2DMiddle};
-  SphereScale = std::sqrt(EyeDistance2 - Radius2) * SilhouettePixels / R;
-  SphereScale2 = SphereScale * SphereScale;
-  SphereAccepted = true;
+  CurveView.EyeInFrame = {DotProduct(CurveView.SphereEye, CurveView.ViewRight),
+                          DotProduct(CurveView.SphereEye, CurveView.ViewUp),
+                          DotProduct(CurveView.SphereEye, CurveView.ViewDir)};
+  CurveView.ViewCentre = {View2DMiddle, View2DMiddle};
+  CurveView.SphereScale = std::sqrt(CurveView.EyeDistance2 - Sphere.Radius2) * SilhouettePixels / R;
+  CurveView.SphereScale2 = CurveView.SphereScale * CurveView.SphereScale;
+  Sphere.Accepted = true;
   return true;
 }
 
@@ -172,25 +174,24 @@ bool TBasicSurfForm::ComputeSphereData() {
 // inverted; then there is no curve, and none while the sphere is refused:
 // the tracer would measure against a sphere that is not the one shown.
 void TBasicSurfForm::TraceAndShow() {
-  Nodes[0].Start = 0;
-  Renderer->ParameterWindow(TraceLow, TraceHigh, Radius);
-  if (SphereAccepted && TraceLow.u < TraceHigh.u && TraceLow.v < TraceHigh.v) {
+  Curve.Nodes[0].Start = 0;
+  Renderer->ParameterWindow(Curve.TraceLow, Curve.TraceHigh, Sphere.Radius);
+  if (Sphere.Accepted && Curve.TraceLow.u < Curve.TraceHigh.u && Curve.TraceLow.v < Curve.TraceHigh.v) {
     const double step =
-        std::hypot(TraceHigh.u - TraceLow.u, TraceHigh.v - TraceLow.v) / StepsPerDiagonal;
+        std::hypot(Curve.TraceHigh.u - Curve.TraceLow.u, Curve.TraceHigh.v - Curve.TraceLow.v) /
+        StepsPerDiagonal;
     // The seed search shares its work among the renderer's threads:
     // OutOfSphere and OutOfSphereGrad only read the window's state and run
     // compiled code, which any number of threads may run at once.
     ImplicitCurveLine.Workers = Renderer->Workers;
     ImplicitCurveLine.TraceCurve(
-        TraceLow, TraceHigh, 0, step, TraceGridCells, TraceSeedCells, TraceTolerance,
+        Curve.TraceLow, Curve.TraceHigh, 0, step, TraceGridCells, TraceSeedCells, TraceTolerance,
         [this](const TParameterPair& uv, int start) { AddNode(uv, start); },
         [this](TParameterPair& grad, double& value, const TParameterPair& uv) {
           OutOfSphereGrad(grad, value, uv);
         },
         [this](double& value, const TParameterPair& uv) { OutOfSphere(value, uv); },
-        [this](const TParameterPair& uvA, const TParameterPair& uvB) {
-          return SuggestFactor(uvA, uvB);
-        });
+        [this](const TParameterPair& uvA, const TParameterPair& uvB) { return SuggestFactor(uvA, uvB); });
   }
   ShowViews();
 }
@@ -212,24 +213,24 @@ void TBasicSurfForm::ShowViews() {
 void TBasicSurfForm::AddNode(const TParameterPair& uv, int start) {
   TVector P;
   SurfacePoint(P, uv.u, uv.v);
-  const int count = Nodes[0].Start + 1;
-  Nodes[0].Start = count;
-  if (count > static_cast<int>(Nodes.size()) - 1) Nodes.resize(count + NodeGrowth);
-  Nodes[count] = {uv, P, start};
+  const int count = Curve.Nodes[0].Start + 1;
+  Curve.Nodes[0].Start = count;
+  if (count > static_cast<int>(Curve.Nodes.size()) - 1) Curve.Nodes.resize(count + NodeGrowth);
+  Curve.Nodes[count] = {uv, P, start};
 }
 
 void TBasicSurfForm::OutOfSphere(double& value, const TParameterPair& uv) {
   TVector P;
   SurfacePoint(P, uv.u, uv.v);
-  value = Distance(P, Centre) - Radius;
+  value = Distance(P, Sphere.Centre) - Sphere.Radius;
 }
 
 void TBasicSurfForm::OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv) {
   TVector P, Pu, Pv;
   SurfaceDerivatives(P, Pu, Pv, uv.u, uv.v);
-  const TVector D = Sub(P, Centre);
+  const TVector D = Sub(P, Sphere.Centre);
   const double dist = Norm(D);
-  value = dist - Radius;
+  value = dist - Sphere.Radius;
   if (dist < CentreHitDistance) {
     grad = {CentreHitGradient, CentreHitGradient};
   } else {
@@ -246,9 +247,9 @@ double TBasicSurfForm::SuggestFactor(const TParameterPair& uvA, const TParameter
   TVector A, B;
   SurfacePoint(A, uvA.u, uvA.v);
   SurfacePoint(B, uvB.u, uvB.v);
-  A = Sub(A, Centre);
-  B = Sub(B, Centre);
+  A = Sub(A, Sphere.Centre);
+  B = Sub(B, Sphere.Centre);
   const double c = DotProduct(A, B) / (Norm(A) * Norm(B));
   const double s = std::sqrt(std::abs(1 - c * c));
-  return s > 0 ? std::min(ArcStep / (Radius * s), 1.0) : 1.0;
+  return s > 0 ? std::min(Sphere.ArcStep / (Sphere.Radius * s), 1.0) : 1.0;
 }

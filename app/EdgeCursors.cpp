@@ -109,10 +109,10 @@ void TBasicSurfForm::OnMouseDownCursor(QFrame* Sender, Qt::MouseButton button, i
   SetColour(Sender, CursorActiveColour);
   const int i = CursorIndex(Sender);
   if (button == Qt::LeftButton) {
-    CursorDrag[i] = true;
-    CursorGrab[i] = CursorPosition(i) + (Horizontal(i) ? X : Y);
+    Drag.CursorDrag[i] = true;
+    Drag.CursorGrab[i] = CursorPosition(i) + (Horizontal(i) ? X : Y);
   }
-  CursorMoved.fill(false);
+  Drag.CursorMoved.fill(false);
 }
 
 void TBasicSurfForm::OnMouseMoveCursor(QFrame* Sender, TShiftState shift, int X, int Y) {
@@ -120,16 +120,15 @@ void TBasicSurfForm::OnMouseMoveCursor(QFrame* Sender, TShiftState shift, int X,
   if (!HasColour(Sender, CursorActiveColour)) SetColour(Sender, CursorActiveColour);
   int moved = -1;
   for (int i = 0; i < 4 && moved < 0; ++i)
-    if (CursorDrag[i] && ParamCursors[i] == Sender) moved = i;
+    if (Drag.CursorDrag[i] && ParamCursors[i] == Sender) moved = i;
 
   try {
     if (!SurfaceReady) ReadRangesFromFields();
     if (moved < 0) return;
     const int position = CursorPosition(moved) + (Horizontal(moved) ? X : Y);
-    const bool accepted = std::abs(position - CursorGrab[moved]) > GrabThreshold &&
-                          position >= CursorTrack::Start &&
-                          position <= CursorTrack::Start + TrackLength(moved) &&
-                          position != CursorPosition(moved);
+    const bool accepted =
+        std::abs(position - Drag.CursorGrab[moved]) > GrabThreshold && position >= CursorTrack::Start &&
+        position <= CursorTrack::Start + TrackLength(moved) && position != CursorPosition(moved);
     if (!accepted) return;
     DragCursorTo(moved, position);
   } catch (const std::exception& failure) {
@@ -143,35 +142,38 @@ void TBasicSurfForm::OnMouseMoveCursor(QFrame* Sender, TShiftState shift, int X,
 void TBasicSurfForm::ReadRangesFromFields() {
   const QLineEdit* rangeFields[8] = {pMinEdit, pMaxEdit, qMinEdit, qMaxEdit,
                                      rMinEdit, rMaxEdit, sMinEdit, sMaxEdit};
-  for (int k = 0; k < 8; ++k) ParamRange[k] = EvaluateFieldText(rangeFields[k]->text());
+  for (int k = 0; k < 8; ++k) Surface.ParamRange[k] = EvaluateFieldText(rangeFields[k]->text());
   for (int i = 0; i < 4; ++i)
-    if (!(ParamRange[2 * i] < ParamRange[2 * i + 1])) throw std::runtime_error(MinMaxMessages[i]);
+    if (!(Surface.ParamRange[2 * i] < Surface.ParamRange[2 * i + 1]))
+      throw std::runtime_error(MinMaxMessages[i]);
 }
 
 void TBasicSurfForm::DragCursorTo(int i, int position) {
-  CursorMoved[i] = true;
-  CursorGrab[i] = position;
+  Drag.CursorMoved[i] = true;
+  Drag.CursorGrab[i] = position;
   MoveCursorTo(i, position);
-  SetParameterValue(i, CursorTrack::ValueAt(position, ParamRange[2 * i], ParamRange[2 * i + 1], TrackLength(i)));
+  SetParameterValue(i, CursorTrack::ValueAt(position, Surface.ParamRange[2 * i],
+                                            Surface.ParamRange[2 * i + 1], TrackLength(i)));
 }
 
 // The value into the parameter's field, shown at once.
 void TBasicSurfForm::SetParameterValue(int i, double value) {
-  ParamValue[i] = value;
+  Surface.ParamValue[i] = value;
   const int tag = ParamMinTag(i) + 1;
   WriteNumberField(tag, value);
   EditWithTag(tag)->repaint();
 }
 
 void TBasicSurfForm::PlaceCursor(int i) {
-  MoveCursorTo(i, CursorTrack::PositionOf(ParamValue[i], ParamRange[2 * i], ParamRange[2 * i + 1], TrackLength(i)));
+  MoveCursorTo(i, CursorTrack::PositionOf(Surface.ParamValue[i], Surface.ParamRange[2 * i],
+                                          Surface.ParamRange[2 * i + 1], TrackLength(i)));
 }
 
 // The sphere's centre stays at its point of space, so the curve shows how
 // the changed surface meets the unchanged sphere.
 void TBasicSurfForm::RenderWithKeptView() {
   for (TOCFunctDDDoubleSafe* function : {FunctionX.get(), FunctionY.get(), FunctionZ.get()})
-    function->SetParameters(ParamValue);
+    function->SetParameters(Surface.ParamValue);
   std::string errorText;
   RenderDefinedSurface(false, errorText);
   SurfaceReady = errorText.empty();
@@ -187,16 +189,17 @@ void TBasicSurfForm::RenderWithKeptView() {
 void TBasicSurfForm::OnMouseUpCursor(QFrame* Sender) {
   SetColour(Sender, CursorRestColour);
   bool draggedAndMoved = false;
-  for (int i = 0; i < 4; ++i) draggedAndMoved = draggedAndMoved || (CursorDrag[i] && CursorMoved[i]);
+  for (int i = 0; i < 4; ++i)
+    draggedAndMoved = draggedAndMoved || (Drag.CursorDrag[i] && Drag.CursorMoved[i]);
   if (SurfaceReady && draggedAndMoved) TraceAndShow();
-  CursorDrag.fill(false);
+  Drag.CursorDrag.fill(false);
 }
 
 // As the releases would, without their last trace.
 void TBasicSurfForm::EndCursorDrags() {
   for (int i = 0; i < 4; ++i)
-    if (CursorDrag[i]) SetColour(ParamCursors[i], CursorRestColour);
-  CursorDrag.fill(false);
+    if (Drag.CursorDrag[i]) SetColour(ParamCursors[i], CursorRestColour);
+  Drag.CursorDrag.fill(false);
 }
 
 // The pointer is on the window itself, off the cursors and the views.

@@ -44,7 +44,7 @@ void TBasicSurfForm::FillExamplesMenu() {
 }
 
 void TBasicSurfForm::OpenExample(const QString& fileName) {
-  if (PrintingNow || !MayDiscardWork() || !OpenSurfaceFile(fileName)) return;
-  CurrentFileName.clear();
+  if (File.PrintingNow || !MayDiscardWork() || !OpenSurfaceFile(fileName)) return;
+  File.CurrentFileName.clear();
   ShowFileInCaption();
 }

@@ -27,7 +27,7 @@ void TBasicSurfForm::ConnectExportCommand() {
 // A failed write reaches the general error handler; every file it did not
 // finish keeps what it held before.
 void TBasicSurfForm::OnExportViews() {
-  if (PrintingNow || !SurfaceReady) return;
+  if (File.PrintingNow || !SurfaceReady) return;
   const std::optional<QString> folder = ChooseFolder(this, ExportCaption);
   if (!folder) return;
   const QStringList written = WriteViewExport(*this, *folder);

@@ -116,23 +116,20 @@ void TBasicSurfForm::OnCreateBasicForm() {
   Renderer->Workers = &WorkerPool::Shared();
   GammaPicker = std::make_unique<TGammaPicker>(this, *this);
 
-  StereoScale = DefaultStereoScale;
-  StereoCentre = {View2DMiddle, View2DMiddle};
+  CurveView.StereoScale = DefaultStereoScale;
+  CurveView.StereoCentre = {View2DMiddle, View2DMiddle};
 
   // Default ramps and background on both sides; the picker ends on side 0.
   GammaPicker->SetDefaultRamps();
   GammaPicker->ShowSide(1, false);
   GammaPicker->ShowSide(0, false);
 
-  Nodes.assign(DefaultNodeCapacity, Node3D{});
-  Nodes[0].Start = 0;
-  HorizonRadius = 0;
+  Curve.Nodes.assign(DefaultNodeCapacity, Node3D{});
+  Curve.Nodes[0].Start = 0;
+  Sphere.HorizonRadius = 0;
 
-  DataSaved = RightDrag = LeftDrag = false;
-  CursorDrag.fill(false);
-  CursorMoved.fill(false);
-  SurfaceReady = false;
-  PrintingNow = false;
+  ResetInteraction();
+  File.PrintingNow = false;
 
   Projector = &TBasicSurfForm::StereoProj;
   ViewMode = ModeStereographic;
@@ -147,7 +144,7 @@ void TBasicSurfForm::OnDestroyForm() {
   CriticalRadiiWindow.reset();
   GammaPicker.reset();
   Renderer.reset();
-  if (!Nodes.empty()) Nodes[0].Start = 0;
+  if (!Curve.Nodes.empty()) Curve.Nodes[0].Start = 0;
   FunctionX.reset();
   FunctionY.reset();
   FunctionZ.reset();
@@ -163,8 +160,8 @@ void TBasicSurfForm::Inform(const QString& text) {
 void TBasicSurfForm::WriteNumberField(int tag, double value) {
   EditFields[tag]->setText(QString::fromStdString(FixedText(4, value)));
   EditFStrings[tag] = EditFields[tag]->text();
-  DataSaved = false;
-  if (!FormRead) FieldsTyped = true;
+  File.DataSaved = false;
+  if (!File.FormRead) File.FieldsTyped = true;
 }
 
 QLineEdit* TBasicSurfForm::CreateEdit(QWidget* parent, int tag, int left, int top, int width,

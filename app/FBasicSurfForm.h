@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FormState.h"
 #include "RenderedDefinition.h"
 #include "ShiftState.h"
 #include "Vectors.h"
@@ -38,22 +39,6 @@ class TPaintBox;
 class TPrinter;
 class TRecentFiles;
 class TRenderSurface;
-
-// One point of the traced curve.
-struct Node3D {
-  TParameterPair UV;
-  TVector P;
-  std::int32_t Start = 0;  // 1 opens a new branch, 0 continues the one before
-};
-
-// Element 0 is not a node: its Start field holds the node count n, and the
-// nodes are elements 1..n.
-using Node3DArray = std::vector<Node3D>;
-
-// A point of the curve view in real pixel coordinates.
-struct TRealPoint {
-  double x = 0, y = 0;
-};
 
 // The surface definition line for line as a surface file stores it,
 // indexed -2..23: signature, kind, count, then the texts of the fields with
@@ -116,7 +101,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void OutOfSphere(double& value, const TParameterPair& uv);
   void OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv);
   double SuggestFactor(const TParameterPair& uvA, const TParameterPair& uvB);
-  int NodeCount() const { return Nodes[0].Start; }
+  int NodeCount() const { return Curve.Nodes[0].Start; }
 
   // Curve views and sphere geometry
   void DrawCurve2D(TCanvas& canvas, const TRectangle& rect);
@@ -260,43 +245,19 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // Surface definition
   TEditFStrings EditFStrings;
   std::unique_ptr<TOCFunctDDDoubleSafe> FunctionX, FunctionY, FunctionZ;
-  Node3DArray Nodes;
   // The colour picker window, which holds the ramps of both sides.
   std::unique_ptr<TGammaPicker> GammaPicker;
   // The critical radii of the surface drawn, and their window.
   std::unique_ptr<TCriticalRadiiList> CriticalRadii;
   std::unique_ptr<TCriticalRadiiWindow> CriticalRadiiWindow;
 
-  // Numeric state
-  TParameterPair UVMin, UVMax;
-  std::int32_t GridSize = 0;
-  std::array<double, 4> ParamValue{};
-  std::array<double, 8> ParamRange{};  // pMin, pMax, qMin, qMax, rMin, rMax, sMin, sMax
-  std::array<bool, 4> ParamUsed{};     // by the formulas of the last successful ReadForm
-  TParameterPair CentreUV;
-  TVector Centre;
-  double Radius = 0, Radius2 = 0;
-  // The last ComputeSphereData took the sphere; until then Radius2 and the
-  // sphere view belong to an earlier sphere.
-  bool SphereAccepted = false;
-  double ArcStep = 0;
-  TParameterPair TraceLow, TraceHigh;
-  TParameterPair PickedUV;
-  TVector PickedP;
-  TPixelPoint DownPt, LastPt, CurrentPt;
-
-  // Camera of the sphere view
-  TVector SphereEye, HorizonCentre;
-  double HorizonRadius = 0, TangentLength = 0;
-  TVector ViewDir, ViewRight, ViewUp;
-  double EyeDistance = 0, EyeDistance2 = 0, SphereScale = 0, SphereScale2 = 0;
-  TVector EyeInFrame;
-  TRealPoint ViewCentre;
-  double StereoScale = 0;
-  TRealPoint StereoCentre;
-  double PlaneScale = 0;
-  TRealPoint PlaneOrigin;
-  std::array<std::int32_t, 4> CursorGrab{};
+  // State of the window, a record for each concern
+  TSurfaceDefinition Surface;
+  TSphereState Sphere;
+  TTracedCurve Curve;
+  TCurveViewCamera CurveView;
+  TDragState Drag;
+  TFileState File;
 
   // View and interaction state
   std::unique_ptr<TRenderSurface> Renderer;
@@ -306,14 +267,6 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   using TProjector = void (TBasicSurfForm::*)(TRealPoint&, const Node3D&);
   TProjector Projector = nullptr;
   bool SurfaceReady = false;
-  bool RightDrag = false, LeftDrag = false;
-  std::array<bool, 4> CursorDrag{}, CursorMoved{};
-  bool DataSaved = false, PrintingNow = false;
-  QString CurrentFileName;
-  // A field was typed in since the form was last read without a fault.
-  bool FieldsTyped = false;
-  // The last reading of the form took every field without a fault.
-  bool FormRead = false;
   // Where the example surfaces are: share/orbicut/examples beside the
   // program's folder, as installed.
   QString ExamplesFolder;
@@ -369,6 +322,10 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectCurveViewMouse();
   void ConnectGestureEnd();
   void ShowSphereAboutNewCentre();
+  // Ends every drag without its release's work, marks the definition as not
+  // saved and the views as showing no picture: the start, and every reading
+  // of the form, leave the window so.
+  void ResetInteraction();
   void EndCursorDrags();
   bool PickSurface(const TPixelPoint& pixel, TParameterPair& uv, TVector& P);
   void ShowPointUnderMouse(const TPixelPoint& pixel);

@@ -62,8 +62,8 @@ class TSweptValue {
     return TBasicSurfForm::ParamMinTag(SweepParameter(subject)) + 1;
   }
   static double ValueOf(const TBasicSurfForm& form, TSweepSubject subject) {
-    if (subject == TSweepSubject::Radius) return form.Radius;
-    return form.ParamValue[SweepParameter(subject)];
+    if (subject == TSweepSubject::Radius) return form.Sphere.Radius;
+    return form.Surface.ParamValue[SweepParameter(subject)];
   }
 
   TBasicSurfForm& Form;
@@ -101,13 +101,13 @@ void TBasicSurfForm::ConnectFilmCommand() {
 // reaches the general error handler, after the window has gone back to the
 // value it showed.
 void TBasicSurfForm::OnExportFilm() {
-  if (PrintingNow || !SurfaceReady) return;
+  if (File.PrintingNow || !SurfaceReady) return;
   std::vector<TSweepSubject> subjects = {TSweepSubject::Radius};
   for (int i = 0; i < 4; ++i)
-    if (ParamUsed[i]) subjects.push_back(ParameterSubject(i));
+    if (Surface.ParamUsed[i]) subjects.push_back(ParameterSubject(i));
   const auto rangeTexts = [this](TSweepSubject subject) -> std::pair<QString, QString> {
     if (subject == TSweepSubject::Radius) {
-      const double holdsBox = Distance(Centre, Renderer->BoxCentre) + Renderer->BoxDiagonal / 2;
+      const double holdsBox = Distance(Sphere.Centre, Renderer->BoxCentre) + Renderer->BoxDiagonal / 2;
       return {"0", QString::number(std::ceil(holdsBox * RadiusRounding) / RadiusRounding)};
     }
     const int minTag = ParamMinTag(SweepParameter(subject));

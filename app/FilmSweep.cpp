@@ -75,8 +75,8 @@ QString SweepFault(const TBasicSurfForm& form, const TSweep& sweep) {
   }
   const int i = SweepParameter(sweep.Subject);
   const QString name = SweepSubjectName(sweep.Subject);
-  if (!form.ParamUsed[i]) return "The formulas do not use '" + name + "'";
-  const double min = form.ParamRange[2 * i], max = form.ParamRange[2 * i + 1];
+  if (!form.Surface.ParamUsed[i]) return "The formulas do not use '" + name + "'";
+  const double min = form.Surface.ParamRange[2 * i], max = form.Surface.ParamRange[2 * i + 1];
   const auto inRange = [&](double x) { return x >= min && x <= max; };
   if (!inRange(sweep.From) || !inRange(sweep.To)) {
     return QString("The sweep of '%1' must stay between its min %2 and its max %3")
@@ -154,16 +154,16 @@ TSweepOutcome WriteSweepFrames(TBasicSurfForm& form, const TSweep& sweep, const 
 // as a Draw with that radius would; a radius drag would keep the last curve,
 // which a film must not show at a radius where there is none.
 void TBasicSurfForm::SweepRadiusTo(double radius) {
-  Radius = radius;
-  Radius2 = radius * radius;
-  ArcStep = Radius / ArcStepsPerRadius;
-  WriteNumberField(TagRadius, Radius);
+  Sphere.Radius = radius;
+  Sphere.Radius2 = radius * radius;
+  Sphere.ArcStep = Sphere.Radius / ArcStepsPerRadius;
+  WriteNumberField(TagRadius, Sphere.Radius);
   if (ComputeSphereData()) {
     TraceAndShow();
     return;
   }
-  Nodes[0].Start = 0;
-  HorizonRadius = 0;
+  Curve.Nodes[0].Start = 0;
+  Sphere.HorizonRadius = 0;
   ShowViews();
 }
 

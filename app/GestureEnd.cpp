@@ -20,8 +20,9 @@ void TBasicSurfForm::ConnectGestureEnd() {
 }
 
 void TBasicSurfForm::EndGesturesWithoutButton(TShiftState shift) {
-  const bool leftGone = !(shift & ssLeft) && (LeftDrag || std::ranges::any_of(CursorDrag, std::identity{}));
-  const bool rightGone = !(shift & ssRight) && RightDrag;
+  const bool leftGone =
+      !(shift & ssLeft) && (Drag.LeftDrag || std::ranges::any_of(Drag.CursorDrag, std::identity{}));
+  const bool rightGone = !(shift & ssRight) && Drag.RightDrag;
   if (leftGone || rightGone) EndGestures();
 }
 
@@ -32,4 +33,12 @@ void TBasicSurfForm::EndGestures() {
   OnMouseUp3D();
   OnMouseUp2D();
   EndCursorDrags();
+}
+
+void TBasicSurfForm::ResetInteraction() {
+  File.DataSaved = false;
+  Drag.RightDrag = Drag.LeftDrag = false;
+  Drag.CursorDrag.fill(false);
+  Drag.CursorMoved.fill(false);
+  SurfaceReady = false;
 }

@@ -83,9 +83,9 @@ void TBasicSurfForm::OnChangeEditField(QObject* Sender) {
   }
   try {
     if (!text.isEmpty()) {
-      if (tag == TagCentreU) CentreUV.u = EvaluateFieldText(text);
-      if (tag == TagCentreV) CentreUV.v = EvaluateFieldText(text);
-      if (tag == TagRadius) Radius = EvaluateFieldText(text);
+      if (tag == TagCentreU) Sphere.CentreUV.u = EvaluateFieldText(text);
+      if (tag == TagCentreV) Sphere.CentreUV.v = EvaluateFieldText(text);
+      if (tag == TagRadius) Sphere.Radius = EvaluateFieldText(text);
       if (tag == TagCentreU || tag == TagCentreV || tag == TagRadius) EditFStrings[tag] = text;
     }
   } catch (const std::exception&) {

@@ -54,27 +54,27 @@ void TBasicSurfForm::ShowPointUnderMouse(const TPixelPoint& pixel) {
 // starts a view drag when the right button is held too.
 void TBasicSurfForm::OnMouseDown3D(TShiftState shift, int X, int Y) {
   const TPixelPoint pixel{X, Y};
-  const bool picked = PickSurface(pixel, PickedUV, PickedP);
+  const bool picked = PickSurface(pixel, Drag.PickedUV, Drag.PickedP);
   if (picked && (shift & ssLeft)) {
-    DownPt = LastPt = CurrentPt = pixel;
-    LeftDrag = true;
-    CentreUV = PickedUV;
-    Centre = PickedP;
-    WriteNumberField(TagCentreU, CentreUV.u);
-    WriteNumberField(TagCentreV, CentreUV.v);
-    Renderer->MeasureDistances(Centre);
+    Drag.DownPt = Drag.LastPt = Drag.CurrentPt = pixel;
+    Drag.LeftDrag = true;
+    Sphere.CentreUV = Drag.PickedUV;
+    Sphere.Centre = Drag.PickedP;
+    WriteNumberField(TagCentreU, Sphere.CentreUV.u);
+    WriteNumberField(TagCentreV, Sphere.CentreUV.v);
+    Renderer->MeasureDistances(Sphere.Centre);
     ShowSphereAboutNewCentre();
   } else if (shift & ssRight) {
-    DownPt = LastPt = CurrentPt = pixel;
-    RightDrag = true;
+    Drag.DownPt = Drag.LastPt = Drag.CurrentPt = pixel;
+    Drag.RightDrag = true;
   }
 }
 
 // The sphere of the current radius about the centre just picked, so that
 // the views show the fields also after a click without a drag.
 void TBasicSurfForm::ShowSphereAboutNewCentre() {
-  Nodes[0].Start = 0;
-  HorizonRadius = 0;
+  Curve.Nodes[0].Start = 0;
+  Sphere.HorizonRadius = 0;
   if (ComputeSphereData()) {
     TraceAndShow();
   } else {
@@ -87,19 +87,19 @@ void TBasicSurfForm::ShowSphereAboutNewCentre() {
 // no longer shows.
 void TBasicSurfForm::OnMouseMove3D(TShiftState shift, int X, int Y) {
   EndGesturesWithoutButton(shift);
-  CurrentPt = {X, Y};
-  ShowPointUnderMouse(CurrentPt);
-  if (RightDrag && SurfaceReady && MovedBeyondThreshold(LastPt, CurrentPt)) {
+  Drag.CurrentPt = {X, Y};
+  ShowPointUnderMouse(Drag.CurrentPt);
+  if (Drag.RightDrag && SurfaceReady && MovedBeyondThreshold(Drag.LastPt, Drag.CurrentPt)) {
     std::string unusedErrorText;
-    Renderer->DragView(LastPt, CurrentPt, shift, unusedErrorText);
-    LastPt = CurrentPt;
+    Renderer->DragView(Drag.LastPt, Drag.CurrentPt, shift, unusedErrorText);
+    Drag.LastPt = Drag.CurrentPt;
     ShowViews();
-  } else if (LeftDrag && SurfaceReady) {
+  } else if (Drag.LeftDrag && SurfaceReady) {
     // The centre is picked again at the pixel of the press; the radius is its
     // distance to the sight line through the pointer.
-    LastPt = CurrentPt;
-    if (ComputeSphCenterAndRadius(DownPt, CurrentPt) && ComputeSphereData()) {
-      WriteNumberField(TagRadius, Radius);
+    Drag.LastPt = Drag.CurrentPt;
+    if (ComputeSphCenterAndRadius(Drag.DownPt, Drag.CurrentPt) && ComputeSphereData()) {
+      WriteNumberField(TagRadius, Sphere.Radius);
       TraceAndShow();
     }
   }
@@ -108,16 +108,16 @@ void TBasicSurfForm::OnMouseMove3D(TShiftState shift, int X, int Y) {
 // A view drag ends with the picture rasterised at full quality, which also
 // makes picking work again; without a drawn surface it ends with nothing.
 void TBasicSurfForm::OnMouseUp3D() {
-  if (RightDrag && SurfaceReady) {
+  if (Drag.RightDrag && SurfaceReady) {
     std::string errorText;
     Renderer->RasteriseMesh(true, errorText);
     Inform(QString::fromStdString(errorText));
     ShowViews();
-  } else if (LeftDrag) {
+  } else if (Drag.LeftDrag) {
     TCanvas& canvas = Drawing3D->Canvas();
     DrawSphere(canvas);
     DrawCurve3D(canvas);
   }
-  LeftDrag = false;
-  RightDrag = false;
+  Drag.LeftDrag = false;
+  Drag.RightDrag = false;
 }

@@ -24,8 +24,8 @@ constexpr double VerticalLimit = 1e-6;
 // The circle lies in the plane normal to the direction from the renderer's
 // current eye to its centre.
 void TBasicSurfForm::DrawSphere(TCanvas& canvas) {
-  const TVector& H = HorizonCentre;
-  const double rho = HorizonRadius;
+  const TVector& H = Sphere.HorizonCentre;
+  const double rho = Sphere.HorizonRadius;
   TVector D = Sub(H, Renderer->Eye);
   Normalize(D);
 
@@ -51,8 +51,8 @@ void TBasicSurfForm::DrawCurve3D(TCanvas& canvas) {
   Drawing3D->Canvas().Pen.Color = CurveColour;
   if (NodeCount() < 2) return;
   for (int i = 2; i <= NodeCount(); ++i) {
-    if (Nodes[i].Start == 0) {
-      Renderer->DrawSegment3D(canvas, Nodes[i - 1].P, Nodes[i].P, CurveStep, CurveColour);
+    if (Curve.Nodes[i].Start == 0) {
+      Renderer->DrawSegment3D(canvas, Curve.Nodes[i - 1].P, Curve.Nodes[i].P, CurveStep, CurveColour);
     }
   }
 }

@@ -127,7 +127,7 @@ bool TBasicSurfForm::AskPrinter() {
 // One page a copy with the curve view in its current mode.
 void TBasicSurfForm::OnPrint2d() {
   if (!SurfaceReady) return;
-  const TRaisedFlag printing(PrintingNow);
+  const TRaisedFlag printing(File.PrintingNow);
   TPrinter& printer = ThePrinter();
   if (!AskPrinter()) {
     Inform(PrintingCancelled);
@@ -156,8 +156,8 @@ void TBasicSurfForm::OnPrint2d() {
 // One page with the surface rendered again at printer size, its sphere and
 // curve drawn on that picture with a wider pen.
 void TBasicSurfForm::OnPrint3D() {
-  if (PrintingNow || !SurfaceReady) return;
-  const TRaisedFlag printing(PrintingNow);
+  if (File.PrintingNow || !SurfaceReady) return;
+  const TRaisedFlag printing(File.PrintingNow);
   TPrinter& printer = ThePrinter();
   if (!AskPrinter()) {
     Inform(PrintingCancelled);
@@ -218,7 +218,8 @@ void TBasicSurfForm::PrintData(TCanvas& canvas, const TRectangle& rect) {
   const TPageFlow flow{y, printer.PageHeight(), [&printer] { printer.NewPage(); }};
 
   canvas.Font.Height = -((3 * u) / 5);
-  const QString name = CurrentFileName.isEmpty() ? UntitledName : BareFileName(CurrentFileName, SurfaceExtension);
+  const QString name =
+      File.CurrentFileName.isEmpty() ? UntitledName : BareFileName(File.CurrentFileName, SurfaceExtension);
   canvas.TextOut(rect.Left, y + u, name.toStdString());
 
   canvas.Font.Name = DataFont;

@@ -22,6 +22,6 @@ void TBasicSurfForm::OnAbout() {
 // Ends the program once the window has closed, which asks about unsaved
 // work first; refused while a print command runs.
 void TBasicSurfForm::OnCloseQuery() {
-  if (PrintingNow) return;
+  if (File.PrintingNow) return;
   if (close()) QCoreApplication::quit();
 }

@@ -68,18 +68,18 @@ std::uint8_t TBasicSurfForm::ReadForm() {
   try {
     // Parameter rectangle
     ReadField(TagUMin);
-    UVMin.u = EvaluateFieldText(EditFStrings[TagUMin]);
+    Surface.UVMin.u = EvaluateFieldText(EditFStrings[TagUMin]);
     ReadField(TagUMax);
-    UVMax.u = EvaluateFieldText(EditFStrings[TagUMax]);
-    if (!(UVMin.u < UVMax.u)) throw ReadFormFailure(ResStrings::sUMinMax);
+    Surface.UVMax.u = EvaluateFieldText(EditFStrings[TagUMax]);
+    if (!(Surface.UVMin.u < Surface.UVMax.u)) throw ReadFormFailure(ResStrings::sUMinMax);
     ReadField(TagVMin);
-    UVMin.v = EvaluateFieldText(EditFStrings[TagVMin]);
+    Surface.UVMin.v = EvaluateFieldText(EditFStrings[TagVMin]);
     ReadField(TagVMax);
-    UVMax.v = EvaluateFieldText(EditFStrings[TagVMax]);
-    if (!(UVMin.v < UVMax.v)) throw ReadFormFailure(ResStrings::sVMinMax);
+    Surface.UVMax.v = EvaluateFieldText(EditFStrings[TagVMax]);
+    if (!(Surface.UVMin.v < Surface.UVMax.v)) throw ReadFormFailure(ResStrings::sVMinMax);
 
     ReadField(TagGrid);
-    GridSize = std::clamp(IntegerOfText(EditFStrings[TagGrid]), MinGridSize, MaxGridSize);
+    Surface.GridSize = std::clamp(IntegerOfText(EditFStrings[TagGrid]), MinGridSize, MaxGridSize);
 
     // Formulas, and which parameters they use
     TOCFunctDDDoubleSafe* functions[3] = {FunctionX.get(), FunctionY.get(), FunctionZ.get()};
@@ -95,9 +95,9 @@ std::uint8_t TBasicSurfForm::ReadForm() {
     // Parameters: minimum, value, maximum; only used ones are checked
     for (int i = 0; i < 4; ++i) {
       const int tag = ParamMinTag(i);
-      double& min = ParamRange[2 * i];
-      double& max = ParamRange[2 * i + 1];
-      double& value = ParamValue[i];
+      double& min = Surface.ParamRange[2 * i];
+      double& max = Surface.ParamRange[2 * i + 1];
+      double& value = Surface.ParamValue[i];
       min = ReadNumber(tag, "-2");
       value = ReadNumber(tag + 1, DefaultFromNumber(min + 2));
       if (used[i] && min > value) throw ReadFormFailure(ParamValueMessages[i]);
@@ -106,12 +106,12 @@ std::uint8_t TBasicSurfForm::ReadForm() {
     }
 
     // Sphere
-    CentreUV.u = ReadNumber(TagCentreU, "0");
-    CentreUV.v = ReadNumber(TagCentreV, "0");
-    Radius = std::abs(ReadNumber(TagRadius, "0.5"));
+    Sphere.CentreUV.u = ReadNumber(TagCentreU, "0");
+    Sphere.CentreUV.v = ReadNumber(TagCentreV, "0");
+    Sphere.Radius = std::abs(ReadNumber(TagRadius, "0.5"));
 
     for (TOCFunctDDDoubleSafe* function : functions) {
-      function->SetParameters(ParamValue);
+      function->SetParameters(Surface.ParamValue);
       function->BuildDerivativeCode();
     }
   } catch (const std::exception& failure) {
@@ -120,16 +120,13 @@ std::uint8_t TBasicSurfForm::ReadForm() {
     result = 2;
   }
   if (result == 1) {
-    ParamUsed = used;
+    Surface.ParamUsed = used;
     PlaceCursors(used);
   }
 
-  FormRead = result == 1;
-  if (FormRead) FieldsTyped = false;
-  DataSaved = RightDrag = LeftDrag = false;
-  CursorDrag.fill(false);
-  CursorMoved.fill(false);
-  SurfaceReady = false;
+  File.FormRead = result == 1;
+  if (File.FormRead) File.FieldsTyped = false;
+  ResetInteraction();
   return result;
 }
 

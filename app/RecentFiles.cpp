@@ -67,12 +67,12 @@ void TBasicSurfForm::RememberFile(const QString& fileName) {
 }
 
 void TBasicSurfForm::OpenAndRemember(const QString& fileName) {
-  if (OpenSurfaceFile(fileName)) RememberFile(CurrentFileName);
+  if (OpenSurfaceFile(fileName)) RememberFile(File.CurrentFileName);
 }
 
 // A file that has gone since it was used leaves the list with a message.
 void TBasicSurfForm::OpenRecentFile(const QString& fileName) {
-  if (PrintingNow) return;
+  if (File.PrintingNow) return;
   if (!QFileInfo::exists(fileName)) {
     RecentFiles->Remove(fileName);
     RefreshRecentFilesMenu();

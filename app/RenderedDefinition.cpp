@@ -25,9 +25,9 @@ TRenderedDefinition TBasicSurfForm::DefinitionToRender() const {
   // A parameter the formulas do not use changes nothing of the picture.
   const std::array<bool, 4> used = ParametersUsed();
   for (int i = 0; i < 4; ++i)
-    if (used[i]) add(ParamValue[i]);
-  for (double x : {UVMin.u, UVMin.v, UVMax.u, UVMax.v}) add(x);
-  for (int n : {GridSize, Rect3D.Left, Rect3D.Top, Rect3D.Right, Rect3D.Bottom}) add(n);
+    if (used[i]) add(Surface.ParamValue[i]);
+  for (double x : {Surface.UVMin.u, Surface.UVMin.v, Surface.UVMax.u, Surface.UVMax.v}) add(x);
+  for (int n : {Surface.GridSize, Rect3D.Left, Rect3D.Top, Rect3D.Right, Rect3D.Bottom}) add(n);
   definition.Palettes = CurrentPalettes();
   definition.RendererRevision = Renderer->Revision;
   return definition;

@@ -54,7 +54,7 @@ void TBasicSurfForm::FillEditFields(int kind) {
 }
 
 void TBasicSurfForm::OnOpen() {
-  if (PrintingNow || !MayDiscardWork()) return;
+  if (File.PrintingNow || !MayDiscardWork()) return;
   const TFileDialogRequest request{"Open", ResStrings::sBrowseToOpen, SurfaceExtension, SurfaceFileFilters};
   const std::optional<QString> fileName = ChooseOpenFileName(this, request);
   if (fileName) OpenAndRemember(*fileName);
@@ -74,11 +74,11 @@ bool TBasicSurfForm::OpenSurfaceFile(const QString& fileName) {
     return false;
   }
   for (int text = 1; text <= file->Texts.size(); ++text) EditFStrings[text] = file->Texts[text - 1];
-  CurrentFileName = QFileInfo(fileName).absoluteFilePath();
+  File.CurrentFileName = QFileInfo(fileName).absoluteFilePath();
   ShowFileInCaption();
   FillEditFields(file->Kind);
   OnDrawIt();
-  DataSaved = true;
+  File.DataSaved = true;
   return true;
 }
 
@@ -86,22 +86,22 @@ bool TBasicSurfForm::OpenSurfaceFile(const QString& fileName) {
 // typing since the last Draw is drawn first, and nothing is written when
 // that reading fails (its message stays in the status line).
 bool TBasicSurfForm::ReadFieldsBeforeSaving() {
-  if (FieldsTyped || !FormRead) OnDrawIt();
-  return FormRead && !FieldsTyped;
+  if (File.FieldsTyped || !File.FormRead) OnDrawIt();
+  return File.FormRead && !File.FieldsTyped;
 }
 
 void TBasicSurfForm::OnSave() {
-  if (PrintingNow || (DataSaved && !FieldsTyped) || !ReadFieldsBeforeSaving()) return;
-  if (CurrentFileName.isEmpty()) {
+  if (File.PrintingNow || (File.DataSaved && !File.FieldsTyped) || !ReadFieldsBeforeSaving()) return;
+  if (File.CurrentFileName.isEmpty()) {
     OnSaveAs();
     return;
   }
-  WriteSurfaceFile(CurrentFileName);
+  WriteSurfaceFile(File.CurrentFileName);
 }
 
 // The program writes no surface file that it would refuse to open.
 void TBasicSurfForm::OnSaveAs() {
-  if (PrintingNow || !ReadFieldsBeforeSaving()) return;
+  if (File.PrintingNow || !ReadFieldsBeforeSaving()) return;
   const TFileDialogRequest request{"Save", QString(), SurfaceExtension, SurfaceFileFilters};
   const std::optional<QString> fileName = ChooseSaveFileName(this, request);
   if (!fileName) return;
@@ -118,12 +118,13 @@ void TBasicSurfForm::WriteSurfaceFile(const QString& fileName) {
   QStringList lines;
   FillStringList(lines);
   WriteTextFile(fileName, lines);
-  CurrentFileName = fileName;
-  DataSaved = true;
+  File.CurrentFileName = fileName;
+  File.DataSaved = true;
   ShowFileInCaption();
-  RememberFile(CurrentFileName);
+  RememberFile(File.CurrentFileName);
 }
 
 void TBasicSurfForm::ShowFileInCaption() {
-  setWindowTitle(CurrentFileName.isEmpty() ? QString(ResStrings::sProgramName) : SavedFileCaption(CurrentFileName));
+  setWindowTitle(File.CurrentFileName.isEmpty() ? QString(ResStrings::sProgramName)
+                                                : SavedFileCaption(File.CurrentFileName));
 }

@@ -14,12 +14,12 @@
 // into a field do not.
 void TBasicSurfForm::ConnectUnsavedWork() {
   for (int tag = 1; tag <= FieldCount; ++tag)
-    connect(EditWithTag(tag), &QLineEdit::textEdited, this, [this] { FieldsTyped = true; });
+    connect(EditWithTag(tag), &QLineEdit::textEdited, this, [this] { File.FieldsTyped = true; });
 }
 
 // The untouched start-up sample, never read by a Draw, is no work of the
 // user's.
-bool TBasicSurfForm::HasUnsavedWork() const { return FieldsTyped || (FormRead && !DataSaved); }
+bool TBasicSurfForm::HasUnsavedWork() const { return File.FieldsTyped || (File.FormRead && !File.DataSaved); }
 
 bool TBasicSurfForm::MayDiscardWork() {
   if (!HasUnsavedWork()) return true;
@@ -40,5 +40,5 @@ bool TBasicSurfForm::MayDiscardWork() {
 // answered, so a save that fails with an error keeps the window too.
 void TBasicSurfForm::closeEvent(QCloseEvent* event) {
   event->ignore();
-  if (!PrintingNow && MayDiscardWork()) event->accept();
+  if (!File.PrintingNow && MayDiscardWork()) event->accept();
 }

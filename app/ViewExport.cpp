@@ -22,7 +22,7 @@ const char* const CurveTitle = "Orbicut curve view";
 QByteArray NodesTable(const TBasicSurfForm& form) {
   QString table = QString(NodesTableHeader) + '\n';
   for (int i = 1; i <= form.NodeCount(); ++i) {
-    const Node3D& node = form.Nodes[i];
+    const Node3D& node = form.Curve.Nodes[i];
     table += QStringList{ExactNumber(node.UV.u), ExactNumber(node.UV.v), ExactNumber(node.P.x),
                          ExactNumber(node.P.y), ExactNumber(node.P.z), QString::number(node.Start)}
                  .join(',');

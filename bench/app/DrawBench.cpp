@@ -54,8 +54,9 @@ void RenderOnly(benchmark::State& state) {
   std::string errorText;
   for (auto _ : state) {
     form.Renderer->RenderSurface(
-        form.Rect3D, form.UVMin, [&form](TVector& P, double u, double v) { form.SurfacePoint(P, u, v); },
-        form.UVMax, form.GridSize, form.GridSize, 0, true, true, errorText);
+        form.Rect3D, form.Surface.UVMin,
+        [&form](TVector& P, double u, double v) { form.SurfacePoint(P, u, v); }, form.Surface.UVMax,
+        form.Surface.GridSize, form.Surface.GridSize, 0, true, true, errorText);
   }
 }
 BENCHMARK(RenderOnly)->Arg(40)->Arg(127)->Unit(benchmark::kMillisecond);
@@ -71,11 +72,13 @@ BENCHMARK(TraceAndShow)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 void TraceOnly(benchmark::State& state) {
   TBasicSurfForm& form = DrawnForm(40, state.range(0) / 10.0);
   for (auto _ : state) {
-    form.Nodes[0].Start = 0;
+    form.Curve.Nodes[0].Start = 0;
     ImplicitCurveLine.TraceCurve(
-        form.TraceLow, form.TraceHigh, 0,
-        std::hypot(form.TraceHigh.u - form.TraceLow.u, form.TraceHigh.v - form.TraceLow.v) / 500, 400,
-        40, 1e-9, [&form](const TParameterPair& uv, int start) { form.AddNode(uv, start); },
+        form.Curve.TraceLow, form.Curve.TraceHigh, 0,
+        std::hypot(form.Curve.TraceHigh.u - form.Curve.TraceLow.u,
+                   form.Curve.TraceHigh.v - form.Curve.TraceLow.v) /
+            500,
+        400, 40, 1e-9, [&form](const TParameterPair& uv, int start) { form.AddNode(uv, start); },
         [&form](TParameterPair& g, double& f, const TParameterPair& uv) { form.OutOfSphereGrad(g, f, uv); },
         [&form](double& f, const TParameterPair& uv) { form.OutOfSphere(f, uv); },
         [&form](const TParameterPair& a, const TParameterPair& b) { return form.SuggestFactor(a, b); });

@@ -181,8 +181,9 @@ void PeerRenderKeptView(benchmark::State& state, const SurfaceDefinition& surfac
   std::string errorText;
   for (auto _ : state) {
     form.Renderer->RenderSurface(
-        form.Rect3D, form.UVMin, [&form](TVector& P, double u, double v) { form.SurfacePoint(P, u, v); },
-        form.UVMax, form.GridSize, form.GridSize, 0, false, false, errorText);
+        form.Rect3D, form.Surface.UVMin,
+        [&form](TVector& P, double u, double v) { form.SurfacePoint(P, u, v); }, form.Surface.UVMax,
+        form.Surface.GridSize, form.Surface.GridSize, 0, false, false, errorText);
   }
   ReportCurve(state, form);
 }

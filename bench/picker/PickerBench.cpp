@@ -88,8 +88,9 @@ void RenderAgain(benchmark::State& state) {
   std::string errorText;
   for (auto _ : state) {
     form.Renderer->RenderSurface(
-        form.Rect3D, form.UVMin, [&form](TVector& P, double u, double v) { form.SurfacePoint(P, u, v); },
-        form.UVMax, form.GridSize, form.GridSize, 0, false, false, errorText);
+        form.Rect3D, form.Surface.UVMin,
+        [&form](TVector& P, double u, double v) { form.SurfacePoint(P, u, v); }, form.Surface.UVMax,
+        form.Surface.GridSize, form.Surface.GridSize, 0, false, false, errorText);
     form.Drawing3D->Invalidate();
     benchmark::DoNotOptimize(form.Drawing3D->Surface());
   }

@@ -47,12 +47,12 @@ class CriticalRadiiTest : public FormFixture {
   void ExpectCurveOnTheSphere() {
     ASSERT_GT(Form->NodeCount(), 10);
     for (int k = 1; k <= Form->NodeCount(); ++k)
-      ASSERT_NEAR(Distance(Form->Nodes[k].P, Form->Centre), Form->Radius, 1e-7) << k;
+      ASSERT_NEAR(Distance(Form->Curve.Nodes[k].P, Form->Sphere.Centre), Form->Sphere.Radius, 1e-7) << k;
   }
 
   int NodesOnTheEdge(double u) {
     int count = 0;
-    for (int k = 1; k <= Form->NodeCount(); ++k) count += std::fabs(Form->Nodes[k].UV.u - u) < 1e-9;
+    for (int k = 1; k <= Form->NodeCount(); ++k) count += std::fabs(Form->Curve.Nodes[k].UV.u - u) < 1e-9;
     return count;
   }
 
@@ -115,7 +115,7 @@ TEST_F(CriticalRadiiTest, ChoosingARowDrawsTheCutAtItsRadiusOrJustBelowOrAbove) 
   ASSERT_NEAR(r, 0.7, 1e-12);
 
   ClickRow(edge);
-  EXPECT_EQ(Form->Radius, r);
+  EXPECT_EQ(Form->Sphere.Radius, r);
   EXPECT_EQ(EvaluateFieldText(Form->radiusEdit->text()), r) << Form->radiusEdit->text().toStdString();
   EXPECT_EQ(Form->EditFStrings[TagRadius], Form->radiusEdit->text());
   EXPECT_EQ(Form->DrawButton->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0x00, 0x00, 0x80));
@@ -125,20 +125,20 @@ TEST_F(CriticalRadiiTest, ChoosingARowDrawsTheCutAtItsRadiusOrJustBelowOrAbove) 
 
   // Another side takes the chosen row there at once.
   QTest::mouseClick(Window().BelowButton, Qt::LeftButton);
-  EXPECT_LT(Form->Radius, r);
-  EXPECT_GT(Form->Radius, r - 0.01);
+  EXPECT_LT(Form->Sphere.Radius, r);
+  EXPECT_GT(Form->Sphere.Radius, r - 0.01);
   ExpectCurveOnTheSphere();
   EXPECT_EQ(NodesOnTheEdge(1), 0);
   QTest::mouseClick(Window().AboveButton, Qt::LeftButton);
-  EXPECT_GT(Form->Radius, r);
-  EXPECT_LT(Form->Radius, r + 0.01);
+  EXPECT_GT(Form->Sphere.Radius, r);
+  EXPECT_LT(Form->Sphere.Radius, r + 0.01);
   ExpectCurveOnTheSphere();
   EXPECT_GE(NodesOnTheEdge(1), 2);
   EXPECT_TRUE(Table().item(edge, 0)->isSelected());
 
   QTest::mouseClick(Window().BelowButton, Qt::LeftButton);
   ClickRow(0);
-  EXPECT_EQ(Form->Radius, 0) << "nothing lies below the centre's own radius";
+  EXPECT_EQ(Form->Sphere.Radius, 0) << "nothing lies below the centre's own radius";
   EXPECT_EQ(Form->NodeCount(), 0);
 }
 
@@ -158,20 +158,20 @@ TEST_F(CriticalRadiiTest, KeysStepFromRadiusToRadius) {
                {Qt::Key_Up, 1},   {Qt::Key_Up, 0},       {Qt::Key_Up, 0}};
   for (const auto& step : steps) {
     PressInTable(step.key);
-    EXPECT_NEAR(Form->Radius, step.radius, 1e-12) << (step.key == Qt::Key_Down ? "down" : "up");
+    EXPECT_NEAR(Form->Sphere.Radius, step.radius, 1e-12) << (step.key == Qt::Key_Down ? "down" : "up");
   }
 
   Type(TagRadius, "0.5");
   QTest::mouseClick(Window().AboveButton, Qt::LeftButton);
   PressInTable(Qt::Key_Down);
-  const double above1 = Form->Radius;
+  const double above1 = Form->Sphere.Radius;
   EXPECT_GT(above1, 1);
   EXPECT_LT(above1, 1.01);
   PressInTable(Qt::Key_Down);
-  EXPECT_GT(Form->Radius, root2);
-  EXPECT_LT(Form->Radius, root2 + 0.01);
+  EXPECT_GT(Form->Sphere.Radius, root2);
+  EXPECT_LT(Form->Sphere.Radius, root2 + 0.01);
   PressInTable(Qt::Key_Up);
-  EXPECT_EQ(Form->Radius, above1);
+  EXPECT_EQ(Form->Sphere.Radius, above1);
 }
 
 // The list belongs to the surface and the centre: a new radius keeps it, a
@@ -204,7 +204,8 @@ TEST_F(CriticalRadiiTest, TheListFollowsTheSurfaceAndTheCentreButNotTheRadius) {
   EXPECT_FALSE(Form->CriticalRadii->OutOfDate());
   EXPECT_EQ(Table().rowCount(), static_cast<int>(Rows().size()));
   for (const TCriticalRadius& row : Rows())
-    EXPECT_NEAR(row.P.z, Form->ParamValue[0] * row.UV.u, 1e-12) << "the rows are points of the tilted plane";
+    EXPECT_NEAR(row.P.z, Form->Surface.ParamValue[0] * row.UV.u, 1e-12)
+        << "the rows are points of the tilted plane";
 
   Window().close();
   const std::uint64_t closed = Form->CriticalRadii->Finds();

@@ -25,7 +25,8 @@ class CurveViewMouseTest : public FormFixture {
   }
   QWidget* View() const { return Form->drawing2D; }
   FlatViewState Flat() const {
-    return {Form->StereoScale, Form->PlaneScale, Form->StereoCentre, Form->PlaneOrigin};
+    return {Form->CurveView.StereoScale, Form->CurveView.PlaneScale, Form->CurveView.StereoCentre,
+            Form->CurveView.PlaneOrigin};
   }
   // One drag from a point to another in a single move.
   void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = {}) {
@@ -40,15 +41,15 @@ TEST_F(CurveViewMouseTest, MovesOfFourPixelsOrLessDoNothingInEveryMode) {
     SCOPED_TRACE(mode->text().toStdString());
     mode->trigger();
     const FlatViewState flat = Flat();
-    const TVector viewDir = Form->ViewDir;
+    const TVector viewDir = Form->CurveView.ViewDir;
     Press(View(), Qt::LeftButton, Middle);
     DragTo(View(), Middle + QPoint(3, -1));
-    EXPECT_EQ(Form->StereoScale, flat.stereoScale);
-    EXPECT_EQ(Form->ViewDir.x, viewDir.x);
+    EXPECT_EQ(Form->CurveView.StereoScale, flat.stereoScale);
+    EXPECT_EQ(Form->CurveView.ViewDir.x, viewDir.x);
     DragTo(View(), Middle + QPoint(4, -1));
-    EXPECT_TRUE(Form->StereoScale != flat.stereoScale || Form->ViewDir.x != viewDir.x);
+    EXPECT_TRUE(Form->CurveView.StereoScale != flat.stereoScale || Form->CurveView.ViewDir.x != viewDir.x);
     Release(View(), Qt::LeftButton, Middle + QPoint(4, -1));
-    EXPECT_FALSE(Form->LeftDrag);
+    EXPECT_FALSE(Form->Drag.LeftDrag);
   }
 }
 
@@ -72,8 +73,8 @@ TEST_F(CurveViewMouseTest, VerticalDragZoomsBothFlatViewsAboutTheirCentres) {
     TRealPoint originBefore, originAfter;
     Form->ParamProj(originBefore, origin);
     Drag({200, 250}, {200 + (c.up == 0 ? 40 : 0), 250 - c.up});
-    EXPECT_DOUBLE_EQ(Form->PlaneScale, before.planeScale * c.factor);
-    EXPECT_DOUBLE_EQ(Form->StereoScale, before.stereoScale * c.factor);
+    EXPECT_DOUBLE_EQ(Form->CurveView.PlaneScale, before.planeScale * c.factor);
+    EXPECT_DOUBLE_EQ(Form->CurveView.StereoScale, before.stereoScale * c.factor);
     Form->ParamProj(originAfter, origin);
     EXPECT_EQ(originAfter.x, originBefore.x);
     EXPECT_EQ(originAfter.y, originBefore.y);
@@ -96,12 +97,12 @@ TEST_F(CurveViewMouseTest, CtrlDragMovesBothFlatViews) {
     mode->trigger();
     const FlatViewState before = Flat();
     Drag({200, 250}, {220, 240}, Qt::ControlModifier);
-    EXPECT_EQ(Form->StereoCentre.x, before.stereoCentre.x + 20);
-    EXPECT_EQ(Form->StereoCentre.y, before.stereoCentre.y - 10);
-    EXPECT_EQ(Form->PlaneOrigin.x, before.planeOrigin.x + 20);
-    EXPECT_EQ(Form->PlaneOrigin.y, before.planeOrigin.y - 10);
-    EXPECT_EQ(Form->StereoScale, before.stereoScale);
-    EXPECT_EQ(Form->PlaneScale, before.planeScale);
+    EXPECT_EQ(Form->CurveView.StereoCentre.x, before.stereoCentre.x + 20);
+    EXPECT_EQ(Form->CurveView.StereoCentre.y, before.stereoCentre.y - 10);
+    EXPECT_EQ(Form->CurveView.PlaneOrigin.x, before.planeOrigin.x + 20);
+    EXPECT_EQ(Form->CurveView.PlaneOrigin.y, before.planeOrigin.y - 10);
+    EXPECT_EQ(Form->CurveView.StereoScale, before.stereoScale);
+    EXPECT_EQ(Form->CurveView.PlaneScale, before.planeScale);
   }
 }
 
@@ -109,8 +110,9 @@ TEST_F(CurveViewMouseTest, SphereTurnsSoThatThePointUnderThePointerFollowsIt) {
   Form->DrawOnSphere1->trigger();
   TVector n;
   ASSERT_TRUE(Form->DefineUnitVector({Middle.x(), Middle.y()}, n));
-  const TVector front{Form->Centre.x - Form->Radius * n.x, Form->Centre.y - Form->Radius * n.y,
-                      Form->Centre.z - Form->Radius * n.z};
+  const TVector front{Form->Sphere.Centre.x - Form->Sphere.Radius * n.x,
+                      Form->Sphere.Centre.y - Form->Sphere.Radius * n.y,
+                      Form->Sphere.Centre.z - Form->Sphere.Radius * n.z};
   const QPoint nearRim = Middle + QPoint(180, 0);
   const QImage before = Form->drawing2D->Surface().copy();
 
@@ -121,22 +123,23 @@ TEST_F(CurveViewMouseTest, SphereTurnsSoThatThePointUnderThePointerFollowsIt) {
   EXPECT_NEAR(shown.y, nearRim.y(), 1);
   // The eye turned about the centre at its old distance, and the frame stays
   // orthonormal.
-  EXPECT_NEAR(Distance(Form->SphereEye, Form->Centre), Form->EyeDistance, 1e-12 * Form->EyeDistance);
-  EXPECT_NEAR(DotProduct(Form->ViewRight, Form->ViewUp), 0, 1e-12);
-  EXPECT_NEAR(DotProduct(Form->ViewUp, Form->ViewDir), 0, 1e-12);
-  EXPECT_NEAR(Norm(Form->ViewDir), 1, 1e-12);
+  EXPECT_NEAR(Distance(Form->CurveView.SphereEye, Form->Sphere.Centre), Form->CurveView.EyeDistance,
+              1e-12 * Form->CurveView.EyeDistance);
+  EXPECT_NEAR(DotProduct(Form->CurveView.ViewRight, Form->CurveView.ViewUp), 0, 1e-12);
+  EXPECT_NEAR(DotProduct(Form->CurveView.ViewUp, Form->CurveView.ViewDir), 0, 1e-12);
+  EXPECT_NEAR(Norm(Form->CurveView.ViewDir), 1, 1e-12);
   EXPECT_NE(Form->drawing2D->Surface(), before);
 }
 
 TEST_F(CurveViewMouseTest, SphereDragOffTheDiskDoesNothing) {
   Form->DrawOnSphere1->trigger();
-  const TVector viewDir = Form->ViewDir;
+  const TVector viewDir = Form->CurveView.ViewDir;
   const QPoint corner(5, 5);
   Drag(corner, Middle);
   Drag(Middle, corner);
-  EXPECT_EQ(Form->ViewDir.x, viewDir.x);
-  EXPECT_EQ(Form->ViewDir.y, viewDir.y);
-  EXPECT_EQ(Form->ViewDir.z, viewDir.z);
+  EXPECT_EQ(Form->CurveView.ViewDir.x, viewDir.x);
+  EXPECT_EQ(Form->CurveView.ViewDir.y, viewDir.y);
+  EXPECT_EQ(Form->CurveView.ViewDir.z, viewDir.z);
 }
 
 // A sphere too small for the surface sets up no camera of the sphere view:
@@ -146,17 +149,17 @@ TEST_F(CurveViewMouseTest, TurningTheSphereViewBeforeAnySphereExistsChangesNothi
   Form->DrawOnSphere1->trigger();
   DrawPlane("0.01");
   ASSERT_EQ(Form->NodeCount(), 0);
-  const TVector eye = Form->SphereEye;
+  const TVector eye = Form->CurveView.SphereEye;
   Drag(Middle, Middle + QPoint(60, 30));
-  EXPECT_EQ(Form->SphereEye.x, eye.x);
-  EXPECT_EQ(Form->SphereEye.y, eye.y);
-  EXPECT_EQ(Form->SphereEye.z, eye.z);
+  EXPECT_EQ(Form->CurveView.SphereEye.x, eye.x);
+  EXPECT_EQ(Form->CurveView.SphereEye.y, eye.y);
+  EXPECT_EQ(Form->CurveView.SphereEye.z, eye.z);
 
   QWidget* surface = Form->Drawing3D;
   Press(surface, Qt::LeftButton, {200, 200});
   DragTo(surface, {260, 200});
   Release(surface, Qt::LeftButton, {260, 200});
-  EXPECT_GT(Form->Radius, 0.1);
+  EXPECT_GT(Form->Sphere.Radius, 0.1);
   EXPECT_GT(Form->NodeCount(), 50);
 }
 

@@ -41,8 +41,8 @@ class CurveViewsTest : public FormFixture {
   }
 
   void SetNodes(const std::vector<Node3D>& nodes) {
-    for (std::size_t i = 0; i < nodes.size(); ++i) Form->Nodes[i + 1] = nodes[i];
-    Form->Nodes[0].Start = static_cast<int>(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) Form->Curve.Nodes[i + 1] = nodes[i];
+    Form->Curve.Nodes[0].Start = static_cast<int>(nodes.size());
   }
 };
 
@@ -50,7 +50,7 @@ TEST_F(CurveViewsTest, FewerThanTwoNodesOnlyClearTheView) {
   for (QAction* mode : {Form->DrawOnSphere1, Form->DrawStereographic1, Form->DrawOnParametersPlane1}) {
     SCOPED_TRACE(mode->text().toStdString());
     mode->trigger();
-    Form->Nodes[0].Start = 1;
+    Form->Curve.Nodes[0].Start = 1;
     const QImage image = DrawInto(492, Form->Rect2D);
     EXPECT_EQ(CountColour(image, White), 492 * 492);
   }
@@ -97,14 +97,14 @@ TEST_F(CurveViewsTest, EveryModeScalesToALargerRectangleForThatDrawingOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode->text().toStdString());
     c.mode->trigger();
-    const double sphereScale = Form->SphereScale, stereoScale = Form->StereoScale,
-                 planeScale = Form->PlaneScale;
+    const double sphereScale = Form->CurveView.SphereScale, stereoScale = Form->CurveView.StereoScale,
+                 planeScale = Form->CurveView.PlaneScale;
     const QImage small = DrawInto(492, Form->Rect2D);
     const QImage large = DrawInto(984, {0, 0, 984, 984});
-    EXPECT_EQ(Form->SphereScale, sphereScale);
-    EXPECT_EQ(Form->StereoScale, stereoScale);
-    EXPECT_EQ(Form->PlaneScale, planeScale);
-    EXPECT_EQ(Form->ViewCentre.x, 246);
+    EXPECT_EQ(Form->CurveView.SphereScale, sphereScale);
+    EXPECT_EQ(Form->CurveView.StereoScale, stereoScale);
+    EXPECT_EQ(Form->CurveView.PlaneScale, planeScale);
+    EXPECT_EQ(Form->CurveView.ViewCentre.x, 246);
 
     int checked = 0;
     for (int y = 0; y < 984; ++y) {
@@ -134,11 +134,11 @@ TEST_F(CurveViewsTest, EveryModeScalesToALargerRectangleForThatDrawingOnly) {
 }
 
 TEST_F(CurveViewsTest, NodeAtTheFarPoleBreaksTheStereographicLine) {
-  const TVector C = Form->Centre;
-  const double R = Form->Radius;
-  Node3D left{{0, 0}, Along(C, -R, Form->ViewRight), 1};
-  Node3D pole{{0, 0}, Along(C, R, Form->ViewDir), 0};
-  Node3D right{{0, 0}, Along(C, R, Form->ViewRight), 0};
+  const TVector C = Form->Sphere.Centre;
+  const double R = Form->Sphere.Radius;
+  Node3D left{{0, 0}, Along(C, -R, Form->CurveView.ViewRight), 1};
+  Node3D pole{{0, 0}, Along(C, R, Form->CurveView.ViewDir), 0};
+  Node3D right{{0, 0}, Along(C, R, Form->CurveView.ViewRight), 0};
 
   TRealPoint point;
   Form->StereoProj(point, pole);
@@ -169,9 +169,9 @@ TEST_F(CurveViewsTest, ParameterPlaneDrawsOnlyBetweenNodesInsideTheView) {
 TEST_F(CurveViewsTest, UnitVectorAtTheViewCentreIsTheLineOfSight) {
   TVector n;
   ASSERT_TRUE(Form->DefineUnitVector({246, 246}, n));
-  EXPECT_NEAR(n.x, Form->ViewDir.x, 1e-9);
-  EXPECT_NEAR(n.y, Form->ViewDir.y, 1e-9);
-  EXPECT_NEAR(n.z, Form->ViewDir.z, 1e-9);
+  EXPECT_NEAR(n.x, Form->CurveView.ViewDir.x, 1e-9);
+  EXPECT_NEAR(n.y, Form->CurveView.ViewDir.y, 1e-9);
+  EXPECT_NEAR(n.z, Form->CurveView.ViewDir.z, 1e-9);
 
   // Beyond the silhouette circle the sight line misses the sphere.
   n = {7, 7, 7};
@@ -181,7 +181,7 @@ TEST_F(CurveViewsTest, UnitVectorAtTheViewCentreIsTheLineOfSight) {
   // A pixel inside the circle shows a sphere point facing the eye.
   ASSERT_TRUE(Form->DefineUnitVector({246 + 100, 246 - 50}, n));
   EXPECT_NEAR(Norm(n), 1, 1e-12);
-  const TVector X = Along(Form->Centre, -Form->Radius, n);
+  const TVector X = Along(Form->Sphere.Centre, -Form->Sphere.Radius, n);
   TPixelPoint pixel;
   Form->ProjectToPaneInt(X, pixel);
   EXPECT_EQ(pixel.x, 346);
@@ -203,20 +203,20 @@ TEST_F(CurveViewsTest, SphereFromTwoPixelsOfTheSurfaceView) {
   const TPixelPoint pixelA{int(centreXY[0]), int(centreXY[1])}, pixelB{int(edgeXY[0]), int(edgeXY[1])};
 
   ASSERT_TRUE(Form->ComputeSphCenterAndRadius(pixelA, pixelB));
-  EXPECT_NEAR(Form->CentreUV.u, 0.2, 0.02);
-  EXPECT_NEAR(Form->CentreUV.v, 0.3, 0.02);
+  EXPECT_NEAR(Form->Sphere.CentreUV.u, 0.2, 0.02);
+  EXPECT_NEAR(Form->Sphere.CentreUV.v, 0.3, 0.02);
   // The radius is the distance from the centre to the sight line through B.
-  TVector ray, toCentre{Form->Centre.x - renderer.Eye.x, Form->Centre.y - renderer.Eye.y,
-                        Form->Centre.z - renderer.Eye.z};
+  TVector ray, toCentre{Form->Sphere.Centre.x - renderer.Eye.x, Form->Sphere.Centre.y - renderer.Eye.y,
+                        Form->Sphere.Centre.z - renderer.Eye.z};
   renderer.PixelRay(ray, pixelB);
   TVector cross;
   CrossProduct(toCentre, ray, cross);
-  EXPECT_NEAR(Form->Radius, Norm(cross) / Norm(ray), 1e-9);
-  EXPECT_NEAR(Form->ArcStep, Form->Radius / 30, 1e-15);
+  EXPECT_NEAR(Form->Sphere.Radius, Norm(cross) / Norm(ray), 1e-9);
+  EXPECT_NEAR(Form->Sphere.ArcStep, Form->Sphere.Radius / 30, 1e-15);
 
-  const TParameterPair before = Form->CentreUV;
+  const TParameterPair before = Form->Sphere.CentreUV;
   EXPECT_FALSE(Form->ComputeSphCenterAndRadius({1, 1}, pixelB));  // background
-  EXPECT_EQ(Form->CentreUV.u, before.u);
+  EXPECT_EQ(Form->Sphere.CentreUV.u, before.u);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ double DistanceToCurve(const TParameterPair& P, const std::vector<Node3D>& curve
 }
 
 std::vector<Node3D> DrawnNodes(const TBasicSurfForm& form) {
-  return {form.Nodes.begin() + 1, form.Nodes.begin() + 1 + form.NodeCount()};
+  return {form.Curve.Nodes.begin() + 1, form.Curve.Nodes.begin() + 1 + form.NodeCount()};
 }
 
 using DrawPipelineTest = FormFixture;
@@ -54,15 +54,15 @@ TEST_F(DrawPipelineTest, DefaultDrawPutsEveryNodeOnTheSurfaceAndOnTheSphere) {
 
   TVector centre;
   Form->SurfacePoint(centre, 0, 0);
-  EXPECT_DOUBLE_EQ(Form->Centre.x, centre.x);
+  EXPECT_DOUBLE_EQ(Form->Sphere.Centre.x, centre.x);
   const double R = 0.1;
-  ASSERT_DOUBLE_EQ(Form->Radius, R);
+  ASSERT_DOUBLE_EQ(Form->Sphere.Radius, R);
 
   const int count = Form->NodeCount();
   ASSERT_GT(count, 100);
-  EXPECT_EQ(Form->Nodes[1].Start, 1);
+  EXPECT_EQ(Form->Curve.Nodes[1].Start, 1);
   for (int i = 1; i <= count; ++i) {
-    const Node3D& node = Form->Nodes[i];
+    const Node3D& node = Form->Curve.Nodes[i];
     TVector P;
     Form->SurfacePoint(P, node.UV.u, node.UV.v);
     ASSERT_EQ(P.x, node.P.x) << i;
@@ -88,16 +88,16 @@ TEST_F(DrawPipelineTest, SilhouetteCircleFillsTheSphereView) {
   ClickDraw();
   ASSERT_TRUE(Form->SurfaceReady);
   const TVector E = Form->Renderer->Eye;
-  const TVector C = Form->Centre;
-  const double R = Form->Radius;
+  const TVector C = Form->Sphere.Centre;
+  const double R = Form->Sphere.Radius;
 
   // The circle where the cone of sight lines from E touches the sphere.
   const double d = Distance(C, E);
   const TVector axis = Times(1 / d, Minus(E, C));
   const TVector middle = Plus(C, Times(R * R / d, axis));
   const double rho = R * std::sqrt(d * d - R * R) / d;
-  EXPECT_NEAR(Distance(middle, Form->HorizonCentre), 0, 1e-12);
-  EXPECT_NEAR(Form->HorizonRadius, rho, 1e-12);
+  EXPECT_NEAR(Distance(middle, Form->Sphere.HorizonCentre), 0, 1e-12);
+  EXPECT_NEAR(Form->Sphere.HorizonRadius, rho, 1e-12);
 
   TVector w1{-axis.y, axis.x, 0};
   Normalize(w1);
@@ -123,9 +123,9 @@ TEST_F(DrawPipelineTest, PlaneCutBySphereIsACircleInTheParameterPlaneView) {
   std::vector<double> angles;
   for (int i = 1; i <= Form->NodeCount(); ++i) {
     TRealPoint point;
-    Form->ParamProj(point, Form->Nodes[i]);
+    Form->ParamProj(point, Form->Curve.Nodes[i]);
     ASSERT_NEAR(std::hypot(point.x - 246, point.y - 246), 123, 1e-5) << i;
-    angles.push_back(std::atan2(Form->Nodes[i].UV.v, Form->Nodes[i].UV.u));
+    angles.push_back(std::atan2(Form->Curve.Nodes[i].UV.v, Form->Curve.Nodes[i].UV.u));
   }
   std::sort(angles.begin(), angles.end());
   double widestGap = angles.front() + 2 * std::numbers::pi - angles.back();
@@ -175,8 +175,8 @@ TEST_F(DrawPipelineTest, StepFactorDependsOnTheAngleOnly) {
   };
   for (const char* radius : {"0.5", "0.05", "1.5"}) {
     DrawPlane(radius);
-    ASSERT_DOUBLE_EQ(Form->Radius, std::stod(radius));
-    const double R = Form->Radius;
+    ASSERT_DOUBLE_EQ(Form->Sphere.Radius, std::stod(radius));
+    const double R = Form->Sphere.Radius;
     for (const auto& c : cases) {
       const TParameterPair a{R * c.a.u, R * c.a.v}, b{R * c.b.u, R * c.b.v};
       EXPECT_NEAR(Form->SuggestFactor(a, b), c.factor, 1e-9)
@@ -223,17 +223,17 @@ TEST_F(DrawPipelineTest, NodeArrayGrowsBy200PastItsEnd) {
     int nodes;
     std::size_t size;
   } steps[] = {{999, 1000}, {1000, 1200}, {1199, 1200}, {1200, 1400}, {1401, 1600}};
-  Form->Nodes[0].Start = 0;
+  Form->Curve.Nodes[0].Start = 0;
   int added = 0;
   for (const auto& step : steps) {
     for (; added < step.nodes; ++added) Form->AddNode({0.001 * added, 0.5}, added == 0);
     EXPECT_EQ(Form->NodeCount(), step.nodes);
-    EXPECT_EQ(Form->Nodes.size(), step.size);
+    EXPECT_EQ(Form->Curve.Nodes.size(), step.size);
   }
-  EXPECT_DOUBLE_EQ(Form->Nodes[1401].UV.u, 1.4);
-  EXPECT_EQ(Form->Nodes[1401].P.x, Form->Nodes[1401].UV.u);
-  EXPECT_EQ(Form->Nodes[1].Start, 1);
-  EXPECT_EQ(Form->Nodes[2].Start, 0);
+  EXPECT_DOUBLE_EQ(Form->Curve.Nodes[1401].UV.u, 1.4);
+  EXPECT_EQ(Form->Curve.Nodes[1401].P.x, Form->Curve.Nodes[1401].UV.u);
+  EXPECT_EQ(Form->Curve.Nodes[1].Start, 1);
+  EXPECT_EQ(Form->Curve.Nodes[2].Start, 0);
 }
 
 TEST_F(DrawPipelineTest, SpheresThatCannotCutShowTheSurfaceOnly) {
@@ -389,13 +389,13 @@ TEST_F(DrawPipelineTest, RepaintRebuildsTheSamePictures) {
 
 TEST_F(DrawPipelineTest, VerticalLineOfSightUsesFixedAxes) {
   DrawPlane("0.5");
-  Form->SphereEye = {Form->Centre.x, Form->Centre.y, Form->Centre.z - 10};
+  Form->CurveView.SphereEye = {Form->Sphere.Centre.x, Form->Sphere.Centre.y, Form->Sphere.Centre.z - 10};
   ASSERT_TRUE(Form->ComputeSphereData());
-  EXPECT_EQ(Form->ViewDir.z, 1);
-  EXPECT_EQ(Form->ViewRight.x, 1);
-  EXPECT_EQ(Form->ViewUp.y, -1);
-  EXPECT_DOUBLE_EQ(Form->EyeDistance, 10);
-  EXPECT_DOUBLE_EQ(Form->SphereScale, std::sqrt(100 - 0.25) * 230.625 / 0.5);
+  EXPECT_EQ(Form->CurveView.ViewDir.z, 1);
+  EXPECT_EQ(Form->CurveView.ViewRight.x, 1);
+  EXPECT_EQ(Form->CurveView.ViewUp.y, -1);
+  EXPECT_DOUBLE_EQ(Form->CurveView.EyeDistance, 10);
+  EXPECT_DOUBLE_EQ(Form->CurveView.SphereScale, std::sqrt(100 - 0.25) * 230.625 / 0.5);
 }
 
 }  // namespace

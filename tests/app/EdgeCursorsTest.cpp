@@ -72,12 +72,12 @@ TEST_F(EdgeCursorsTest, DraggingACursorSetsItsParameterAlongTheTrackAndDrawsLive
     DrawWithAllParameters();
     const TVector eye = Form->Renderer->Eye;
     const double zoom = Form->Renderer->Zoom;
-    const TVector centre = Form->Centre;
+    const TVector centre = Form->Sphere.Centre;
 
     Grab(c.cursor);
     DragAlongTrack(c.cursor, c.position);
     EXPECT_EQ(Position(c.cursor), c.position);
-    EXPECT_EQ(Form->ParamValue[c.cursor], c.value);
+    EXPECT_EQ(Form->Surface.ParamValue[c.cursor], c.value);
     const int tag = TBasicSurfForm::ParamMinTag(c.cursor) + 1;
     EXPECT_EQ(Form->EditWithTag(tag)->text(), c.text);
     EXPECT_EQ(Form->EditFStrings[tag], c.text);
@@ -86,15 +86,15 @@ TEST_F(EdgeCursorsTest, DraggingACursorSetsItsParameterAlongTheTrackAndDrawsLive
     ASSERT_TRUE(Form->SurfaceReady);
     EXPECT_EQ(Form->Renderer->Eye.x, eye.x);
     EXPECT_EQ(Form->Renderer->Zoom, zoom);
-    const double p = Form->ParamValue[0], q = Form->ParamValue[1], r = Form->ParamValue[2],
-                 s = Form->ParamValue[3];
+    const double p = Form->Surface.ParamValue[0], q = Form->Surface.ParamValue[1],
+                 r = Form->Surface.ParamValue[2], s = Form->Surface.ParamValue[3];
     const SurfaceVertex& corner = Form->Renderer->Vertices[40][40];  // u = v = 1
     EXPECT_NEAR(corner.Position.z, p + q + r + s, 1e-12);
     // The curve is traced again about the centre as it was.
-    EXPECT_EQ(Form->Centre.z, centre.z);
+    EXPECT_EQ(Form->Sphere.Centre.z, centre.z);
     ASSERT_GT(Form->NodeCount(), 10);
     for (int k = 1; k <= Form->NodeCount(); ++k)
-      ASSERT_NEAR(Distance(Form->Nodes[k].P, centre), Form->Radius, 1e-6) << k;
+      ASSERT_NEAR(Distance(Form->Curve.Nodes[k].P, centre), Form->Sphere.Radius, 1e-6) << k;
     Let(c.cursor);
   }
 }
@@ -113,16 +113,16 @@ TEST_F(EdgeCursorsTest, ReleaseTracesAgainOnlyAfterTheCursorMoved) {
     SetUp();
     DrawWithAllParameters();
     const int start = Position(0);
-    const double value = Form->ParamValue[0];
+    const double value = Form->Surface.ParamValue[0];
     Grab(0);
     DragAlongTrack(0, start + c.moveBy);
     EXPECT_EQ(Position(0) != start, c.traced);
-    EXPECT_EQ(Form->ParamValue[0] != value, c.traced);
+    EXPECT_EQ(Form->Surface.ParamValue[0] != value, c.traced);
     // Emptied here, the curve shows whether the release traces it again.
-    Form->Nodes[0].Start = 0;
+    Form->Curve.Nodes[0].Start = 0;
     Let(0);
     EXPECT_EQ(Form->NodeCount() > 0, c.traced);
-    EXPECT_FALSE(Form->CursorDrag[0]);
+    EXPECT_FALSE(Form->Drag.CursorDrag[0]);
   }
 }
 
@@ -152,12 +152,12 @@ TEST_F(EdgeCursorsTest, BeforeAnyDrawTouchingACursorChecksTheRangesInTheFields) 
     EXPECT_EQ(BeepCount(), beeps + 1);
 
     const int start = Position(c.touched);
-    const double value = Form->ParamValue[c.touched];
+    const double value = Form->Surface.ParamValue[c.touched];
     Grab(c.touched);
     DragAlongTrack(c.touched, start + 50);
     Let(c.touched);
     EXPECT_EQ(Position(c.touched), start);
-    EXPECT_EQ(Form->ParamValue[c.touched], value);
+    EXPECT_EQ(Form->Surface.ParamValue[c.touched], value);
   }
 }
 
@@ -165,7 +165,7 @@ TEST_F(EdgeCursorsTest, BeforeAnyDrawADragOnlyWritesTheField) {
   Grab(0);
   DragAlongTrack(0, 104);
   Let(0);
-  EXPECT_EQ(Form->ParamValue[0], -1.5);
+  EXPECT_EQ(Form->Surface.ParamValue[0], -1.5);
   EXPECT_EQ(Form->pEdit->text(), "-1.5");
   EXPECT_FALSE(Form->Renderer->Rendered);
   EXPECT_EQ(StatusText(), "");
@@ -189,7 +189,7 @@ TEST_F(EdgeCursorsTest, WidestRangesPlaceAndMoveTheCursorLikeAnyOther) {
   for (const auto& step : steps) {
     DragAlongTrack(0, step.position);
     EXPECT_EQ(Position(0), step.position);
-    EXPECT_EQ(Form->ParamValue[0], step.value) << step.position;
+    EXPECT_EQ(Form->Surface.ParamValue[0], step.value) << step.position;
   }
   Let(0);
 
@@ -216,7 +216,7 @@ TEST_F(EdgeCursorsTest, CursorTurnsRedUnderThePointerAndMaroonWhenItLeaves) {
   // Any button colours the cursor; only the left one drags it.
   Grab(1, Qt::RightButton);
   EXPECT_EQ(Colour(1), Red);
-  EXPECT_FALSE(Form->CursorDrag[1]);
+  EXPECT_FALSE(Form->Drag.CursorDrag[1]);
   const int start = Position(1);
   DragAlongTrack(1, start + 20);
   EXPECT_EQ(Position(1), start);
@@ -241,7 +241,7 @@ TEST_F(EdgeCursorsTest, RenderFailureDuringADragClearsTheViewsAndLaterStepsOnlyW
   DragAlongTrack(0, 104);
   EXPECT_EQ(Form->pEdit->text(), "-1.5");
   EXPECT_FALSE(Form->Renderer->Rendered);
-  Form->Nodes[0].Start = 0;
+  Form->Curve.Nodes[0].Start = 0;
   Let(0);
   EXPECT_EQ(Form->NodeCount(), 0);
   EXPECT_TRUE(ViewsCleared());

@@ -38,7 +38,7 @@ inline std::uint64_t FormFingerprint(const TBasicSurfForm& form) {
       if (renderer.DepthBuffer.RecipDepth.At(x, y) > 0) print.Add(&renderer.DepthBuffer.UV.At(x, y), 1);
   print.Add(renderer.ShadeMap);
   for (int k = 1; k <= form.NodeCount(); ++k) {
-    const Node3D& node = form.Nodes[k];
+    const Node3D& node = form.Curve.Nodes[k];
     print.Add(&node.UV, 1);
     print.Add(&node.P, 1);
     print.Add(&node.Start, 1);

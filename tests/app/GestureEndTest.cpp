@@ -84,12 +84,13 @@ class GestureEndTest : public FormFixture {
   }
 
   GestureState State() const {
-    return {Form->Radius, Form->PlaneScale, Form->ParamValue[0], Form->Renderer->AxisX, Form->pCursor->x()};
+    return {Form->Sphere.Radius, Form->CurveView.PlaneScale, Form->Surface.ParamValue[0],
+            Form->Renderer->AxisX, Form->pCursor->x()};
   }
 
   bool AnyGestureUnderWay() const {
-    return Form->LeftDrag || Form->RightDrag || Form->CursorDrag[0] || Form->CursorDrag[1] ||
-           Form->CursorDrag[2] || Form->CursorDrag[3];
+    return Form->Drag.LeftDrag || Form->Drag.RightDrag || Form->Drag.CursorDrag[0] ||
+           Form->Drag.CursorDrag[1] || Form->Drag.CursorDrag[2] || Form->Drag.CursorDrag[3];
   }
 };
 

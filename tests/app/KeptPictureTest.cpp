@@ -76,7 +76,7 @@ TEST_F(KeptPictureTest, RedrawsForANewRadiusKeepThePictureTheRendererHolds) {
   ClickDraw();
   EXPECT_EQ(Form->Renderer->Revision, revision);
   ASSERT_TRUE(Form->SurfaceReady);
-  EXPECT_DOUBLE_EQ(Form->Radius, 0.3);
+  EXPECT_DOUBLE_EQ(Form->Sphere.Radius, 0.3);
   EXPECT_NE(Form->NodeCount(), nodes);
   EXPECT_EQ(FormFingerprint(*Form), FreshDrawOfTheSameFields());
 }
@@ -158,7 +158,7 @@ TEST_F(KeptPictureTest, ARecolouredPictureIsKeptByTheNextDraw) {
     const std::uint64_t recoloured = FormFingerprint(*Form);
     Type(TBasicSurfForm::TagRadius, "0.3");
     EXPECT_EQ(Form->Renderer->Revision, revision);
-    EXPECT_DOUBLE_EQ(Form->Radius, 0.3);
+    EXPECT_DOUBLE_EQ(Form->Sphere.Radius, 0.3);
     Type(TBasicSurfForm::TagRadius, "0.5");
     EXPECT_EQ(FormFingerprint(*Form), recoloured);
     Form->GammaPicker->hide();

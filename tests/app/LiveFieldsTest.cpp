@@ -42,7 +42,7 @@ class LiveFieldsTest : public FormFixture {
 TEST_F(LiveFieldsTest, TypingARadiusDrawsAtEveryKeyThatLeavesANumber) {
   DrawPlane("0.5");
   Type(TBasicSurfForm::TagRadius, "0.7");
-  ASSERT_EQ(Form->Radius, 0.7);
+  ASSERT_EQ(Form->Sphere.Radius, 0.7);
   QLineEdit* field = Form->radiusEdit;
   field->selectAll();
   const struct Step {
@@ -68,7 +68,7 @@ TEST_F(LiveFieldsTest, TypingARadiusDrawsAtEveryKeyThatLeavesANumber) {
     EXPECT_EQ(Form->DrawButton->isEnabled(), step.enabled);
     EXPECT_EQ(DrawCaptionColour(), step.colour);
     EXPECT_EQ(Form->DrawButton->text(), "Draw");
-    EXPECT_EQ(Form->Radius, step.radius);
+    EXPECT_EQ(Form->Sphere.Radius, step.radius);
     EXPECT_EQ(Form->NodeCount() > 0, step.curve);
     EXPECT_EQ(StatusText(), "");
     EXPECT_EQ(BeepCount(), beeps);
@@ -157,7 +157,7 @@ TEST_F(LiveFieldsTest, ValuesTypedWhileDrawnGoThroughTheWholeDraw) {
     EXPECT_EQ(BeepCount(), beeps + c.beeps);
     EXPECT_EQ(DrawCaptionColour(), c.drawn ? Navy : Red);
     if (c.drawn) {
-      EXPECT_DOUBLE_EQ(Form->Centre.x, 0.5);
+      EXPECT_DOUBLE_EQ(Form->Sphere.Centre.x, 0.5);
     }
   }
 }
@@ -167,7 +167,7 @@ TEST_F(LiveFieldsTest, AParameterTypedLiveWaitsSilentlyWhileItsNumberIsIncomplet
   QLineEdit* field = Form->pEdit;
   field->selectAll();
   QTest::keyClick(field, Qt::Key_Delete);
-  ASSERT_EQ(Form->ParamValue[0], -1);  // empty: pMin + 2
+  ASSERT_EQ(Form->Surface.ParamValue[0], -1);  // empty: pMin + 2
   const struct Step {
     const char* what;
     Qt::Key key;
@@ -189,7 +189,7 @@ TEST_F(LiveFieldsTest, AParameterTypedLiveWaitsSilentlyWhileItsNumberIsIncomplet
     EXPECT_TRUE(Form->SurfaceReady);
     EXPECT_EQ(Form->DrawButton->isEnabled(), step.drawn);
     EXPECT_EQ(DrawCaptionColour(), step.drawn ? Navy : Red);
-    EXPECT_EQ(Form->ParamValue[0], step.p);
+    EXPECT_EQ(Form->Surface.ParamValue[0], step.p);
     EXPECT_EQ(Form->Renderer->Revision != revision, step.drawn);
     EXPECT_EQ(StatusText(), "");
     EXPECT_EQ(BeepCount(), beeps);
@@ -274,8 +274,8 @@ TEST_F(LiveFieldsTest, CutAndPasteThroughTheEditMenuInALiveFieldDrawLikeAKeyRele
     Focus(field);
     field->selectAll();
     (Form.get()->*c.command)->trigger();
-    EXPECT_EQ(Form->ParamValue[0], c.p);
-    EXPECT_EQ(Form->Radius, c.radius);
+    EXPECT_EQ(Form->Surface.ParamValue[0], c.p);
+    EXPECT_EQ(Form->Sphere.Radius, c.radius);
     // The whole form is read again, as at a key release.
     EXPECT_EQ(Form->Renderer->CellsU, 20);
     EXPECT_EQ(DrawCaptionColour(), Navy);

@@ -72,13 +72,13 @@ TEST_F(Mouse3DTest, HoverNamesThePointUnderThePointerOnlyOnADrawnSurface) {
     Form->InfoBar->showMessage(kept);
     const int beeps = BeepCount();
     // A move in the middle of a drag carries the drag's button.
-    if (Form->RightDrag) {
+    if (Form->Drag.RightDrag) {
       DragTo(View(), c.pixel);
     } else {
       Hover(View(), c.pixel);
     }
     const QString shown = StatusText();
-    if (Form->RightDrag) Release(View(), Qt::RightButton, c.pixel);
+    if (Form->Drag.RightDrag) Release(View(), Qt::RightButton, c.pixel);
     if (!c.named) {
       EXPECT_EQ(shown, kept);
       continue;
@@ -152,7 +152,7 @@ TEST_F(Mouse3DTest, ViewDragEndsWithAFullPictureAndAClearStatusLine) {
   Release(View(), Qt::RightButton, {250, 200});
 
   EXPECT_EQ(StatusText(), "");
-  EXPECT_FALSE(Form->RightDrag);
+  EXPECT_FALSE(Form->Drag.RightDrag);
   // The picture is rasterised again with the full filler, with both overlays
   // (the curve is the only white).
   EXPECT_TRUE(Renderer().MapsValid);
@@ -192,13 +192,13 @@ TEST_F(Mouse3DTest, LeftPressOnTheSurfacePlacesTheCentre) {
   const QPoint pixel(150, 230);
   ASSERT_TRUE(ShowsSurface(pixel));
   Press(View(), Qt::LeftButton, pixel);
-  EXPECT_TRUE(Form->LeftDrag);
-  const TParameterPair uv = Form->CentreUV;
+  EXPECT_TRUE(Form->Drag.LeftDrag);
+  const TParameterPair uv = Form->Sphere.CentreUV;
   EXPECT_NE(uv.u, 0);
   EXPECT_NE(uv.v, 0);
-  EXPECT_EQ(Form->Centre.x, uv.u);
-  EXPECT_EQ(Form->Centre.y, uv.v);
-  EXPECT_EQ(Form->Centre.z, 0);
+  EXPECT_EQ(Form->Sphere.Centre.x, uv.u);
+  EXPECT_EQ(Form->Sphere.Centre.y, uv.v);
+  EXPECT_EQ(Form->Sphere.Centre.z, 0);
   EXPECT_EQ(Form->centerUEdit->text().toStdString(), FixedText(4, uv.u));
   EXPECT_EQ(Form->centerVEdit->text().toStdString(), FixedText(4, uv.v));
   EXPECT_EQ(Form->EditFStrings[21], Form->centerUEdit->text());
@@ -206,22 +206,22 @@ TEST_F(Mouse3DTest, LeftPressOnTheSurfacePlacesTheCentre) {
   // Distances are measured to the new centre for the radius drag.
   EXPECT_FLOAT_EQ(Renderer().Vertices[20][20].Dist2, static_cast<float>(uv.u * uv.u + uv.v * uv.v));
   Release(View(), Qt::LeftButton, pixel);
-  EXPECT_FALSE(Form->LeftDrag);
+  EXPECT_FALSE(Form->Drag.LeftDrag);
 }
 
 TEST_F(Mouse3DTest, LeftPressStartsNothingOffTheSurfaceUnlessTheRightButtonIsHeld) {
   DrawPlane("0.5");
   ASSERT_FALSE(ShowsSurface(ViewCorner));
   Press(View(), Qt::LeftButton, ViewCorner);
-  EXPECT_FALSE(Form->LeftDrag);
-  EXPECT_FALSE(Form->RightDrag);
+  EXPECT_FALSE(Form->Drag.LeftDrag);
+  EXPECT_FALSE(Form->Drag.RightDrag);
   EXPECT_EQ(Form->centerUEdit->text(), "0");
   Release(View(), Qt::LeftButton, ViewCorner);
 
   Press(View(), Qt::RightButton, ViewCorner);
   Press(View(), Qt::LeftButton, ViewCorner);
-  EXPECT_FALSE(Form->LeftDrag);
-  EXPECT_TRUE(Form->RightDrag);
+  EXPECT_FALSE(Form->Drag.LeftDrag);
+  EXPECT_TRUE(Form->Drag.RightDrag);
   Release(View(), Qt::LeftButton, ViewCorner);
   Release(View(), Qt::RightButton, ViewCorner);
 }
@@ -229,7 +229,7 @@ TEST_F(Mouse3DTest, LeftPressStartsNothingOffTheSurfaceUnlessTheRightButtonIsHel
 TEST_F(Mouse3DTest, LeftDragSetsTheRadiusFromTheSightLineAndTracesAtEveryMove) {
   DrawPlane("0.5");
   Press(View(), Qt::LeftButton, ViewCentre);
-  const TVector centre = Form->Centre;
+  const TVector centre = Form->Sphere.Centre;
 
   // On the surface: the sight line through the pointer passes the surface
   // point shown there.
@@ -238,7 +238,7 @@ TEST_F(Mouse3DTest, LeftDragSetsTheRadiusFromTheSightLineAndTracesAtEveryMove) {
   TVector shown;
   ASSERT_TRUE(Renderer().PickPoint({onSurface.x(), onSurface.y()}, uv, shown));
   DragTo(View(), onSurface);
-  const double radius = Form->Radius;
+  const double radius = Form->Sphere.Radius;
   EXPECT_NEAR(radius, DistanceToLine(centre, Renderer().Eye, shown), 0.01 * radius);
   EXPECT_EQ(Form->radiusEdit->text().toStdString(), FixedText(4, radius));
   EXPECT_EQ(Form->EditFStrings[23], Form->radiusEdit->text());
@@ -246,29 +246,29 @@ TEST_F(Mouse3DTest, LeftDragSetsTheRadiusFromTheSightLineAndTracesAtEveryMove) {
   // radius about the centre's parameters.
   ASSERT_GT(Form->NodeCount(), 50);
   for (int i = 1; i <= Form->NodeCount(); ++i) {
-    const TParameterPair& p = Form->Nodes[i].UV;
-    ASSERT_NEAR(std::hypot(p.u - Form->CentreUV.u, p.v - Form->CentreUV.v), radius, 1e-6) << i;
+    const TParameterPair& p = Form->Curve.Nodes[i].UV;
+    ASSERT_NEAR(std::hypot(p.u - Form->Sphere.CentreUV.u, p.v - Form->Sphere.CentreUV.v), radius, 1e-6) << i;
   }
 
   // A move of one pixel counts.
   DragTo(View(), {261, 200});
-  EXPECT_GT(Form->Radius, radius);
+  EXPECT_GT(Form->Sphere.Radius, radius);
   // Off the surface the radius still follows the pointer.
   ASSERT_FALSE(ShowsSurface(ViewCorner));
   DragTo(View(), ViewCorner);
-  const double offSurface = Form->Radius;
+  const double offSurface = Form->Sphere.Radius;
   EXPECT_GT(offSurface, 2 * radius);
   EXPECT_EQ(Form->radiusEdit->text().toStdString(), FixedText(4, offSurface));
 
   // A sphere too small for the surface changes nothing.
   const int nodes = Form->NodeCount();
-  const TVector firstNode = Form->Nodes[1].P;
+  const TVector firstNode = Form->Curve.Nodes[1].P;
   DragTo(View(), ViewCentre);
   EXPECT_EQ(Form->radiusEdit->text().toStdString(), FixedText(4, offSurface));
   EXPECT_EQ(Form->NodeCount(), nodes);
-  EXPECT_EQ(Form->Nodes[1].P.x, firstNode.x);
+  EXPECT_EQ(Form->Curve.Nodes[1].P.x, firstNode.x);
   Release(View(), Qt::LeftButton, ViewCentre);
-  EXPECT_FALSE(Form->LeftDrag);
+  EXPECT_FALSE(Form->Drag.LeftDrag);
 }
 
 // After a Draw that failed, the renderer still holds a grid: the last one
@@ -298,7 +298,7 @@ TEST_F(Mouse3DTest, ViewDragShowsNothingWhileNoSurfaceIsDrawn) {
     DragTo(View(), {250, 200});
     Release(View(), Qt::RightButton, {250, 200});
 
-    EXPECT_FALSE(Form->RightDrag);
+    EXPECT_FALSE(Form->Drag.RightDrag);
     EXPECT_TRUE(SameAxes(Renderer(), axes));
     EXPECT_EQ(StatusText().toStdString(), message.toStdString());
     const QImage& view = Form->Drawing3D->Surface();
@@ -315,7 +315,7 @@ TEST_F(Mouse3DTest, NoSurfacePointIsEvaluatedAfterAFormulaFailedToCompile) {
   Press(View(), Qt::LeftButton, ViewCentre);
   DragTo(View(), {260, 200});
   Release(View(), Qt::LeftButton, {260, 200});
-  EXPECT_FALSE(Form->LeftDrag);
+  EXPECT_FALSE(Form->Drag.LeftDrag);
   EXPECT_EQ(Form->centerUEdit->text(), "0");
   EXPECT_EQ(Form->radiusEdit->text(), "0.5");
   EXPECT_EQ(StatusText(), message);
@@ -360,12 +360,12 @@ TEST_F(Mouse3DTest, AClickWithoutADragShowsTheSphereOfTheFieldsAboutTheNewCentre
   const QPoint pixel(150, 230);
   Press(View(), Qt::LeftButton, pixel);
   Release(View(), Qt::LeftButton, pixel);
-  const TParameterPair centre = Form->CentreUV;
+  const TParameterPair centre = Form->Sphere.CentreUV;
   ASSERT_GT(std::hypot(centre.u, centre.v), 0.1);
-  EXPECT_EQ(Form->Radius, 0.5);
+  EXPECT_EQ(Form->Sphere.Radius, 0.5);
   ASSERT_GT(Form->NodeCount(), 50);
   for (int i = 1; i <= Form->NodeCount(); ++i) {
-    const TParameterPair& p = Form->Nodes[i].UV;
+    const TParameterPair& p = Form->Curve.Nodes[i].UV;
     ASSERT_NEAR(std::hypot(p.u - centre.u, p.v - centre.v), 0.5, 1e-6) << i;
   }
 }

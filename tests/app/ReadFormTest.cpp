@@ -79,21 +79,21 @@ TEST_F(ReadFormTest, UsedParameterValuesMustLieInTheirRanges) {
 TEST_F(ReadFormTest, AFailureKeepsWhatWasReadBeforeItAndNothingAfter) {
   ASSERT_EQ(Form->ReadForm(), 1);
   Form->SurfaceReady = true;
-  Form->DataSaved = true;
+  Form->File.DataSaved = true;
   Type(4, "-2");
   Type(6, "3");  // v fails after u was read
   Type(8, "60");
   Type(1, "7*u");
 
   EXPECT_EQ(Form->ReadForm(), 2);
-  EXPECT_EQ(Form->UVMin.u, -2);
+  EXPECT_EQ(Form->Surface.UVMin.u, -2);
   EXPECT_EQ(Form->EditFStrings[4], "-2");
-  EXPECT_EQ(Form->UVMin.v, 3);
-  EXPECT_EQ(Form->GridSize, 40);
+  EXPECT_EQ(Form->Surface.UVMin.v, 3);
+  EXPECT_EQ(Form->Surface.GridSize, 40);
   EXPECT_EQ(Form->EditFStrings[8], "40");
   EXPECT_EQ(Form->EditFStrings[1], "v(16 u^5 - 20 u^3 + 5 u)");
   EXPECT_FALSE(Form->SurfaceReady);
-  EXPECT_FALSE(Form->DataSaved);
+  EXPECT_FALSE(Form->File.DataSaved);
 }
 
 TEST_F(ReadFormTest, GridIsClampedAndRadiusMadePositive) {
@@ -112,8 +112,8 @@ TEST_F(ReadFormTest, GridIsClampedAndRadiusMadePositive) {
     Type(8, c.grid);
     Type(23, c.radius);
     ASSERT_EQ(Form->ReadForm(), 1);
-    EXPECT_EQ(Form->GridSize, c.size);
-    EXPECT_DOUBLE_EQ(Form->Radius, c.value);
+    EXPECT_EQ(Form->Surface.GridSize, c.size);
+    EXPECT_DOUBLE_EQ(Form->Sphere.Radius, c.value);
   }
   EXPECT_EQ(Form->EditFStrings[8], "64");
   EXPECT_EQ(Form->radiusEdit->text(), "pi/4");
@@ -129,7 +129,7 @@ TEST_F(ReadFormTest, EmptyFieldsGetDefaultsInTheDefinitionOnly) {
     EXPECT_EQ(Form->EditFStrings[tag + 1], "0.00");
     EXPECT_EQ(Form->EditFStrings[tag + 2], "2.00");
     EXPECT_EQ(Form->EditWithTag(tag + 1)->text(), "");
-    EXPECT_DOUBLE_EQ(Form->ParamRange[2 * i + 1], 2);
+    EXPECT_DOUBLE_EQ(Form->Surface.ParamRange[2 * i + 1], 2);
   }
   EXPECT_EQ(Form->EditFStrings[21], "0");
   EXPECT_EQ(Form->EditFStrings[22], "0");
@@ -144,7 +144,7 @@ TEST_F(ReadFormTest, TextsAreTrimmedOfBlanksAndControlCharacters) {
   ASSERT_EQ(Form->ReadForm(), 1);
   EXPECT_EQ(Form->EditFStrings[5], "2");
   EXPECT_EQ(Form->EditFStrings[3], "u*v");
-  EXPECT_EQ(Form->UVMax.u, 2);
+  EXPECT_EQ(Form->Surface.UVMax.u, 2);
 }
 
 TEST_F(ReadFormTest, CursorsOfUsedParametersAreShownAtTheirValues) {

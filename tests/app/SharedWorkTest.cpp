@@ -59,7 +59,7 @@ class SharedWorkTest : public FormFixture {
     }
     Release(view, Qt::LeftButton, {230, 200});
     step();
-    EXPECT_NE(Form->Radius, 0.1);
+    EXPECT_NE(Form->Sphere.Radius, 0.1);
 
     Type(TBasicSurfForm::TagRadius, "0.3");
     step();

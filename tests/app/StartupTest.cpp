@@ -125,11 +125,11 @@ TEST_F(StartupTest, StateStartsUndrawnWithTheStereographicView) {
   EXPECT_EQ(Form->EditFStrings[-2], "OrbFile");
   EXPECT_EQ(Form->EditFStrings[-1], "0");
   EXPECT_EQ(Form->EditFStrings[0], "23");
-  EXPECT_EQ(Form->Nodes.size(), 1000u);
+  EXPECT_EQ(Form->Curve.Nodes.size(), 1000u);
   EXPECT_EQ(Form->NodeCount(), 0);
   EXPECT_EQ(Form->ViewMode, 1);
   EXPECT_TRUE(Form->Projector == &TBasicSurfForm::StereoProj);
-  EXPECT_DOUBLE_EQ(Form->StereoScale, 98.4);
+  EXPECT_DOUBLE_EQ(Form->CurveView.StereoScale, 98.4);
   EXPECT_FALSE(Form->SurfaceReady);
   EXPECT_EQ(Form->Rect3D.Right, 400);
   EXPECT_EQ(Form->Rect2D.Bottom, 492);
@@ -180,7 +180,7 @@ TEST_F(StartupTest, QuitClosesTheWindow) {
 }
 
 TEST_F(StartupTest, QuitDoesNothingWhilePrinting) {
-  Form->PrintingNow = true;
+  Form->File.PrintingNow = true;
   Form->Quit1->trigger();
   EXPECT_TRUE(Form->isVisible());
 }

@@ -17,18 +17,21 @@ std::vector<TParameterPair> ReferencePoints(TBasicSurfForm& form, int n) {
   const auto f = [&](double u, double v) {
     TVector P;
     form.SurfacePoint(P, u, v);
-    return Distance(P, form.Centre) - form.Radius;
+    return Distance(P, form.Sphere.Centre) - form.Sphere.Radius;
   };
-  const double du = (form.UVMax.u - form.UVMin.u) / n, dv = (form.UVMax.v - form.UVMin.v) / n;
+  const double du = (form.Surface.UVMax.u - form.Surface.UVMin.u) / n,
+               dv = (form.Surface.UVMax.v - form.Surface.UVMin.v) / n;
   std::vector<double> values((n + 1) * (n + 1));
   for (int i = 0; i <= n; ++i)
-    for (int j = 0; j <= n; ++j) values[i * (n + 1) + j] = f(form.UVMin.u + i * du, form.UVMin.v + j * dv);
+    for (int j = 0; j <= n; ++j)
+      values[i * (n + 1) + j] = f(form.Surface.UVMin.u + i * du, form.Surface.UVMin.v + j * dv);
   std::vector<TParameterPair> points;
   const auto crossing = [&](int i0, int j0, int i1, int j1) {
     const double f0 = values[i0 * (n + 1) + j0], f1 = values[i1 * (n + 1) + j1];
     if ((f0 < 0) == (f1 < 0)) return;
     const double t = f0 / (f0 - f1);
-    points.push_back({form.UVMin.u + (i0 + t * (i1 - i0)) * du, form.UVMin.v + (j0 + t * (j1 - j0)) * dv});
+    points.push_back(
+        {form.Surface.UVMin.u + (i0 + t * (i1 - i0)) * du, form.Surface.UVMin.v + (j0 + t * (j1 - j0)) * dv});
   };
   for (int i = 0; i <= n; ++i) {
     for (int j = 0; j <= n; ++j) {
@@ -42,17 +45,19 @@ std::vector<TParameterPair> ReferencePoints(TBasicSurfForm& form, int n) {
 // How many reference points lie farther than two of the tracer's map cells,
 // and one reference cell, from every segment of the drawn curve.
 int MissedReferencePoints(TBasicSurfForm& form, int n = 400) {
-  const double mapCell =
-      std::max(form.TraceHigh.u - form.TraceLow.u, form.TraceHigh.v - form.TraceLow.v) / 400;
+  const double mapCell = std::max(form.Curve.TraceHigh.u - form.Curve.TraceLow.u,
+                                  form.Curve.TraceHigh.v - form.Curve.TraceLow.v) /
+                         400;
   const double referenceCell =
-      std::hypot(form.UVMax.u - form.UVMin.u, form.UVMax.v - form.UVMin.v) / n;
+      std::hypot(form.Surface.UVMax.u - form.Surface.UVMin.u, form.Surface.UVMax.v - form.Surface.UVMin.v) /
+      n;
   const double tolerance = 2 * mapCell + referenceCell;
   int missed = 0;
   for (const TParameterPair& P : ReferencePoints(form, n)) {
     bool near = false;
     for (int k = 1; k <= form.NodeCount() && !near; ++k) {
-      const Node3D& b = form.Nodes[k];
-      const Node3D& a = b.Start == 1 ? b : form.Nodes[k - 1];
+      const Node3D& b = form.Curve.Nodes[k];
+      const Node3D& a = b.Start == 1 ? b : form.Curve.Nodes[k - 1];
       const double du = b.UV.u - a.UV.u, dv = b.UV.v - a.UV.v, length2 = du * du + dv * dv;
       const double t =
           length2 > 0 ? std::clamp(((P.u - a.UV.u) * du + (P.v - a.UV.v) * dv) / length2, 0.0, 1.0) : 0;
@@ -142,7 +147,7 @@ TEST_F(TraceWindowTest, NoCurveIsTracedWhileTheSphereIsRefused) {
   ClickDraw();
   ASSERT_GT(Form->NodeCount(), 10);
   Type(TBasicSurfForm::TagRadius, "0.01");
-  ASSERT_DOUBLE_EQ(Form->Radius, 0.01);
+  ASSERT_DOUBLE_EQ(Form->Sphere.Radius, 0.01);
   EXPECT_EQ(Form->NodeCount(), 0);
   const int moved = Form->pCursor->x() + 30;
   PressPCursor();

@@ -238,7 +238,7 @@ TEST_F(Export, PlaneCutBySphereInEveryView) {
     ASSERT_EQ(int(nodes.size()), form.NodeCount()) << view;
     for (int i = 0; i < form.NodeCount(); ++i) {
       const TCsvNode& n = nodes[i];
-      const Node3D& expected = form.Nodes[i + 1];
+      const Node3D& expected = form.Curve.Nodes[i + 1];
       EXPECT_EQ(n.u, expected.UV.u);
       EXPECT_EQ(n.v, expected.UV.v);
       EXPECT_EQ(n.start, expected.Start);
@@ -353,7 +353,7 @@ TEST_F(Export, FileOpenedAtStartGoesThroughTheEventLoop) {
   EXPECT_FALSE(good.SurfaceReady);
   QCoreApplication::processEvents();
   EXPECT_TRUE(good.SurfaceReady);
-  EXPECT_EQ(good.CurrentFileName, PathOf("plane.oRb"));
+  EXPECT_EQ(good.File.CurrentFileName, PathOf("plane.oRb"));
 
   TBasicSurfForm broken;
   OpenFileAtStart(broken, ParseCommandLine(QStringList{PathOf("absent.oRb")}));

@@ -87,8 +87,8 @@ TEST(Examples, EachDrawsAndGivesACurveOnItsSphere) {
     EXPECT_EQ(points.front().start, 1);
     for (const TCsvPoint& p : points) {
       const double distance =
-          std::hypot(p.x - form.Centre.x, p.y - form.Centre.y, p.z - form.Centre.z);
-      ASSERT_NEAR(distance, form.Radius, 1e-6 * form.Radius);
+          std::hypot(p.x - form.Sphere.Centre.x, p.y - form.Sphere.Centre.y, p.z - form.Sphere.Centre.z);
+      ASSERT_NEAR(distance, form.Sphere.Radius, 1e-6 * form.Sphere.Radius);
     }
   }
 }

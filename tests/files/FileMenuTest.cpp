@@ -109,7 +109,7 @@ TEST_F(FileMenu, ExamplesAreListedByTitleAndOpenUntitled) {
   EXPECT_TRUE(Form->SurfaceReady);
   EXPECT_GT(Form->NodeCount(), 20);
   EXPECT_EQ(Form->f1Edit->text(), "(p + q cos(v)) cos(u)");
-  EXPECT_TRUE(Form->CurrentFileName.isEmpty());
+  EXPECT_TRUE(Form->File.CurrentFileName.isEmpty());
   EXPECT_EQ(Form->windowTitle(), "Orbicut");
   EXPECT_EQ(Captions(Form->RecentFilesMenu), QStringList{"&1  " + PathOf("mine.oRb")})
       << "examples are not recent files";
@@ -139,7 +139,7 @@ TEST_F(FileMenu, RecentFilesKeepTheEightLastOpenedOrSavedNewestFirst) {
 
   // Reopening one from the menu moves it to the front.
   Form->RecentFilesMenu->actions()[4]->trigger();
-  EXPECT_EQ(Form->CurrentFileName, PathOf("s5.oRb"));
+  EXPECT_EQ(Form->File.CurrentFileName, PathOf("s5.oRb"));
   EXPECT_TRUE(Form->SurfaceReady);
   EXPECT_EQ(Captions(Form->RecentFilesMenu), expected({5, 9, 8, 7, 6, 4, 3, 2}));
 
@@ -160,14 +160,14 @@ TEST_F(FileMenu, ARecentFileThatIsGoneLeavesTheListWithAMessage) {
   Open(WritePlane("gone.oRb"));
   ASSERT_TRUE(QFile::remove(PathOf("gone.oRb")));
   Form->OnDrawIt();
-  const QString definition = Form->CurrentFileName;
+  const QString definition = Form->File.CurrentFileName;
   const int beeps = BeepCount();
 
   Form->RecentFilesMenu->actions()[0]->trigger();
   EXPECT_EQ(Form->InfoBar->currentMessage(), QString("'%1' no longer exists").arg(PathOf("gone.oRb")));
   EXPECT_EQ(BeepCount(), beeps + 1);
   EXPECT_EQ(Captions(Form->RecentFilesMenu), QStringList{"&1  " + PathOf("kept.oRb")});
-  EXPECT_EQ(Form->CurrentFileName, definition);
+  EXPECT_EQ(Form->File.CurrentFileName, definition);
   EXPECT_TRUE(Form->SurfaceReady);
 }
 
@@ -190,7 +190,7 @@ TEST_F(FileMenu, ExportWritesTheViewsAndTheCurveOfTheDrawnSurface) {
   const QList<QByteArray> lines = ReadBytes(PathOf("out/nodes.csv")).split('\n');
   ASSERT_EQ(lines.size(), Form->NodeCount() + 2);  // header, nodes, and the end of the last line
   EXPECT_EQ(lines[0], "u,v,x,y,z,start");
-  EXPECT_EQ(lines[1].split(',')[0].toDouble(), Form->Nodes[1].UV.u);
+  EXPECT_EQ(lines[1].split(',')[0].toDouble(), Form->Curve.Nodes[1].UV.u);
   const QList<QByteArray> critical = ReadBytes(PathOf("out/critical.csv")).split('\n');
   ASSERT_EQ(critical.size(), static_cast<qsizetype>(Form->CriticalRadii->Current().size()) + 2);
   EXPECT_EQ(critical[0], "kind,u,v,x,y,z,radius");
@@ -218,7 +218,7 @@ TEST_F(FileMenu, AFailedExportShowsTheErrorAndLosesNothing) {
   EXPECT_TRUE(QFileInfo(PathOf("out/nodes.csv")).isDir());
   EXPECT_TRUE(Form->SurfaceReady);
   EXPECT_EQ(Form->NodeCount(), nodes);
-  EXPECT_TRUE(Form->DataSaved);
+  EXPECT_TRUE(Form->File.DataSaved);
 
   FolderAnswer = PathOf("no/such/folder");
   EXPECT_THROW(Form->OnExportViews(), SurfaceFileError);

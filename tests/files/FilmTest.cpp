@@ -187,11 +187,11 @@ TEST_F(FilmFolder, ParameterSweepTakesTheEdgeCursorsStep) {
   TBasicSurfForm dragged;
   dragged.OpenSurfaceFile(TorusFile);
   ASSERT_TRUE(dragged.SurfaceReady);
-  const double value =
-      CursorTrack::ValueAt(Position, dragged.ParamRange[2 * Q], dragged.ParamRange[2 * Q + 1], 400);
+  const double value = CursorTrack::ValueAt(Position, dragged.Surface.ParamRange[2 * Q],
+                                            dragged.Surface.ParamRange[2 * Q + 1], 400);
   dragged.OnMouseDownCursor(dragged.qCursor, Qt::LeftButton, 2, 0);
   dragged.OnMouseMoveCursor(dragged.qCursor, ssLeft, 2, Position - dragged.qCursor->y());
-  ASSERT_EQ(dragged.ParamValue[Q], value);
+  ASSERT_EQ(dragged.Surface.ParamValue[Q], value);
   const QImage draggedFrame = FilmFrame(RepaintedViews(dragged));
 
   TBasicSurfForm swept;
@@ -288,7 +288,7 @@ class FilmCommand : public FilmFolder {
 
 TEST_F(FilmCommand, CancellingKeepsTheFramesWrittenAndTheWindowAsItWas) {
   const QString radiusText = Form.radiusEdit->text();
-  const double radius = Form.Radius;
+  const double radius = Form.Sphere.Radius;
   const int nodes = Form.NodeCount();
   const QImage curveView = Form.drawing2D->Surface().copy();
 
@@ -330,7 +330,7 @@ TEST_F(FilmCommand, CancellingKeepsTheFramesWrittenAndTheWindowAsItWas) {
   // root of 2, between them.
   EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith("Cancelled after 2 of 6 frames; they stay in"))
       << Form.InfoBar->currentMessage().toStdString();
-  EXPECT_EQ(Form.Radius, radius);
+  EXPECT_EQ(Form.Sphere.Radius, radius);
   EXPECT_EQ(Form.radiusEdit->text(), radiusText);
   EXPECT_EQ(Form.EditFStrings[TagRadius], radiusText);
   EXPECT_EQ(Form.NodeCount(), nodes);
@@ -339,7 +339,7 @@ TEST_F(FilmCommand, CancellingKeepsTheFramesWrittenAndTheWindowAsItWas) {
 
 TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
   const QString qText = Form.qEdit->text();
-  const double q = Form.ParamValue[1];
+  const double q = Form.Surface.ParamValue[1];
   const int cursor = Form.qCursor->y();
   Answer = [](TFilmDialog& dialog) {
     dialog.SubjectBox->setCurrentText("q");
@@ -350,7 +350,7 @@ TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
   EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith("Wrote 3 frames and film.mp4 into"))
       << Form.InfoBar->currentMessage().toStdString();
   EXPECT_EQ(FilmFrames(PathOf("film.mp4")), 3);
-  EXPECT_EQ(Form.ParamValue[1], q);
+  EXPECT_EQ(Form.Surface.ParamValue[1], q);
   EXPECT_EQ(Form.qEdit->text(), qText);
   EXPECT_EQ(Form.qCursor->y(), cursor);
   EXPECT_TRUE(Form.SurfaceReady);

@@ -152,7 +152,7 @@ class PrintCommands : public ::testing::Test {
     SavedErrorShower = ShowErrorMessage;
     RunPrintDialog = [this](QWidget*, QPrinter& printer) {
       ++DialogRuns;
-      PrintingDuringDialog = Form.PrintingNow;
+      PrintingDuringDialog = Form.File.PrintingNow;
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(Pdf);
       CopiesOffered = printer.copyCount();
@@ -229,7 +229,7 @@ TEST_F(PrintCommands, CurvePageCarriesTheTitleFileNameAndDefinition) {
   Form.OnPrint2d();
   EXPECT_EQ(DialogRuns, 1);
   EXPECT_TRUE(PrintingDuringDialog);
-  EXPECT_FALSE(Form.PrintingNow);
+  EXPECT_FALSE(Form.File.PrintingNow);
 
   const std::vector<TPdfPage> pages = PdfLines(Pdf);
   ASSERT_EQ(pages.size(), 1u);
@@ -264,7 +264,7 @@ TEST_F(PrintCommands, ParameterLineNamesOnlyTheParametersInUse) {
   texts[2] = "q*u*u + s*v*v";  // z uses q and s
   texts[12] = "0.5";           // q's value field
   Draw(texts);
-  Form.CurrentFileName = Dir.filePath("saddle.ORB");
+  Form.File.CurrentFileName = Dir.filePath("saddle.ORB");
   Form.OnPrint2d();
 
   const std::vector<TPdfPage> pages = PdfLines(Pdf);
@@ -331,7 +331,7 @@ TEST_F(PrintCommands, SurfacePageShowsThePictureRenderedAtPrinterSize) {
   Form.OnPrint3D();
   EXPECT_EQ(DialogRuns, 1);
   EXPECT_TRUE(PrintingDuringDialog);
-  EXPECT_FALSE(Form.PrintingNow);
+  EXPECT_FALSE(Form.File.PrintingNow);
   EXPECT_EQ(Status(), "");
 
   // The picture sent is the 1026 x 1026 rendering with the sphere's circle
@@ -382,7 +382,7 @@ TEST_F(PrintCommands, FailedBitmapTransferIsReportedAndThePictureDrawnThroughThe
   Form.OnPrint3D();
   EXPECT_EQ(Status(), "The printer refused the picture");
   EXPECT_EQ(BeepCount(), beeps + 1);
-  EXPECT_FALSE(Form.PrintingNow);
+  EXPECT_FALSE(Form.File.PrintingNow);
   EXPECT_EQ(ImageSizes(Pdf), QStringList{"1026x1026"});
   constexpr int dpi = 50;
   const QImage page = RenderPage(Pdf, dpi, Dir.path());
@@ -404,7 +404,7 @@ TEST_F(PrintCommands, CancelledDialogPrintsNothing) {
     (Form.*c.handler)();
     EXPECT_EQ(DialogRuns, runs + 1);
     EXPECT_TRUE(PrintingDuringDialog);
-    EXPECT_FALSE(Form.PrintingNow);
+    EXPECT_FALSE(Form.File.PrintingNow);
     EXPECT_EQ(Status(), "Printing cancelled");
     EXPECT_EQ(BeepCount(), beeps + 1);
     EXPECT_FALSE(QFile::exists(Pdf));
@@ -431,7 +431,7 @@ TEST_F(PrintCommands, CurvePrintsOnePageACopySurfaceOnlyOne) {
     const int beeps = BeepCount();
     Copies = c.copies;
     (Form.*c.handler)();
-    EXPECT_FALSE(Form.PrintingNow);
+    EXPECT_FALSE(Form.File.PrintingNow);
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(BeepCount(), beeps);
     if (c.pages == 0) {
@@ -523,10 +523,10 @@ TEST_F(PrintCommands, NothingIsPrintedWithoutAPictureOrWhilePrinting) {
   EXPECT_EQ(DialogRuns, 0) << "before any draw";
 
   Draw(PlaneTexts);
-  Form.PrintingNow = true;
+  Form.File.PrintingNow = true;
   Form.OnPrint3D();
   EXPECT_EQ(DialogRuns, 0) << "Print Surface while a print runs";
-  Form.PrintingNow = false;
+  Form.File.PrintingNow = false;
 
   Form.EditWithTag(1)->setText("u+");
   Form.OnDrawIt();
@@ -572,7 +572,7 @@ TEST_F(PrintCommands, PrinterThatCannotStartRaisesAnErrorAndLeavesTheWindowAsItW
         failure = error.what();
       }
       EXPECT_EQ(failure, c.message);
-      EXPECT_FALSE(form.PrintingNow);
+      EXPECT_FALSE(form.File.PrintingNow);
       EXPECT_EQ(form.Renderer->Bitmap.Width(), 402);
       EXPECT_FALSE(QFile::exists(Pdf));
     }
@@ -588,7 +588,7 @@ TEST_F(PrintCommands, PrinterThatCannotStartRaisesAnErrorAndLeavesTheWindowAsItW
   QTest::keyClick(&Form, Qt::Key_P, Qt::ControlModifier);
   EXPECT_EQ(DialogRuns, runs + 1);
   EXPECT_EQ(shown, QStringList{"The printer cannot start printing"});
-  EXPECT_FALSE(Form.PrintingNow);
+  EXPECT_FALSE(Form.File.PrintingNow);
 }
 
 // Whatever escapes in the middle of "Print Surface..." still ends the
@@ -605,7 +605,7 @@ TEST_F(PrintCommands, ErrorInTheMiddleOfPrintingEndsTheDocumentAndRestoresTheVie
   struct TPrinterFault {};
   TransferDeviceIndependentBitmap = [](QPainter&, const QRect&, const QImage&) { throw TPrinterFault(); };
   EXPECT_THROW(Form.OnPrint3D(), TPrinterFault);
-  EXPECT_FALSE(Form.PrintingNow);
+  EXPECT_FALSE(Form.File.PrintingNow);
   EXPECT_EQ(Form.Renderer->Bitmap.Width(), 402);
   EXPECT_EQ(Form.Renderer->ViewRect.Right, 400);
   const QImage shown = Form.Drawing3D->Surface().copy();

@@ -182,7 +182,7 @@ TEST_F(ModalSeam, QuitAsksAboutUnsavedDataAndEndsTheEventLoopWhenLetGo) {
   form.show();
   form.OnDrawIt();
   ASSERT_TRUE(form.SurfaceReady);
-  ASSERT_FALSE(form.DataSaved);
+  ASSERT_FALSE(form.File.DataSaved);
   QStringList questions;
   RunModalDialog = [&](QDialog& dialog) {
     questions << dialog.windowTitle();

@@ -116,8 +116,8 @@ TEST_F(SurfaceFileCommands, DialogsAreAskedWithTheirTitlesFiltersAndNames) {
   }
   // Both were cancelled: nothing changed.
   EXPECT_EQ(Form.windowTitle(), "Orbicut");
-  EXPECT_TRUE(Form.CurrentFileName.isEmpty());
-  EXPECT_FALSE(Form.DataSaved);
+  EXPECT_TRUE(Form.File.CurrentFileName.isEmpty());
+  EXPECT_FALSE(Form.File.DataSaved);
 }
 
 TEST_F(SurfaceFileCommands, SavedDefinitionOpensIdenticallyInAnotherWindow) {
@@ -128,12 +128,12 @@ TEST_F(SurfaceFileCommands, SavedDefinitionOpensIdenticallyInAnotherWindow) {
   ASSERT_TRUE(Form.SurfaceReady) << Status(Form).toStdString();
   EXPECT_TRUE(Form.Save1->isEnabled());
   EXPECT_TRUE(Form.SaveAs1->isEnabled());
-  EXPECT_FALSE(Form.DataSaved);
+  EXPECT_FALSE(Form.File.DataSaved);
 
   SaveAnswer = PathOf("plane.oRb");
   Form.OnSaveAs();
-  EXPECT_TRUE(Form.DataSaved);
-  EXPECT_EQ(Form.CurrentFileName, PathOf("plane.oRb"));
+  EXPECT_TRUE(Form.File.DataSaved);
+  EXPECT_EQ(Form.File.CurrentFileName, PathOf("plane.oRb"));
   EXPECT_EQ(Form.windowTitle(), "plane");
   EXPECT_EQ(ReadBytes(PathOf("plane.oRb")), FileBytes("0", "23", PlaneTexts));
 
@@ -143,8 +143,8 @@ TEST_F(SurfaceFileCommands, SavedDefinitionOpensIdenticallyInAnotherWindow) {
   EXPECT_EQ(AllStrings(other), AllStrings(Form));
   EXPECT_EQ(FieldTexts(other), PlaneTexts);
   EXPECT_TRUE(other.SurfaceReady);
-  EXPECT_TRUE(other.DataSaved);
-  EXPECT_EQ(other.CurrentFileName, PathOf("plane.oRb"));
+  EXPECT_TRUE(other.File.DataSaved);
+  EXPECT_EQ(other.File.CurrentFileName, PathOf("plane.oRb"));
   EXPECT_EQ(other.windowTitle(), "plane") << "the caption names the file opened";
   EXPECT_GT(other.NodeCount(), 0);
   EXPECT_EQ(other.NodeCount(), Form.NodeCount());
@@ -205,12 +205,12 @@ TEST_F(SurfaceFileCommands, RefusedFilesChangeNothing) {
     EXPECT_EQ(AllStrings(Form), strings) << c.what;
     EXPECT_EQ(FieldTexts(Form), fields) << c.what;
     EXPECT_EQ(Form.NodeCount(), nodes) << c.what;
-    EXPECT_TRUE(Form.CurrentFileName.isEmpty()) << c.what;
-    EXPECT_FALSE(Form.DataSaved) << c.what;
+    EXPECT_TRUE(Form.File.CurrentFileName.isEmpty()) << c.what;
+    EXPECT_FALSE(Form.File.DataSaved) << c.what;
   }
 
   EXPECT_THROW(Form.OpenSurfaceFile(PathOf("absent.oRb")), SurfaceFileError);
-  EXPECT_FALSE(Form.DataSaved);
+  EXPECT_FALSE(Form.File.DataSaved);
 }
 
 TEST_F(SurfaceFileCommands, AShortCountKeepsTheLaterTexts) {
@@ -223,7 +223,7 @@ TEST_F(SurfaceFileCommands, AShortCountKeepsTheLaterTexts) {
   EXPECT_EQ(FieldTexts(Form), expected);
   EXPECT_EQ(AllStrings(Form).mid(3), expected);
   EXPECT_TRUE(Form.SurfaceReady);
-  EXPECT_TRUE(Form.DataSaved);
+  EXPECT_TRUE(Form.File.DataSaved);
 }
 
 TEST_F(SurfaceFileCommands, NoCountRefillsTheFieldsFromTheDefinition) {
@@ -235,7 +235,7 @@ TEST_F(SurfaceFileCommands, NoCountRefillsTheFieldsFromTheDefinition) {
     EXPECT_EQ(AllStrings(Form), strings) << count;
     EXPECT_EQ(FieldTexts(Form), strings.mid(3)) << count;
     EXPECT_TRUE(Form.SurfaceReady) << count;
-    EXPECT_TRUE(Form.DataSaved) << count;
+    EXPECT_TRUE(Form.File.DataSaved) << count;
   }
 }
 
@@ -252,8 +252,8 @@ TEST_F(SurfaceFileCommands, OtherKindsAreDrawnFromTheFieldsAndSavedAsKindZero) {
   OpenFile("kind1.oRb", FileBytes("1", "20", PlaneTexts.mid(0, 20)));
   EXPECT_EQ(FieldTexts(Form), fields);
   EXPECT_EQ(AllStrings(Form).mid(3), fields);
-  EXPECT_TRUE(Form.DataSaved);
-  EXPECT_EQ(Form.CurrentFileName, PathOf("kind1.oRb"));
+  EXPECT_TRUE(Form.File.DataSaved);
+  EXPECT_EQ(Form.File.CurrentFileName, PathOf("kind1.oRb"));
 
   SaveAnswer = PathOf("again.oRb");
   Form.OnSaveAs();
@@ -267,7 +267,7 @@ TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatChanged) {
   Form.OnSave();
   EXPECT_EQ(SaveRequests.size(), 1u);
   EXPECT_EQ(Form.windowTitle(), "torus");
-  EXPECT_TRUE(Form.DataSaved);
+  EXPECT_TRUE(Form.File.DataSaved);
   const QString name = PathOf("torus.oRb");
   EXPECT_EQ(ReadBytes(name), JoinLines(AllStrings(Form)));
 
@@ -279,10 +279,10 @@ TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatChanged) {
   // After a Draw, Save writes to the current file without asking.
   Form.radiusEdit->setText("0.2");
   Form.OnDrawIt();
-  EXPECT_FALSE(Form.DataSaved);
+  EXPECT_FALSE(Form.File.DataSaved);
   Form.OnSave();
   EXPECT_EQ(SaveRequests.size(), 1u);
-  EXPECT_TRUE(Form.DataSaved);
+  EXPECT_TRUE(Form.File.DataSaved);
   EXPECT_EQ(ReadBytes(name), JoinLines(AllStrings(Form)));
   EXPECT_EQ(AllStrings(Form)[26 - 1], "0.2");
 
@@ -311,7 +311,7 @@ TEST_F(SurfaceFileCommands, SaveAndSaveAsWriteWhatWasTypedSinceTheLastDraw) {
   Form.OnSaveAs();
   EXPECT_EQ(ReadBytes(PathOf("doubled.oRb")), FileBytes("0", "23", typed));
   EXPECT_EQ(Form.windowTitle(), "doubled");
-  EXPECT_TRUE(Form.DataSaved);
+  EXPECT_TRUE(Form.File.DataSaved);
 }
 
 // A typed definition that does not read is drawn, its message stays in
@@ -350,8 +350,8 @@ TEST_F(SurfaceFileCommands, SaveAsRefusesANameThatWouldNotOpen) {
     Form.OnSaveAs();
     EXPECT_EQ(Status(Form), "Bad file extension. Must be 'oRb'");
     EXPECT_FALSE(QFile::exists(PathOf(name)));
-    EXPECT_FALSE(Form.DataSaved);
-    EXPECT_TRUE(Form.CurrentFileName.isEmpty());
+    EXPECT_FALSE(Form.File.DataSaved);
+    EXPECT_TRUE(Form.File.CurrentFileName.isEmpty());
     EXPECT_EQ(Form.windowTitle(), "Orbicut");
   }
 }
@@ -386,7 +386,7 @@ TEST_F(SurfaceFileCommands, AFailedSaveKeepsTheOldFileAndState) {
   // Longer than the limit below lets through.
   Form.f1Edit->setText("u" + QString(4000, ' ') + "+0");
   Form.OnDrawIt();
-  ASSERT_FALSE(Form.DataSaved);
+  ASSERT_FALSE(Form.File.DataSaved);
 
   bool failed = false;
   {
@@ -400,28 +400,29 @@ TEST_F(SurfaceFileCommands, AFailedSaveKeepsTheOldFileAndState) {
   }
   EXPECT_TRUE(failed);
   EXPECT_EQ(ReadBytes(PathOf("kept.oRb")), old);
-  EXPECT_FALSE(Form.DataSaved);
+  EXPECT_FALSE(Form.File.DataSaved);
 
   const QString caption = Form.windowTitle();
   SaveAnswer = PathOf("no/such/folder/new.oRb");
   EXPECT_THROW(Form.OnSaveAs(), SurfaceFileError);
-  EXPECT_FALSE(Form.DataSaved);
+  EXPECT_FALSE(Form.File.DataSaved);
   EXPECT_EQ(Form.windowTitle(), caption);
-  EXPECT_EQ(Form.CurrentFileName, PathOf("kept.oRb")) << "the file name names the file that holds the definition";
+  EXPECT_EQ(Form.File.CurrentFileName, PathOf("kept.oRb"))
+      << "the file name names the file that holds the definition";
 }
 
 TEST_F(SurfaceFileCommands, NothingHappensWhilePrinting) {
   Form.OnDrawIt();
-  Form.PrintingNow = true;
+  Form.File.PrintingNow = true;
   OpenAnswer = SaveAnswer = PathOf("plane.oRb");
   Form.OnOpen();
   Form.OnSave();
   Form.OnSaveAs();
-  Form.PrintingNow = false;
+  Form.File.PrintingNow = false;
   EXPECT_TRUE(OpenRequests.empty());
   EXPECT_TRUE(SaveRequests.empty());
   EXPECT_FALSE(QFile::exists(PathOf("plane.oRb")));
-  EXPECT_FALSE(Form.DataSaved);
+  EXPECT_FALSE(Form.File.DataSaved);
 }
 
 // A pasted line break would split a text over two lines of the file.

@@ -194,16 +194,21 @@ TEST_F(UnsavedWork, EveryCommandThatDropsTheDefinitionGoesOnAsTheAnswerSays) {
     std::function<void(UnsavedWork&)> run;
     std::function<bool(UnsavedWork&)> wentOn;
   } commands[] = {
-      {"Quit", [](UnsavedWork& t) { t.Form->Quit1->trigger(); }, [](UnsavedWork& t) { return !t.Form->isVisible(); }},
-      {"the close box", [](UnsavedWork& t) { t.Form->close(); }, [](UnsavedWork& t) { return !t.Form->isVisible(); }},
+      {"Quit", [](UnsavedWork& t) { t.Form->Quit1->trigger(); },
+       [](UnsavedWork& t) { return !t.Form->isVisible(); }},
+      {"the close box", [](UnsavedWork& t) { t.Form->close(); },
+       [](UnsavedWork& t) { return !t.Form->isVisible(); }},
       {"Open",
        [](UnsavedWork& t) {
          t.OpenAnswer = t.OtherFile;
          t.Form->Open1->trigger();
        },
        [](UnsavedWork& t) { return t.OpenQuestions == 1 && t.Form->f3Edit->text() == "0"; }},
-      {"Recent Files", [](UnsavedWork& t) { ItemEndingWith(t.Form->RecentFilesMenu, t.OtherFile)->trigger(); },
-       [](UnsavedWork& t) { return t.Form->CurrentFileName == t.OtherFile && t.Form->f3Edit->text() == "0"; }},
+      {"Recent Files",
+       [](UnsavedWork& t) { ItemEndingWith(t.Form->RecentFilesMenu, t.OtherFile)->trigger(); },
+       [](UnsavedWork& t) {
+         return t.Form->File.CurrentFileName == t.OtherFile && t.Form->f3Edit->text() == "0";
+       }},
       {"Examples", [](UnsavedWork& t) { ItemEndingWith(t.Form->ExamplesMenu, "Torus")->trigger(); },
        [](UnsavedWork& t) { return t.Form->f1Edit->text() == TorusFormula; }},
   };
@@ -262,10 +267,10 @@ TEST_F(UnsavedWork, YesOverFieldsThatDoNotReadKeepsTheWindow) {
 TEST_F(UnsavedWork, WhilePrintingTheWindowStaysWithoutAQuestion) {
   Form->OnDrawIt();
   TypeInto(Form->f1Edit, Typed);
-  Form->PrintingNow = true;
+  Form->File.PrintingNow = true;
   Form->Quit1->trigger();
   EXPECT_FALSE(Form->close());
-  Form->PrintingNow = false;
+  Form->File.PrintingNow = false;
   EXPECT_EQ(Questions, 0);
   EXPECT_TRUE(Form->isVisible());
 }

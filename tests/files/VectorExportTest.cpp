@@ -105,9 +105,11 @@ class VectorExport : public ::testing::Test {
     bool previousInside = false, drawing = false;
     std::pair<int, int> start;
     for (int i = 1; i <= Form.NodeCount(); ++i) {
-      const Node3D& node = Form.Nodes[i];
-      const int x = static_cast<int>(std::nearbyint(Form.PlaneScale * node.UV.u + Form.PlaneOrigin.x));
-      const int y = static_cast<int>(std::nearbyint(Form.PlaneOrigin.y - Form.PlaneScale * node.UV.v));
+      const Node3D& node = Form.Curve.Nodes[i];
+      const int x = static_cast<int>(
+          std::nearbyint(Form.CurveView.PlaneScale * node.UV.u + Form.CurveView.PlaneOrigin.x));
+      const int y = static_cast<int>(
+          std::nearbyint(Form.CurveView.PlaneOrigin.y - Form.CurveView.PlaneScale * node.UV.v));
       const bool inside = x >= 0 && x < 492 && y >= 0 && y < 492;
       const bool segment = node.Start == 0 && inside && previousInside;
       if (!segment) {
@@ -138,7 +140,7 @@ TEST_F(VectorExport, CurveSvgHoldsOnePathAPieceOnThePixelsOfThePng) {
   };
   const Case cases[] = {{"whole circle", 1, 1}, {"circle cut by the view", 3, 3}};
   for (const Case& c : cases) {
-    Form.PlaneScale *= c.zoom;
+    Form.CurveView.PlaneScale *= c.zoom;
     Export();
     const QImage png(OutPath("curve.png"));
     const QByteArray svg = ReadBytes(OutPath("curve.svg"));
