@@ -9,9 +9,6 @@
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
 #include "PaintBox.h"
-#include "VectorArithmetic.h"
-
-using namespace VectorArithmetic;
 
 namespace {
 
@@ -51,7 +48,7 @@ bool TBasicSurfForm::InFront(const TVector& P) const {
 // Stereographic projection from the sphere point farthest from the eye onto
 // the plane through the centre normal to the line of sight.
 void TBasicSurfForm::StereoProj(TRealPoint& point, const Node3D& node) {
-  const TVector D = Sub(node.P, Centre);
+  const TVector D = Difference(node.P, Centre);
   const double a = DotProduct(D, ViewRight);
   const double b = DotProduct(D, ViewUp);
   const double c = DotProduct(D, ViewDir);
@@ -175,10 +172,10 @@ bool TBasicSurfForm::DefineUnitVector(const TPixelPoint& pixel, TVector& n) cons
   const double disc = EyeDistance2 * SphereScale2 - (EyeDistance2 - Radius2) * a;
   if (disc < 0) return false;
   const double s = (EyeDistance * k - std::sqrt(disc)) / a;  // the nearer intersection
-  const TVector sight = Add(Add(Scale(dx, ViewRight), Scale(dy, ViewUp)), Scale(k, ViewDir));
-  const TVector X = Add(SphereEye, Scale(s, sight));
-  const TVector toCentre = Sub(Centre, X);
-  n = Scale(1 / Norm(toCentre), toCentre);
+  const TVector sight = Sum(Sum(Scaled(ViewRight, dx), Scaled(ViewUp, dy)), Scaled(ViewDir, k));
+  const TVector X = Sum(SphereEye, Scaled(sight, s));
+  const TVector toCentre = Difference(Centre, X);
+  n = Scaled(toCentre, 1 / Norm(toCentre));
   return true;
 }
 
@@ -190,7 +187,7 @@ bool TBasicSurfForm::ComputeSphCenterAndRadius(const TPixelPoint& pixelA,
   TVector dir;
   Renderer->PixelRay(dir, pixelB);
   if (!Normalize(dir)) return false;
-  const TVector A = Sub(Centre, Renderer->Eye);
+  const TVector A = Difference(Centre, Renderer->Eye);
   const double along = DotProduct(A, dir);
   Radius2 = std::abs(SquaredNorm(A) - along * along);
   Radius = std::sqrt(Radius2);

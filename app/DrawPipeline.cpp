@@ -11,9 +11,6 @@
 #include "FRenderSurface.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "PaintBox.h"
-#include "VectorArithmetic.h"
-
-using namespace VectorArithmetic;
 
 namespace {
 
@@ -27,6 +24,8 @@ constexpr double SmallestSphereRatio = 1.0 / 100;
 // half-width.
 constexpr double SilhouettePixels = TBasicSurfForm::View2DMiddle * 15 / 16;
 constexpr double VerticalViewLimit = 1e-8;
+// The sphere view's axes when it looks straight down or up.
+constexpr TFrame VerticalSphereView = {{1, 0, 0}, {0, -1, 0}};
 
 // Tracer settings: step = window diagonal / StepsPerDiagonal.
 constexpr double StepsPerDiagonal = 500;
@@ -133,7 +132,7 @@ bool TBasicSurfForm::ComputeSphereData() {
   if (!(Renderer->BoxDiagonal * SmallestSphereRatio < R)) return false;
 
   const double d2 = SquaredDistance(C, E);
-  const TVector W = Sub(C, SphereEye);
+  const TVector W = Difference(C, SphereEye);
   const double eyeDistance = Norm(W);
   if (!(std::sqrt(d2) > R && eyeDistance > R)) return false;
 
@@ -143,21 +142,16 @@ bool TBasicSurfForm::ComputeSphereData() {
   Radius2 = R * R;
   const double t = std::sqrt(std::abs(d2 - Radius2));
   HorizonRadius = t * R / d;
-  HorizonCentre = Add(Scale(1 - Radius2 / d2, C), Scale(Radius2 / d2, E));
+  HorizonCentre = Sum(Scaled(C, 1 - Radius2 / d2), Scaled(E, Radius2 / d2));
 
   EyeDistance = eyeDistance;
   EyeDistance2 = EyeDistance * EyeDistance;
   TangentLength = std::sqrt(std::abs(EyeDistance2 - Radius2));
-  ViewDir = Scale(1 / EyeDistance, W);
+  ViewDir = Scaled(W, 1 / EyeDistance);
 
-  const double h = std::hypot(ViewDir.x, ViewDir.y);
-  if (h > VerticalViewLimit) {
-    ViewRight = {ViewDir.y / h, -ViewDir.x / h, 0};
-    ViewUp = {-ViewRight.y * ViewDir.z, ViewRight.x * ViewDir.z, -h};  // ViewDir x ViewRight
-  } else {
-    ViewRight = {1, 0, 0};
-    ViewUp = {0, -1, 0};
-  }
+  const TFrame axes = FrameAround(ViewDir, VerticalViewLimit, VerticalSphereView);
+  ViewRight = axes.X;
+  ViewUp = axes.Y;  // ViewDir x ViewRight
   EyeInFrame = {DotProduct(SphereEye, ViewRight), DotProduct(SphereEye, ViewUp),
                 DotProduct(SphereEye, ViewDir)};
   ViewCentre = {View2DMiddle, View2DMiddle};
@@ -227,7 +221,7 @@ void TBasicSurfForm::OutOfSphere(double& value, const TParameterPair& uv) {
 void TBasicSurfForm::OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv) {
   TVector P, Pu, Pv;
   SurfaceDerivatives(P, Pu, Pv, uv.u, uv.v);
-  const TVector D = Sub(P, Centre);
+  const TVector D = Difference(P, Centre);
   const double dist = Norm(D);
   value = dist - Radius;
   if (dist < CentreHitDistance) {
@@ -246,8 +240,8 @@ double TBasicSurfForm::SuggestFactor(const TParameterPair& uvA, const TParameter
   TVector A, B;
   SurfacePoint(A, uvA.u, uvA.v);
   SurfacePoint(B, uvB.u, uvB.v);
-  A = Sub(A, Centre);
-  B = Sub(B, Centre);
+  A = Difference(A, Centre);
+  B = Difference(B, Centre);
   const double c = DotProduct(A, B) / (Norm(A) * Norm(B));
   const double s = std::sqrt(std::abs(1 - c * c));
   return s > 0 ? std::min(ArcStep / (Radius * s), 1.0) : 1.0;

@@ -21,10 +21,6 @@ constexpr int NormalRetries = 5;
 constexpr double NoNormal = 2.0;           // Normal.x of a vertex without a normal
 constexpr double Unbounded = 1e30;
 
-TVector Difference(const TVector& a, const TVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-TVector Scaled(const TVector& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-
 }  // namespace
 
 TRenderSurface::TRenderSurface(const TRectangle& ViewRect)
@@ -103,7 +99,7 @@ void TRenderSurface::MeasureBox() {
     }
   }
   BoxSize = Difference(BoxMax, BoxMin);
-  BoxCentre = Scaled({BoxMax.x + BoxMin.x, BoxMax.y + BoxMin.y, BoxMax.z + BoxMin.z}, 0.5);
+  BoxCentre = Scaled(Sum(BoxMax, BoxMin), 0.5);
   BoxDiagonal = Norm(BoxSize);
   TrackballRadius2 = 0.175 * BoxDiagonal * BoxDiagonal;
 }

@@ -151,10 +151,8 @@ class TRenderSurface {
   void FillTriangleFast(Triangle T);
   // N = (P2 - P1) x (P3 - P1) of the triangle P1, P2, P3.
   static TVector TriangleNormal(const TVector& P1, const TVector& P2, const TVector& P3) {
-    const TVector e1 = {P2.x - P1.x, P2.y - P1.y, P2.z - P1.z};
-    const TVector e2 = {P3.x - P1.x, P3.y - P1.y, P3.z - P1.z};
     TVector N;
-    CrossProduct(e1, e2, N);
+    CrossProduct(Difference(P2, P1), Difference(P3, P1), N);
     return N;
   }
   // 1 when the eye sees the side of the triangle at P1 away from its

@@ -19,10 +19,9 @@ constexpr double ZoomPerPixel = 1.0 / 500;
 constexpr double LeastZoom = 1, GreatestZoom = 10000;
 constexpr double PickInset = 1e-10;           // picked parameters stay this far inside
 constexpr double NoWindow = 1e10;
-
-TVector Sum(const TVector& a, const TVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-TVector Difference(const TVector& a, const TVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-TVector Scaled(const TVector& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+// The axes of a view straight down or up, where no horizontal axis follows
+// from the direction.
+constexpr TFrame VerticalViewAxes = {{1, 0, 0}, {0, 1, 0}};
 
 }  // namespace
 
@@ -50,15 +49,10 @@ void TRenderSurface::PlaceEye() {
          BoxMax.z + EyeHeightFactor * k};
   const TVector toCentre = Difference(BoxCentre, Eye);
   AxisZ = Scaled(toCentre, 1 / Norm(toCentre));
-  const double c = std::hypot(AxisZ.x, AxisZ.y);
-  if (c <= VerticalView) {
-    AxisX = {1, 0, 0};
-    AxisY = {0, 1, 0};
-  } else {
-    // World z points up the screen; AxisY = AxisZ x AxisX.
-    AxisX = {AxisZ.y / c, -AxisZ.x / c, 0};
-    AxisY = {AxisZ.x * AxisZ.z / c, AxisZ.y * AxisZ.z / c, -c};
-  }
+  // World z points up the screen; AxisY = AxisZ x AxisX.
+  const TFrame axes = FrameAround(AxisZ, VerticalView, VerticalViewAxes);
+  AxisX = axes.X;
+  AxisY = axes.Y;
 }
 
 void TRenderSurface::FitZoom() {

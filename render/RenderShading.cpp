@@ -36,7 +36,7 @@ void TRenderSurface::PlaceLight() {
 int TRenderSurface::FullShade(const SurfaceVertex& vertex) const {
   const TVector& P = vertex.Position;
   const TVector& N = vertex.Normal;
-  const TVector a = {Eye.x - P.x, Eye.y - P.y, Eye.z - P.z};  // towards the eye
+  const TVector a = Difference(Eye, P);  // towards the eye
   const TVector b = {-LightDir.x, -LightDir.y, -LightDir.z};  // towards the light
   double c = 0.5, e = 0.5;
   if (N.x < HasNormalBelow) {
