@@ -120,7 +120,7 @@ void TBasicSurfForm::DrawOnSphere(TCanvas& canvas, const TRectangle& rect) {
   SphereScale = SphereScale * m / View2DSize;
 
   // The outline coincides with the projected silhouette circle.
-  const int b = static_cast<int>(std::nearbyint(m * 15.0 / 16));
+  const int b = static_cast<int>(std::nearbyint(m * SilhouetteShare));
   canvas.Ellipse(rect.Left + (w - b) / 2, rect.Top + (h - b) / 2, rect.Right - (w - b) / 2,
                  rect.Bottom - (h - b) / 2);
 

@@ -20,9 +20,8 @@ const QColor DrawnCaptionColour(0x00, 0x00, 0x80);  // navy
 // The sphere must be larger than this part of the box diagonal.
 constexpr double SmallestSphereRatio = 1.0 / 100;
 
-// Radius in pixels of the silhouette circle in the curve view: 15/16 of its
-// half-width.
-constexpr double SilhouettePixels = TBasicSurfForm::View2DMiddle * 15 / 16;
+// Radius in pixels of the silhouette circle in the curve view.
+constexpr double SilhouettePixels = TBasicSurfForm::View2DMiddle * TBasicSurfForm::SilhouetteShare;
 constexpr double VerticalViewLimit = 1e-8;
 // The sphere view's axes when it looks straight down or up.
 constexpr TFrame VerticalSphereView = {{1, 0, 0}, {0, -1, 0}};

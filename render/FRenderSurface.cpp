@@ -20,6 +20,9 @@ constexpr double NormalFound = 1e-7;       // least |Xu x Xv| that counts as a n
 constexpr int NormalRetries = 5;
 constexpr double NoNormal = 2.0;           // Normal.x of a vertex without a normal
 constexpr double Unbounded = 1e30;
+// The trackball's squared radius in squared box diagonals: a sphere about
+// 0.42 diagonals across.
+constexpr double TrackballShare = 0.175;
 
 }  // namespace
 
@@ -101,7 +104,7 @@ void TRenderSurface::MeasureBox() {
   BoxSize = Difference(BoxMax, BoxMin);
   BoxCentre = Scaled(Sum(BoxMax, BoxMin), 0.5);
   BoxDiagonal = Norm(BoxSize);
-  TrackballRadius2 = 0.175 * BoxDiagonal * BoxDiagonal;
+  TrackballRadius2 = TrackballShare * BoxDiagonal * BoxDiagonal;
 }
 
 // The grid rows are shared out; a failure ends the sampling with the message

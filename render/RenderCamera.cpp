@@ -19,6 +19,8 @@ constexpr double ZoomPerPixel = 1.0 / 500;
 constexpr double LeastZoom = 1, GreatestZoom = 10000;
 constexpr double PickInset = 1e-10;           // picked parameters stay this far inside
 constexpr double NoWindow = 1e10;
+// Beyond any pixel: where the search for the box's screen extent starts.
+constexpr double FarPixel = 2147483647;
 // The axes of a view straight down or up, where no horizontal axis follows
 // from the direction.
 constexpr TFrame VerticalViewAxes = {{1, 0, 0}, {0, 1, 0}};
@@ -59,7 +61,7 @@ void TRenderSurface::FitZoom() {
   Zoom = 1;
   EyeCoord = {DotProduct(Eye, AxisX), DotProduct(Eye, AxisY), DotProduct(Eye, AxisZ)};
   ScreenCentre = {ViewRect.Right / 2, ViewRect.Bottom / 2};
-  double xmin = 2147483647, ymin = 2147483647, xmax = -2147483647, ymax = -2147483647;
+  double xmin = FarPixel, ymin = FarPixel, xmax = -FarPixel, ymax = -FarPixel;
   for (int corner = 0; corner < 8; ++corner) {
     const TVector P = {BoxMin.x + (corner & 1) * BoxSize.x, BoxMin.y + ((corner >> 1) & 1) * BoxSize.y,
                        BoxMin.z + ((corner >> 2) & 1) * BoxSize.z};

@@ -312,30 +312,23 @@ void TRenderSurface::FillTriangle(const SurfaceVertex& first, const SurfaceVerte
     if (y >= Band.First) fillRow(y, rowValues, xa, xb);
   };
 
-  // Upper half: between the edges Top-Bot and Top-Mid.
-  if (Mid.y > Top.y && WholeRange(Top.y, Mid.y, ClipBottom, firstRow, lastRow)) {
-    const double sTM = dx1 / dy1;
-    const double t = (firstRow - 1) - Top.y;
+  // The rows from y0 to y1 between the long edge Top-Bot and a short edge
+  // through Start; the short edge's slope is asked for only when the half
+  // has rows in the view.
+  auto walkHalf = [&](double y0, double y1, const TScreenPoint& Start, auto shortSlope) {
+    int first, last;
+    if (!(y0 < y1 && WholeRange(y0, y1, ClipBottom, first, last))) return;
+    const double slope = shortSlope();
+    const double t = (first - 1) - Top.y;
     Values rowValues = Along<Count>(a, gy, t);
-    double xTB = Top.x + sTB * t, xTM = Top.x + sTM * t;
-    for (int y = firstRow; y <= std::min(lastRow, Band.Last); ++y) {
+    double xLong = Top.x + sTB * t, xShort = Start.x + slope * ((first - 1) - Start.y);
+    for (int y = first; y <= std::min(last, Band.Last); ++y) {
       Add<Count>(rowValues, gy);
-      xTB += sTB;
-      xTM += sTM;
-      fillRowInBand(y, rowValues, xTB, xTM);
+      xLong += sTB;
+      xShort += slope;
+      fillRowInBand(y, rowValues, xLong, xShort);
     }
-  }
-  // Lower half: between the edges Top-Bot and Mid-Bot.
-  if (Mid.y < Bot.y && WholeRange(Mid.y, Bot.y, ClipBottom, firstRow, lastRow)) {
-    const double sMB = (Mid.x - Bot.x) / (Mid.y - Bot.y);
-    const double t = (firstRow - 1) - Top.y;
-    Values rowValues = Along<Count>(a, gy, t);
-    double xTB = Top.x + sTB * t, xMB = Mid.x + sMB * ((firstRow - 1) - Mid.y);
-    for (int y = firstRow; y <= std::min(lastRow, Band.Last); ++y) {
-      Add<Count>(rowValues, gy);
-      xTB += sTB;
-      xMB += sMB;
-      fillRowInBand(y, rowValues, xTB, xMB);
-    }
-  }
+  };
+  walkHalf(Top.y, Mid.y, Top, [&] { return dx1 / dy1; });
+  walkHalf(Mid.y, Bot.y, Mid, [&] { return (Mid.x - Bot.x) / (Mid.y - Bot.y); });
 }
