@@ -36,7 +36,7 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
                                    TEvaluatePoint EvaluatePoint, const TParameterPair& DomainMax,
                                    int CellsU, int CellsV, std::uint8_t ColourMode,
                                    bool NewCamera, bool NewBox, std::string& ErrorText) {
-  ++Revision;
+  BeginChange();
   ErrorText.clear();
   ClearUpperVectorHalves();
   // The grid step and the normal step below are checked with the rest.
@@ -90,6 +90,7 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
 }
 
 void TRenderSurface::MeasureBox() {
+  BeginChange();
   const double su = DomainWidth.u / BoxSamples, sv = DomainWidth.v / BoxSamples;
   BoxMin = {Unbounded, Unbounded, Unbounded};
   BoxMax = {-Unbounded, -Unbounded, -Unbounded};
@@ -112,6 +113,7 @@ void TRenderSurface::MeasureBox() {
 // vertices come after, in grid order, so that they draw the same random
 // numbers on any number of threads.
 void TRenderSurface::SampleGrid() {
+  BeginChange();
   TriangleNormals.clear();
   VertexReach.clear();
   Random.seed(RandomSeed ? *RandomSeed
@@ -190,9 +192,7 @@ void TRenderSurface::RetryNormal(SurfaceVertex& vertex, TVector N) {
 }
 
 void TRenderSurface::RenderToSize(const TRectangle& Rect, std::string& ErrorText) {
-  // Counted even when the size stays: printing draws its overlays into the
-  // bitmap before it comes back here.
-  ++Revision;
+  BeginChange();
   ErrorText.clear();
   if (!Rendered || (Rect.Right == ViewRect.Right && Rect.Bottom == ViewRect.Bottom)) return;
   ClearUpperVectorHalves();

@@ -46,6 +46,7 @@ void TRenderSurface::PixelRay(TVector& R, const TPixelPoint& Pixel) const {
 }
 
 void TRenderSurface::PlaceEye() {
+  BeginChange();
   const double k = EyeDistanceFactor * BoxDiagonal;
   Eye = {BoxMin.x + k * std::cos(EyeAzimuth), BoxMin.y + k * std::sin(EyeAzimuth),
          BoxMax.z + EyeHeightFactor * k};
@@ -58,6 +59,7 @@ void TRenderSurface::PlaceEye() {
 }
 
 void TRenderSurface::FitZoom() {
+  BeginChange();
   Zoom = 1;
   EyeCoord = {DotProduct(Eye, AxisX), DotProduct(Eye, AxisY), DotProduct(Eye, AxisZ)};
   ScreenCentre = {ViewRect.Right / 2, ViewRect.Bottom / 2};
@@ -93,7 +95,7 @@ bool TRenderSurface::TrackballVector(const TPixelPoint& Pixel, TVector& T) const
 
 void TRenderSurface::DragView(const TPixelPoint& From, const TPixelPoint& To, std::uint8_t Shift,
                               std::string& ErrorText) {
-  ++Revision;
+  BeginChange();
   ErrorText.clear();
   if (!Rendered) return;
   ClearUpperVectorHalves();

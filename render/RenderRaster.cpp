@@ -64,10 +64,14 @@ bool WholeRange(double lo, double hi, int clip, int& first, int& last) {
 }  // namespace
 
 void TRenderSurface::ClearShadeMap() {
+  BeginChange();
   for (int y = 0; y < ShadeMap.Rows(); ++y) std::fill_n(ShadeMap.Row(y), ShadeMap.Columns(), 0);
 }
 
-void TRenderSurface::ClearDepth() { ClearDepthRows(0, ViewRect.Bottom + 1); }
+void TRenderSurface::ClearDepth() {
+  BeginChange();
+  ClearDepthRows(0, ViewRect.Bottom + 1);
+}
 
 void TRenderSurface::ClearDepthRows(int First, int Last) {
   for (int y = std::max(First, 0); y <= Last; ++y) std::fill_n(DepthBuffer.RecipDepth.Row(y), ViewRect.Right + 2, 0.0);
@@ -84,7 +88,7 @@ void TRenderSurface::ClearBackgroundRows(const TPixelRows& Pixels, int First, in
 }
 
 void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
-  ++Revision;
+  BeginChange();
   ClearUpperVectorHalves();
   ErrorText = ReportFaults([&] {
     ClearFloatingPointFaults();
@@ -198,11 +202,13 @@ std::vector<TRenderSurface::RowBand> TRenderSurface::PlanBands(int Rows, int Ban
 }
 
 void TRenderSurface::FillTriangleFull(Triangle T) {
+  BeginChange();
   const TVector N = TriangleNormal(T.first.Position, T.second.Position, T.third.Position);
   FillTriangle<true>(T.first, T.second, T.third, N, Bitmap.Rows(), {0, ClipBottom});
 }
 
 void TRenderSurface::FillTriangleFast(Triangle T) {
+  BeginChange();
   const TVector N = TriangleNormal(T.first.Position, T.second.Position, T.third.Position);
   FillTriangle<false>(T.first, T.second, T.third, N, Bitmap.Rows(), {0, ClipBottom});
 }

@@ -24,6 +24,7 @@ int ShadeIndex(double s) {
 }  // namespace
 
 void TRenderSurface::PlaceLight() {
+  BeginChange();
   // Above and to the left of the eye: AxisY points down the screen.
   const double reach = LightOffset * Distance(BoxCentre, Eye);
   LightPos = {Eye.x - reach * (AxisX.x + AxisY.x), Eye.y - reach * (AxisX.y + AxisY.y),
@@ -61,7 +62,7 @@ int TRenderSurface::FastShade(const SurfaceVertex& vertex) const {
 }
 
 void TRenderSurface::ApplyPalette(int Side) {
-  ++Revision;
+  BeginChange();
   Bitmap.Canvas().Brush.Color = ColourOfPixel(SidePalettes[Side][0]);
   for (int y = 0; y <= ViewRect.Bottom + 1; ++y) {
     TPixelWord* line = Bitmap.ScanLine(y);

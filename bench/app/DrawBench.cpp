@@ -25,7 +25,7 @@ void FullDraw(benchmark::State& state) {
   TBasicSurfForm& form = DrawnForm(static_cast<int>(state.range(0)), 0.1);
   for (auto _ : state) {
     // As if something had touched the picture since: the draw renders again.
-    ++form.Renderer->Revision;
+    form.LastFullRender.reset();
     form.OnDrawIt();
   }
   state.counters["nodes"] = form.NodeCount();

@@ -197,7 +197,7 @@ void PeerDraw(benchmark::State& state, const SurfaceDefinition& surface) {
   TBasicSurfForm& form = DrawnForm(surface, state);
   for (auto _ : state) {
     // As if something had touched the picture since: the draw renders again.
-    ++form.Renderer->Revision;
+    form.LastFullRender.reset();
     form.OnDrawIt();
   }
   ReportCurve(state, form);
