@@ -319,16 +319,16 @@ void TRenderSurface::FillTriangle(const SurfaceVertex& first, const SurfaceVerte
   };
 
   // The rows from y0 to y1 between the long edge Top-Bot and a short edge
-  // through Start; the short edge's slope is asked for only when the half
-  // has rows in the view.
+  // through Start. The short edge's slope is asked for only when the half
+  // has rows in the view: a half without them may have no slope.
   auto walkHalf = [&](double y0, double y1, const TScreenPoint& Start, auto shortSlope) {
-    int first, last;
-    if (!(y0 < y1 && WholeRange(y0, y1, ClipBottom, first, last))) return;
+    int fromRow, toRow;
+    if (!(y0 < y1 && WholeRange(y0, y1, ClipBottom, fromRow, toRow))) return;
     const double slope = shortSlope();
-    const double t = (first - 1) - Top.y;
+    const double t = (fromRow - 1) - Top.y;
     Values rowValues = Along<Count>(a, gy, t);
-    double xLong = Top.x + sTB * t, xShort = Start.x + slope * ((first - 1) - Start.y);
-    for (int y = first; y <= std::min(last, Band.Last); ++y) {
+    double xLong = Top.x + sTB * t, xShort = Start.x + slope * ((fromRow - 1) - Start.y);
+    for (int y = fromRow; y <= std::min(toRow, Band.Last); ++y) {
       Add<Count>(rowValues, gy);
       xLong += sTB;
       xShort += slope;
