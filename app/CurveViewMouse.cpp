@@ -6,9 +6,6 @@
 #include "FBasicSurfForm.h"
 #include "MouseInput.h"
 #include "PaintBox.h"
-#include "VectorArithmetic.h"
-
-using namespace VectorArithmetic;
 
 void TBasicSurfForm::ConnectCurveViewMouse() {
   ConnectMouse(
@@ -59,22 +56,22 @@ void TBasicSurfForm::MoveSphere(const TPixelPoint& from, const TPixelPoint& to) 
   const bool sphereSetUp = Sphere.HorizonRadius > 0;
   TVector a, b;
   if (!sphereSetUp || !DefineUnitVector(from, a) || !DefineUnitVector(to, b)) return;
-  const TVector sum = Add(a, b);
-  const TVector m = Scale(1 / Norm(sum), sum);
+  const TVector sum = Sum(a, b);
+  const TVector m = Scaled(sum, 1 / Norm(sum));
   const double c = DotProduct(b, m);
   // Reflect in the plane normal to b, then in the plane normal to m: the
   // rotation that carries b onto a.
   for (TVector* X : {&CurveView.ViewRight, &CurveView.ViewUp, &CurveView.ViewDir}) {
     const double bX = DotProduct(b, *X);
-    *X = Add(Sub(*X, Scale(2 * bX, b)), Scale(2 * (2 * bX * c - DotProduct(m, *X)), m));
+    *X = Sum(Difference(*X, Scaled(b, 2 * bX)), Scaled(m, 2 * (2 * bX * c - DotProduct(m, *X))));
   }
   // The eye turns about the centre at its old distance.
   CurveView.EyeInFrame = {DotProduct(Sphere.Centre, CurveView.ViewRight),
                           DotProduct(Sphere.Centre, CurveView.ViewUp),
                           DotProduct(Sphere.Centre, CurveView.ViewDir) - CurveView.EyeDistance};
-  CurveView.SphereEye = Add(Add(Scale(CurveView.EyeInFrame.x, CurveView.ViewRight),
-                                Scale(CurveView.EyeInFrame.y, CurveView.ViewUp)),
-                            Scale(CurveView.EyeInFrame.z, CurveView.ViewDir));
+  CurveView.SphereEye = Sum(Sum(Scaled(CurveView.ViewRight, CurveView.EyeInFrame.x),
+                                Scaled(CurveView.ViewUp, CurveView.EyeInFrame.y)),
+                            Scaled(CurveView.ViewDir, CurveView.EyeInFrame.z));
   TCanvas& canvas = drawing2D->Canvas();
   canvas.FillRect(Rect2D);
   DrawOnSphere(canvas, Rect2D);

@@ -9,9 +9,6 @@
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
 #include "PaintBox.h"
-#include "VectorArithmetic.h"
-
-using namespace VectorArithmetic;
 
 namespace {
 
@@ -53,7 +50,7 @@ bool TBasicSurfForm::InFront(const TVector& P) const {
 // Stereographic projection from the sphere point farthest from the eye onto
 // the plane through the centre normal to the line of sight.
 void TBasicSurfForm::StereoProj(TRealPoint& point, const Node3D& node) {
-  const TVector D = Sub(node.P, Sphere.Centre);
+  const TVector D = Difference(node.P, Sphere.Centre);
   const double a = DotProduct(D, CurveView.ViewRight);
   const double b = DotProduct(D, CurveView.ViewUp);
   const double c = DotProduct(D, CurveView.ViewDir);
@@ -128,7 +125,7 @@ void TBasicSurfForm::DrawOnSphere(TCanvas& canvas, const TRectangle& rect) {
   CurveView.SphereScale = CurveView.SphereScale * m / View2DSize;
 
   // The outline coincides with the projected silhouette circle.
-  const int b = static_cast<int>(std::nearbyint(m * 15.0 / 16));
+  const int b = static_cast<int>(std::nearbyint(m * SilhouetteShare));
   canvas.Ellipse(rect.Left + (w - b) / 2, rect.Top + (h - b) / 2, rect.Right - (w - b) / 2,
                  rect.Bottom - (h - b) / 2);
 
@@ -181,11 +178,11 @@ bool TBasicSurfForm::DefineUnitVector(const TPixelPoint& pixel, TVector& n) cons
       CurveView.EyeDistance2 * CurveView.SphereScale2 - (CurveView.EyeDistance2 - Sphere.Radius2) * a;
   if (disc < 0) return false;
   const double s = (CurveView.EyeDistance * k - std::sqrt(disc)) / a;  // the nearer intersection
-  const TVector sight =
-      Add(Add(Scale(dx, CurveView.ViewRight), Scale(dy, CurveView.ViewUp)), Scale(k, CurveView.ViewDir));
-  const TVector X = Add(CurveView.SphereEye, Scale(s, sight));
-  const TVector toCentre = Sub(Sphere.Centre, X);
-  n = Scale(1 / Norm(toCentre), toCentre);
+  const TVector sight = Sum(Sum(Scaled(CurveView.ViewRight, dx), Scaled(CurveView.ViewUp, dy)),
+                            Scaled(CurveView.ViewDir, k));
+  const TVector X = Sum(CurveView.SphereEye, Scaled(sight, s));
+  const TVector toCentre = Difference(Sphere.Centre, X);
+  n = Scaled(toCentre, 1 / Norm(toCentre));
   return true;
 }
 
@@ -197,7 +194,7 @@ bool TBasicSurfForm::ComputeSphCenterAndRadius(const TPixelPoint& pixelA,
   TVector dir;
   Renderer->PixelRay(dir, pixelB);
   if (!Normalize(dir)) return false;
-  const TVector A = Sub(Sphere.Centre, Renderer->Eye);
+  const TVector A = Difference(Sphere.Centre, Renderer->Eye);
   const double along = DotProduct(A, dir);
   Sphere.Radius2 = std::abs(SquaredNorm(A) - along * along);
   Sphere.Radius = std::sqrt(Sphere.Radius2);

@@ -11,9 +11,6 @@
 #include "FRenderSurface.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "PaintBox.h"
-#include "VectorArithmetic.h"
-
-using namespace VectorArithmetic;
 
 namespace {
 
@@ -23,10 +20,11 @@ const QColor DrawnCaptionColour(0x00, 0x00, 0x80);  // navy
 // The sphere must be larger than this part of the box diagonal.
 constexpr double SmallestSphereRatio = 1.0 / 100;
 
-// Radius in pixels of the silhouette circle in the curve view: 15/16 of its
-// half-width.
-constexpr double SilhouettePixels = TBasicSurfForm::View2DMiddle * 15 / 16;
+// Radius in pixels of the silhouette circle in the curve view.
+constexpr double SilhouettePixels = TBasicSurfForm::View2DMiddle * TBasicSurfForm::SilhouetteShare;
 constexpr double VerticalViewLimit = 1e-8;
+// The sphere view's axes when it looks straight down or up.
+constexpr TFrame VerticalSphereView = {{1, 0, 0}, {0, -1, 0}};
 
 // Tracer settings: step = window diagonal / StepsPerDiagonal.
 constexpr double StepsPerDiagonal = 500;
@@ -133,7 +131,7 @@ bool TBasicSurfForm::ComputeSphereData() {
   if (!(Renderer->BoxDiagonal * SmallestSphereRatio < R)) return false;
 
   const double d2 = SquaredDistance(C, E);
-  const TVector W = Sub(C, CurveView.SphereEye);
+  const TVector W = Difference(C, CurveView.SphereEye);
   const double eyeDistance = Norm(W);
   if (!(std::sqrt(d2) > R && eyeDistance > R)) return false;
 
@@ -143,22 +141,16 @@ bool TBasicSurfForm::ComputeSphereData() {
   Sphere.Radius2 = R * R;
   const double t = std::sqrt(std::abs(d2 - Sphere.Radius2));
   Sphere.HorizonRadius = t * R / d;
-  Sphere.HorizonCentre = Add(Scale(1 - Sphere.Radius2 / d2, C), Scale(Sphere.Radius2 / d2, E));
+  Sphere.HorizonCentre = Sum(Scaled(C, 1 - Sphere.Radius2 / d2), Scaled(E, Sphere.Radius2 / d2));
 
   CurveView.EyeDistance = eyeDistance;
   CurveView.EyeDistance2 = CurveView.EyeDistance * CurveView.EyeDistance;
   CurveView.TangentLength = std::sqrt(std::abs(CurveView.EyeDistance2 - Sphere.Radius2));
-  CurveView.ViewDir = Scale(1 / CurveView.EyeDistance, W);
+  CurveView.ViewDir = Scaled(W, 1 / CurveView.EyeDistance);
 
-  const double h = std::hypot(CurveView.ViewDir.x, CurveView.ViewDir.y);
-  if (h > VerticalViewLimit) {
-    CurveView.ViewRight = {CurveView.ViewDir.y / h, -CurveView.ViewDir.x / h, 0};
-    CurveView.ViewUp = {-CurveView.ViewRight.y * CurveView.ViewDir.z,
-                        CurveView.ViewRight.x * CurveView.ViewDir.z, -h};  // ViewDir x ViewRight
-  } else {
-    CurveView.ViewRight = {1, 0, 0};
-    CurveView.ViewUp = {0, -1, 0};
-  }
+  const TFrame axes = FrameAround(CurveView.ViewDir, VerticalViewLimit, VerticalSphereView);
+  CurveView.ViewRight = axes.X;
+  CurveView.ViewUp = axes.Y;  // ViewDir x ViewRight
   CurveView.EyeInFrame = {DotProduct(CurveView.SphereEye, CurveView.ViewRight),
                           DotProduct(CurveView.SphereEye, CurveView.ViewUp),
                           DotProduct(CurveView.SphereEye, CurveView.ViewDir)};
@@ -228,7 +220,7 @@ void TBasicSurfForm::OutOfSphere(double& value, const TParameterPair& uv) {
 void TBasicSurfForm::OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv) {
   TVector P, Pu, Pv;
   SurfaceDerivatives(P, Pu, Pv, uv.u, uv.v);
-  const TVector D = Sub(P, Sphere.Centre);
+  const TVector D = Difference(P, Sphere.Centre);
   const double dist = Norm(D);
   value = dist - Sphere.Radius;
   if (dist < CentreHitDistance) {
@@ -247,8 +239,8 @@ double TBasicSurfForm::SuggestFactor(const TParameterPair& uvA, const TParameter
   TVector A, B;
   SurfacePoint(A, uvA.u, uvA.v);
   SurfacePoint(B, uvB.u, uvB.v);
-  A = Sub(A, Sphere.Centre);
-  B = Sub(B, Sphere.Centre);
+  A = Difference(A, Sphere.Centre);
+  B = Difference(B, Sphere.Centre);
   const double c = DotProduct(A, B) / (Norm(A) * Norm(B));
   const double s = std::sqrt(std::abs(1 - c * c));
   return s > 0 ? std::min(Sphere.ArcStep / (Sphere.Radius * s), 1.0) : 1.0;

@@ -15,6 +15,7 @@
 #include "FormState.h"
 #include "RenderedDefinition.h"
 #include "ShiftState.h"
+#include "SurfaceFile.h"
 #include "Vectors.h"
 #include "picker/FGammaPicker.h"
 
@@ -41,12 +42,12 @@ class TRecentFiles;
 class TRenderSurface;
 
 // The surface definition line for line as a surface file stores it,
-// indexed -2..23: signature, kind, count, then the texts of the fields with
-// Tags 1..23.
+// indexed -2..SurfaceTextCount: signature, kind, count, then the texts of the
+// fields with Tags 1..SurfaceTextCount.
 class TEditFStrings {
  public:
   static constexpr int First = -2;
-  static constexpr int Last = 23;
+  static constexpr int Last = SurfaceTextCount;
   QString& operator[](int index) { return Lines[index - First]; }
   const QString& operator[](int index) const { return Lines[index - First]; }
 
@@ -62,7 +63,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   Q_OBJECT
  public:
   // Field Tags
-  static constexpr int FieldCount = 23;
+  static constexpr int FieldCount = SurfaceTextCount;
   static constexpr int TagUMin = 4, TagUMax = 5, TagVMin = 6, TagVMax = 7, TagGrid = 8;
   static constexpr int TagCentreU = 21, TagCentreV = 22, TagRadius = 23;
   // Tag of the minimum field of parameter i (0..3 for p, q, r, s); its value
@@ -73,6 +74,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // steps of the tracer make up the sphere's radius.
   static constexpr int View3DSize = 400, View2DSize = 492;
   static constexpr double View2DMiddle = View2DSize / 2;
+  // The sphere's outline in the curve view spans this share of the view.
+  static constexpr double SilhouetteShare = 15.0 / 16;
   static constexpr double ArcStepsPerRadius = 30;
 
   // Curve view modes, the Tags of the Preferences radio items.

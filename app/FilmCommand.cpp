@@ -18,9 +18,6 @@
 #include "FilmDialog.h"
 #include "FilmEncoder.h"
 #include "FilmSweep.h"
-#include "VectorArithmetic.h"
-
-using namespace VectorArithmetic;
 
 namespace {
 

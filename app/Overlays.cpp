@@ -7,9 +7,6 @@
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
 #include "PaintBox.h"
-#include "VectorArithmetic.h"
-
-using namespace VectorArithmetic;
 
 namespace {
 
@@ -18,6 +15,7 @@ constexpr int SphereStep = 5, CurveStep = 4;
 const QColor SphereColour(0xFF, 0xAA, 0x22);
 const QColor CurveColour(0xFF, 0xFF, 0xFF);
 constexpr double VerticalLimit = 1e-6;
+constexpr TFrame VerticalCircleAxes = {{1, 0, 0}, {0, 1, 0}};
 
 }  // namespace
 
@@ -26,21 +24,17 @@ constexpr double VerticalLimit = 1e-6;
 void TBasicSurfForm::DrawSphere(TCanvas& canvas) {
   const TVector& H = Sphere.HorizonCentre;
   const double rho = Sphere.HorizonRadius;
-  TVector D = Sub(H, Renderer->Eye);
+  TVector D = Difference(H, Renderer->Eye);
   Normalize(D);
 
-  TVector a{1, 0, 0}, b{0, 1, 0};
-  const double h = std::hypot(D.x, D.y);
-  if (h > VerticalLimit) {
-    a = {D.y / h, -D.x / h, 0};
-    b = {-a.y * D.z, a.x * D.z, -h};
-  }
+  const TFrame axes = FrameAround(D, VerticalLimit, VerticalCircleAxes);
+  const TVector &a = axes.X, &b = axes.Y;
 
-  TVector Q = Add(H, Scale(rho, a));
+  TVector Q = Sum(H, Scaled(a, rho));
   for (int k = 1; k <= CircleSegments; ++k) {
     const TVector P = Q;
     const double theta = k * 2 * std::numbers::pi / CircleSegments;
-    Q = Add(H, Scale(rho, Add(Scale(std::cos(theta), a), Scale(std::sin(theta), b))));
+    Q = Sum(H, Scaled(Sum(Scaled(a, std::cos(theta)), Scaled(b, std::sin(theta))), rho));
     Renderer->DrawSegment3D(canvas, P, Q, SphereStep, SphereColour);
   }
   Drawing3D->Canvas().Pen.Mode = TPenMode::Copy;

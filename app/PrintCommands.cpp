@@ -27,7 +27,7 @@ const char* const DataFont = "Helvetica";
 
 // The renderer draws the surface again at this size for the page.
 const TRectangle PrinterPicture = {0, 0, 1026, 1026};
-constexpr int PrinterOverlayPenWidth = 2, ScreenOverlayPenWidth = 1;
+constexpr int PrinterOverlayPenWidth = 2;
 const QColor OutlineColour(0x00, 0x00, 0x00);
 const QColor FrameColour(0x80, 0x80, 0x80);
 // The frame of the surface picture: pen width w = picture width / 400 + 1,
@@ -171,16 +171,16 @@ void TBasicSurfForm::OnPrint3D() {
 
   TPrinterSizedPicture printerSized(*this);
   printer.ClipToRect(picture);
-  TCanvas& bitmapCanvas = Renderer->Bitmap.Canvas();
-  bitmapCanvas.Pen.Width = PrinterOverlayPenWidth;
-  DrawSphere(bitmapCanvas);
-  DrawCurve3D(bitmapCanvas);
-  bitmapCanvas.Pen.Width = ScreenOverlayPenWidth;
   // The renderer's bitmap is two pixels wider and higher than the picture it
-  // holds; the page shows the picture alone.
-  TBitmap rendered(PrinterPicture.Right, PrinterPicture.Bottom);
-  rendered.Canvas().Draw(0, 0, Renderer->Bitmap);
-  PrintBitmap(picture, rendered);
+  // holds; the page shows the picture alone. The overlays go on this copy,
+  // so that the renderer's picture stays the surface alone.
+  TBitmap page(PrinterPicture.Right, PrinterPicture.Bottom);
+  TCanvas& pageCanvas = page.Canvas();
+  pageCanvas.Draw(0, 0, Renderer->Bitmap);
+  pageCanvas.Pen.Width = PrinterOverlayPenWidth;
+  DrawSphere(pageCanvas);
+  DrawCurve3D(pageCanvas);
+  PrintBitmap(picture, page);
   printer.ResetClip();
   printerSized.Restore();
 

@@ -29,7 +29,7 @@ TRenderedDefinition TBasicSurfForm::DefinitionToRender() const {
   for (double x : {Surface.UVMin.u, Surface.UVMin.v, Surface.UVMax.u, Surface.UVMax.v}) add(x);
   for (int n : {Surface.GridSize, Rect3D.Left, Rect3D.Top, Rect3D.Right, Rect3D.Bottom}) add(n);
   definition.Palettes = CurrentPalettes();
-  definition.RendererRevision = Renderer->Revision;
+  definition.RendererRevision = Renderer->Revision();
   return definition;
 }
 
@@ -40,7 +40,7 @@ void TBasicSurfForm::RenderFormSurface(std::string& errorText) {
   LastFullRender.reset();
   RenderDefinedSurface(true, errorText);
   if (!errorText.empty()) return;
-  definition.RendererRevision = Renderer->Revision;
+  definition.RendererRevision = Renderer->Revision();
   LastFullRender = std::move(definition);
 }
 
@@ -48,9 +48,9 @@ void TBasicSurfForm::RenderFormSurface(std::string& errorText) {
 // recoloured, the picture of the same surface in the new palettes, and the
 // next draw keeps it instead of rendering it again.
 void TBasicSurfForm::RecolourPicture(int side) {
-  const bool kept = LastFullRender && LastFullRender->RendererRevision == Renderer->Revision;
+  const bool kept = LastFullRender && LastFullRender->RendererRevision == Renderer->Revision();
   Renderer->ApplyPalette(side);
   if (!kept) return;
   LastFullRender->Palettes = CurrentPalettes();
-  LastFullRender->RendererRevision = Renderer->Revision;
+  LastFullRender->RendererRevision = Renderer->Revision();
 }

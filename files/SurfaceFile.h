@@ -1,6 +1,6 @@
 // The surface file: a line-oriented 8-bit text file that mirrors the main
 // window's EditFStrings line for line — the signature, the kind, the count
-// and the 23 texts of the definition.
+// and the SurfaceTextCount texts of the definition.
 //
 // The main window keeps the definition; the functions here read, check and
 // write its lines, so that the window's file commands stay thin.
@@ -18,7 +18,10 @@ inline constexpr int SurfaceTextCount = 23;
 inline constexpr int SurfaceLineCount = SurfaceTextCount + 3;
 inline constexpr const char* SurfaceSignature = "OrbFile";
 inline constexpr const char* SurfaceKindText = "0";
-inline constexpr const char* SurfaceCountText = "23";
+// The count line: SurfaceTextCount in decimal.
+static_assert(SurfaceTextCount >= 10 && SurfaceTextCount <= 99, "the count line holds two digits");
+inline constexpr char SurfaceCountDigits[] = {'0' + SurfaceTextCount / 10, '0' + SurfaceTextCount % 10, '\0'};
+inline constexpr const char* SurfaceCountText = SurfaceCountDigits;
 inline constexpr const char* SurfaceExtension = "oRb";
 inline constexpr const char* SurfaceFileFilters = "Orbicut File (*.oRb);;All Files (*.*)";
 
@@ -59,7 +62,8 @@ bool HasSurfaceExtension(const QString& fileName);
 // What an open takes from a file with the right signature.
 struct TSurfaceFileTexts {
   int Kind = 0;
-  // Texts 1 to n in order; empty for a count of 0 or less, and at most 23.
+  // Texts 1 to n in order; empty for a count of 0 or less, and at most
+  // SurfaceTextCount.
   QStringList Texts;
 };
 

@@ -63,6 +63,13 @@ bool Normalize(TVector& a) {
   return true;
 }
 
+TFrame FrameAround(const TVector& Direction, double VerticalLimit, const TFrame& Vertical) {
+  const TVector& d = Direction;
+  const double h = std::hypot(d.x, d.y);
+  if (!(h > VerticalLimit)) return Vertical;
+  return {{d.y / h, -d.x / h, 0}, {d.x * d.z / h, d.y * d.z / h, -h}};
+}
+
 std::string FixedText(int n, double x) {
   const int precision = std::max(n + 2, 1);
   const std::string text = IntegerDigits(x, precision) > precision

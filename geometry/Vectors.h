@@ -1,5 +1,5 @@
-// Small 3-vector operations shared by the renderer and the main window,
-// and the number-to-text conversion used to fill numeric fields.
+// Small 3-vector operations and view frames shared by the renderer and the
+// main window, and the number-to-text conversion used to fill numeric fields.
 #pragma once
 
 #include <cmath>
@@ -78,6 +78,23 @@ inline double DotOfDifference(const TVector& a, const TVector& b, const TVector&
   return double((Extended(a.x) - b.x) * c.x + (Extended(a.y) - b.y) * c.y +
                 (Extended(a.z) - b.z) * c.z);
 }
+
+// Sums, differences and multiples in plain double arithmetic, each
+// component rounded once, for building points and directions.
+inline TVector Sum(const TVector& a, const TVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline TVector Difference(const TVector& a, const TVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline TVector Scaled(const TVector& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+
+// The axes of a picture taken looking along a unit direction: X horizontal,
+// Y = direction x X.
+struct TFrame {
+  TVector X, Y;
+};
+
+// The frame around Direction, whose horizontal part must be longer than
+// VerticalLimit to give a horizontal axis; a direction closer to vertical
+// than that, or one that is not a number, gets the frame Vertical instead.
+TFrame FrameAround(const TVector& Direction, double VerticalLimit, const TFrame& Vertical);
 
 // Scales a to unit length and returns true, unless its norm is 1e-15 or less;
 // then a stays as it was and the result is false.

@@ -40,7 +40,6 @@ class TPrinter {
   void NewPage();
   // Ends the document; nothing when none is open.
   void EndDoc();
-  bool Printing() const { return Canvas_ != nullptr; }
   // The canvas of the open document.
   TCanvas& Canvas() { return *Canvas_; }
 

@@ -20,10 +20,9 @@ constexpr double NormalFound = 1e-7;       // least |Xu x Xv| that counts as a n
 constexpr int NormalRetries = 5;
 constexpr double NoNormal = 2.0;           // Normal.x of a vertex without a normal
 constexpr double Unbounded = 1e30;
-
-TVector Difference(const TVector& a, const TVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-TVector Scaled(const TVector& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+// The trackball's squared radius in squared box diagonals: a sphere about
+// 0.42 diagonals across.
+constexpr double TrackballShare = 0.175;
 
 }  // namespace
 
@@ -37,7 +36,7 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
                                    TEvaluatePoint EvaluatePoint, const TParameterPair& DomainMax,
                                    int CellsU, int CellsV, std::uint8_t ColourMode,
                                    bool NewCamera, bool NewBox, std::string& ErrorText) {
-  ++Revision;
+  BeginChange();
   ErrorText.clear();
   ClearUpperVectorHalves();
   // The grid step and the normal step below are checked with the rest.
@@ -91,6 +90,7 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
 }
 
 void TRenderSurface::MeasureBox() {
+  BeginChange();
   const double su = DomainWidth.u / BoxSamples, sv = DomainWidth.v / BoxSamples;
   BoxMin = {Unbounded, Unbounded, Unbounded};
   BoxMax = {-Unbounded, -Unbounded, -Unbounded};
@@ -103,9 +103,9 @@ void TRenderSurface::MeasureBox() {
     }
   }
   BoxSize = Difference(BoxMax, BoxMin);
-  BoxCentre = Scaled({BoxMax.x + BoxMin.x, BoxMax.y + BoxMin.y, BoxMax.z + BoxMin.z}, 0.5);
+  BoxCentre = Scaled(Sum(BoxMax, BoxMin), 0.5);
   BoxDiagonal = Norm(BoxSize);
-  TrackballRadius2 = 0.175 * BoxDiagonal * BoxDiagonal;
+  TrackballRadius2 = TrackballShare * BoxDiagonal * BoxDiagonal;
 }
 
 // The grid rows are shared out; a failure ends the sampling with the message
@@ -113,6 +113,7 @@ void TRenderSurface::MeasureBox() {
 // vertices come after, in grid order, so that they draw the same random
 // numbers on any number of threads.
 void TRenderSurface::SampleGrid() {
+  BeginChange();
   TriangleNormals.clear();
   VertexReach.clear();
   Random.seed(RandomSeed ? *RandomSeed
@@ -191,9 +192,7 @@ void TRenderSurface::RetryNormal(SurfaceVertex& vertex, TVector N) {
 }
 
 void TRenderSurface::RenderToSize(const TRectangle& Rect, std::string& ErrorText) {
-  // Counted even when the size stays: printing draws its overlays into the
-  // bitmap before it comes back here.
-  ++Revision;
+  BeginChange();
   ErrorText.clear();
   if (!Rendered || (Rect.Right == ViewRect.Right && Rect.Bottom == ViewRect.Bottom)) return;
   ClearUpperVectorHalves();

@@ -151,10 +151,8 @@ class TRenderSurface {
   void FillTriangleFast(Triangle T);
   // N = (P2 - P1) x (P3 - P1) of the triangle P1, P2, P3.
   static TVector TriangleNormal(const TVector& P1, const TVector& P2, const TVector& P3) {
-    const TVector e1 = {P2.x - P1.x, P2.y - P1.y, P2.z - P1.z};
-    const TVector e2 = {P3.x - P1.x, P3.y - P1.y, P3.z - P1.z};
     TVector N;
-    CrossProduct(e1, e2, N);
+    CrossProduct(Difference(P2, P1), Difference(P3, P1), N);
     return N;
   }
   // 1 when the eye sees the side of the triangle at P1 away from its
@@ -224,10 +222,10 @@ class TRenderSurface {
   double DepthTolerance = 0;
   bool Rendered = false;
   bool MapsValid = false;
-  // Counts the calls that change the picture, the camera or the maps. A
-  // caller that kept the count of a picture can tell that nothing has
-  // touched it since.
-  std::uint64_t Revision = 0;
+  // Counts the calls that may have changed the picture, the camera or the
+  // maps, those that failed too. A caller that kept the count of a picture
+  // can tell that nothing has touched it since.
+  std::uint64_t Revision() const { return Revision_; }
 
   // Draws the offsets of the retries for singular vertices. SampleGrid seeds
   // it from the clock unless RandomSeed is set, which makes renders
@@ -242,6 +240,13 @@ class TRenderSurface {
   WorkerPool* Workers = nullptr;
 
  private:
+  // Every public function that may write the pixels, the maps or the camera
+  // begins here: the count rises before anything is written, so a call that
+  // fails half-way counts as well. Measuring the distances writes none of
+  // them: it leaves the count alone.
+  void BeginChange() { ++Revision_; }
+  std::uint64_t Revision_ = 0;
+
   // Runs Part(k) for k = 0..Parts-1 on the workers, or in order without them.
   void ShareOut(std::size_t Parts, const std::function<void(std::size_t)>& Part) {
     WorkerPool::OrCallerAlone(Workers).Run(Parts, Part);

@@ -19,10 +19,11 @@ constexpr double ZoomPerPixel = 1.0 / 500;
 constexpr double LeastZoom = 1, GreatestZoom = 10000;
 constexpr double PickInset = 1e-10;           // picked parameters stay this far inside
 constexpr double NoWindow = 1e10;
-
-TVector Sum(const TVector& a, const TVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-TVector Difference(const TVector& a, const TVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-TVector Scaled(const TVector& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+// Beyond any pixel: where the search for the box's screen extent starts.
+constexpr double FarPixel = 2147483647;
+// The axes of a view straight down or up, where no horizontal axis follows
+// from the direction.
+constexpr TFrame VerticalViewAxes = {{1, 0, 0}, {0, 1, 0}};
 
 }  // namespace
 
@@ -45,27 +46,24 @@ void TRenderSurface::PixelRay(TVector& R, const TPixelPoint& Pixel) const {
 }
 
 void TRenderSurface::PlaceEye() {
+  BeginChange();
   const double k = EyeDistanceFactor * BoxDiagonal;
   Eye = {BoxMin.x + k * std::cos(EyeAzimuth), BoxMin.y + k * std::sin(EyeAzimuth),
          BoxMax.z + EyeHeightFactor * k};
   const TVector toCentre = Difference(BoxCentre, Eye);
   AxisZ = Scaled(toCentre, 1 / Norm(toCentre));
-  const double c = std::hypot(AxisZ.x, AxisZ.y);
-  if (c <= VerticalView) {
-    AxisX = {1, 0, 0};
-    AxisY = {0, 1, 0};
-  } else {
-    // World z points up the screen; AxisY = AxisZ x AxisX.
-    AxisX = {AxisZ.y / c, -AxisZ.x / c, 0};
-    AxisY = {AxisZ.x * AxisZ.z / c, AxisZ.y * AxisZ.z / c, -c};
-  }
+  // World z points up the screen; AxisY = AxisZ x AxisX.
+  const TFrame axes = FrameAround(AxisZ, VerticalView, VerticalViewAxes);
+  AxisX = axes.X;
+  AxisY = axes.Y;
 }
 
 void TRenderSurface::FitZoom() {
+  BeginChange();
   Zoom = 1;
   EyeCoord = {DotProduct(Eye, AxisX), DotProduct(Eye, AxisY), DotProduct(Eye, AxisZ)};
   ScreenCentre = {ViewRect.Right / 2, ViewRect.Bottom / 2};
-  double xmin = 2147483647, ymin = 2147483647, xmax = -2147483647, ymax = -2147483647;
+  double xmin = FarPixel, ymin = FarPixel, xmax = -FarPixel, ymax = -FarPixel;
   for (int corner = 0; corner < 8; ++corner) {
     const TVector P = {BoxMin.x + (corner & 1) * BoxSize.x, BoxMin.y + ((corner >> 1) & 1) * BoxSize.y,
                        BoxMin.z + ((corner >> 2) & 1) * BoxSize.z};
@@ -97,7 +95,7 @@ bool TRenderSurface::TrackballVector(const TPixelPoint& Pixel, TVector& T) const
 
 void TRenderSurface::DragView(const TPixelPoint& From, const TPixelPoint& To, std::uint8_t Shift,
                               std::string& ErrorText) {
-  ++Revision;
+  BeginChange();
   ErrorText.clear();
   if (!Rendered) return;
   ClearUpperVectorHalves();

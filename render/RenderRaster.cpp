@@ -64,10 +64,14 @@ bool WholeRange(double lo, double hi, int clip, int& first, int& last) {
 }  // namespace
 
 void TRenderSurface::ClearShadeMap() {
+  BeginChange();
   for (int y = 0; y < ShadeMap.Rows(); ++y) std::fill_n(ShadeMap.Row(y), ShadeMap.Columns(), 0);
 }
 
-void TRenderSurface::ClearDepth() { ClearDepthRows(0, ViewRect.Bottom + 1); }
+void TRenderSurface::ClearDepth() {
+  BeginChange();
+  ClearDepthRows(0, ViewRect.Bottom + 1);
+}
 
 void TRenderSurface::ClearDepthRows(int First, int Last) {
   for (int y = std::max(First, 0); y <= Last; ++y) std::fill_n(DepthBuffer.RecipDepth.Row(y), ViewRect.Right + 2, 0.0);
@@ -84,7 +88,7 @@ void TRenderSurface::ClearBackgroundRows(const TPixelRows& Pixels, int First, in
 }
 
 void TRenderSurface::RasteriseMesh(bool KeepMaps, std::string& ErrorText) {
-  ++Revision;
+  BeginChange();
   ClearUpperVectorHalves();
   ErrorText = ReportFaults([&] {
     ClearFloatingPointFaults();
@@ -198,11 +202,13 @@ std::vector<TRenderSurface::RowBand> TRenderSurface::PlanBands(int Rows, int Ban
 }
 
 void TRenderSurface::FillTriangleFull(Triangle T) {
+  BeginChange();
   const TVector N = TriangleNormal(T.first.Position, T.second.Position, T.third.Position);
   FillTriangle<true>(T.first, T.second, T.third, N, Bitmap.Rows(), {0, ClipBottom});
 }
 
 void TRenderSurface::FillTriangleFast(Triangle T) {
+  BeginChange();
   const TVector N = TriangleNormal(T.first.Position, T.second.Position, T.third.Position);
   FillTriangle<false>(T.first, T.second, T.third, N, Bitmap.Rows(), {0, ClipBottom});
 }
@@ -312,30 +318,23 @@ void TRenderSurface::FillTriangle(const SurfaceVertex& first, const SurfaceVerte
     if (y >= Band.First) fillRow(y, rowValues, xa, xb);
   };
 
-  // Upper half: between the edges Top-Bot and Top-Mid.
-  if (Mid.y > Top.y && WholeRange(Top.y, Mid.y, ClipBottom, firstRow, lastRow)) {
-    const double sTM = dx1 / dy1;
-    const double t = (firstRow - 1) - Top.y;
+  // The rows from y0 to y1 between the long edge Top-Bot and a short edge
+  // through Start. The short edge's slope is asked for only when the half
+  // has rows in the view: a half without them may have no slope.
+  auto walkHalf = [&](double y0, double y1, const TScreenPoint& Start, auto shortSlope) {
+    int fromRow, toRow;
+    if (!(y0 < y1 && WholeRange(y0, y1, ClipBottom, fromRow, toRow))) return;
+    const double slope = shortSlope();
+    const double t = (fromRow - 1) - Top.y;
     Values rowValues = Along<Count>(a, gy, t);
-    double xTB = Top.x + sTB * t, xTM = Top.x + sTM * t;
-    for (int y = firstRow; y <= std::min(lastRow, Band.Last); ++y) {
+    double xLong = Top.x + sTB * t, xShort = Start.x + slope * ((fromRow - 1) - Start.y);
+    for (int y = fromRow; y <= std::min(toRow, Band.Last); ++y) {
       Add<Count>(rowValues, gy);
-      xTB += sTB;
-      xTM += sTM;
-      fillRowInBand(y, rowValues, xTB, xTM);
+      xLong += sTB;
+      xShort += slope;
+      fillRowInBand(y, rowValues, xLong, xShort);
     }
-  }
-  // Lower half: between the edges Top-Bot and Mid-Bot.
-  if (Mid.y < Bot.y && WholeRange(Mid.y, Bot.y, ClipBottom, firstRow, lastRow)) {
-    const double sMB = (Mid.x - Bot.x) / (Mid.y - Bot.y);
-    const double t = (firstRow - 1) - Top.y;
-    Values rowValues = Along<Count>(a, gy, t);
-    double xTB = Top.x + sTB * t, xMB = Mid.x + sMB * ((firstRow - 1) - Mid.y);
-    for (int y = firstRow; y <= std::min(lastRow, Band.Last); ++y) {
-      Add<Count>(rowValues, gy);
-      xTB += sTB;
-      xMB += sMB;
-      fillRowInBand(y, rowValues, xTB, xMB);
-    }
-  }
+  };
+  walkHalf(Top.y, Mid.y, Top, [&] { return dx1 / dy1; });
+  walkHalf(Mid.y, Bot.y, Mid, [&] { return (Mid.x - Bot.x) / (Mid.y - Bot.y); });
 }

@@ -24,6 +24,7 @@ int ShadeIndex(double s) {
 }  // namespace
 
 void TRenderSurface::PlaceLight() {
+  BeginChange();
   // Above and to the left of the eye: AxisY points down the screen.
   const double reach = LightOffset * Distance(BoxCentre, Eye);
   LightPos = {Eye.x - reach * (AxisX.x + AxisY.x), Eye.y - reach * (AxisX.y + AxisY.y),
@@ -36,7 +37,7 @@ void TRenderSurface::PlaceLight() {
 int TRenderSurface::FullShade(const SurfaceVertex& vertex) const {
   const TVector& P = vertex.Position;
   const TVector& N = vertex.Normal;
-  const TVector a = {Eye.x - P.x, Eye.y - P.y, Eye.z - P.z};  // towards the eye
+  const TVector a = Difference(Eye, P);  // towards the eye
   const TVector b = {-LightDir.x, -LightDir.y, -LightDir.z};  // towards the light
   double c = 0.5, e = 0.5;
   if (N.x < HasNormalBelow) {
@@ -61,7 +62,7 @@ int TRenderSurface::FastShade(const SurfaceVertex& vertex) const {
 }
 
 void TRenderSurface::ApplyPalette(int Side) {
-  ++Revision;
+  BeginChange();
   Bitmap.Canvas().Brush.Color = ColourOfPixel(SidePalettes[Side][0]);
   for (int y = 0; y <= ViewRect.Bottom + 1; ++y) {
     TPixelWord* line = Bitmap.ScanLine(y);

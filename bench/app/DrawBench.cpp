@@ -24,8 +24,9 @@ TBasicSurfForm& DrawnForm(int grid, double radius) {
 void FullDraw(benchmark::State& state) {
   TBasicSurfForm& form = DrawnForm(static_cast<int>(state.range(0)), 0.1);
   for (auto _ : state) {
-    // As if something had touched the picture since: the draw renders again.
-    ++form.Renderer->Revision;
+    // Placing the light again, where it is, touches the camera: the draw
+    // renders again.
+    form.Renderer->PlaceLight();
     form.OnDrawIt();
   }
   state.counters["nodes"] = form.NodeCount();

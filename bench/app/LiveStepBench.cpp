@@ -197,8 +197,9 @@ void PeerTraceAndShow(benchmark::State& state, const SurfaceDefinition& surface)
 void PeerDraw(benchmark::State& state, const SurfaceDefinition& surface) {
   TBasicSurfForm& form = DrawnForm(surface, state);
   for (auto _ : state) {
-    // As if something had touched the picture since: the draw renders again.
-    ++form.Renderer->Revision;
+    // Placing the light again, where it is, touches the camera: the draw
+    // renders again.
+    form.Renderer->PlaceLight();
     form.OnDrawIt();
   }
   ReportCurve(state, form);

@@ -2,13 +2,18 @@
 // redraw for a new radius keeps the renderer's picture, and after anything
 // that changed the definition, the palettes or the picture itself, a draw
 // shows exactly what a fresh window drawing the same fields shows.
+#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <iterator>
 #include <vector>
 
+#include "CursorTrack.h"
+#include "DialogSeams.h"
 #include "FRenderSurface.h"
 #include "FormFingerprint.h"
 #include "FormFixture.h"
@@ -18,6 +23,7 @@ namespace {
 
 constexpr int RandomSeed = 7;
 constexpr int TagP = TBasicSurfForm::ParamMinTag(0) + 1;
+constexpr int TagPMax = TBasicSurfForm::ParamMinTag(0) + 2;
 
 class KeptPictureTest : public FormFixture {
  protected:
@@ -55,6 +61,36 @@ class KeptPictureTest : public FormFixture {
 
   QPoint OnTrack(int position) const { return {position - Form->pCursor->x(), 2}; }
 
+  // "Print Surface..." into a PDF file that the test throws away.
+  void PrintSurface() {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("page.pdf");
+    const TPrintDialogRunner saved = RunPrintDialog;
+    RunPrintDialog = [&pdf](QWidget*, QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(pdf);
+      return true;
+    };
+    Form->OnPrint3D();
+    RunPrintDialog = saved;
+    EXPECT_TRUE(QFile::exists(pdf));
+  }
+
+  // Drags p's cursor to the end of its track, where p is so large that the
+  // surface cannot be rendered, and types p back to 1: the fields are those
+  // of the last draw again, but the renderer's last render failed.
+  void FailARenderAndTypePBack() {
+    Type(TagPMax, "10^308");
+    ClickDraw();
+    const int start = Form->pCursor->x();
+    Press(Form->pCursor, Qt::LeftButton, OnTrack(start));
+    // p's track runs along the top of the view, as long as the view is wide.
+    DragTo(Form->pCursor, OnTrack(CursorTrack::Start + Form->Rect3D.Right));
+    Release(Form->pCursor, Qt::LeftButton, {2, 2});
+    EXPECT_FALSE(Form->SurfaceReady) << "the render at the end of the track succeeded";
+    Type(TagP, "1");
+  }
+
   // Turns the obverse side's ramp to other colours.
   static void ShiftObversePalette() {
     for (int k = 1; k < PaletteSize; ++k) SidePalettes[0][k] ^= 0x003F00;
@@ -70,11 +106,11 @@ class KeptPictureTest : public FormFixture {
 
 TEST_F(KeptPictureTest, RedrawsForANewRadiusKeepThePictureTheRendererHolds) {
   DrawSaddle();
-  const std::uint64_t revision = Form->Renderer->Revision;
+  const std::uint64_t revision = Form->Renderer->Revision();
   const int nodes = Form->NodeCount();
   Type(TBasicSurfForm::TagRadius, "0.3");
   ClickDraw();
-  EXPECT_EQ(Form->Renderer->Revision, revision);
+  EXPECT_EQ(Form->Renderer->Revision(), revision);
   ASSERT_TRUE(Form->SurfaceReady);
   EXPECT_DOUBLE_EQ(Form->Sphere.Radius, 0.3);
   EXPECT_NE(Form->NodeCount(), nodes);
@@ -113,6 +149,8 @@ TEST_F(KeptPictureTest, DrawAfterAChangeShowsWhatAFreshWindowShows) {
       {"typing a range", [this] { Type(TBasicSurfForm::TagUMax, "1.2"); }},
       {"typing the grid", [this] { Type(TBasicSurfForm::TagGrid, "41"); }},
       {"a palette changed unseen", [] { ShiftObversePalette(); }},
+      {"printing the surface", [this] { PrintSurface(); }, false},
+      {"a render that failed, the fields then set back", [this] { FailARenderAndTypePBack(); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.change);
@@ -154,10 +192,10 @@ TEST_F(KeptPictureTest, ARecolouredPictureIsKeptByTheNextDraw) {
     SetUp();
     DrawSaddle();
     c.make();
-    const std::uint64_t revision = Form->Renderer->Revision;
+    const std::uint64_t revision = Form->Renderer->Revision();
     const std::uint64_t recoloured = FormFingerprint(*Form);
     Type(TBasicSurfForm::TagRadius, "0.3");
-    EXPECT_EQ(Form->Renderer->Revision, revision);
+    EXPECT_EQ(Form->Renderer->Revision(), revision);
     EXPECT_DOUBLE_EQ(Form->Sphere.Radius, 0.3);
     Type(TBasicSurfForm::TagRadius, "0.5");
     EXPECT_EQ(FormFingerprint(*Form), recoloured);
@@ -169,12 +207,12 @@ TEST_F(KeptPictureTest, ARecolouredPictureIsKeptByTheNextDraw) {
 TEST_F(KeptPictureTest, TypingAParameterTheFormulasDoNotUseKeepsThePicture) {
   DrawSaddle();
   const std::uint64_t drawn = FormFingerprint(*Form);
-  const std::uint64_t revision = Form->Renderer->Revision;
+  const std::uint64_t revision = Form->Renderer->Revision();
   for (int i : {1, 2, 3}) Type(TBasicSurfForm::ParamMinTag(i) + 1, "2");
-  EXPECT_EQ(Form->Renderer->Revision, revision);
+  EXPECT_EQ(Form->Renderer->Revision(), revision);
   EXPECT_EQ(FormFingerprint(*Form), drawn);
   Type(TagP, "2");
-  EXPECT_NE(Form->Renderer->Revision, revision);
+  EXPECT_NE(Form->Renderer->Revision(), revision);
   EXPECT_EQ(FormFingerprint(*Form), FreshDrawOfTheSameFields());
 }
 

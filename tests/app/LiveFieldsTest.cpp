@@ -184,13 +184,13 @@ TEST_F(LiveFieldsTest, AParameterTypedLiveWaitsSilentlyWhileItsNumberIsIncomplet
   const int beeps = BeepCount();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    const std::uint64_t revision = Form->Renderer->Revision;
+    const std::uint64_t revision = Form->Renderer->Revision();
     QTest::keyClick(field, step.key);
     EXPECT_TRUE(Form->SurfaceReady);
     EXPECT_EQ(Form->DrawButton->isEnabled(), step.drawn);
     EXPECT_EQ(DrawCaptionColour(), step.drawn ? Navy : Red);
     EXPECT_EQ(Form->Surface.ParamValue[0], step.p);
-    EXPECT_EQ(Form->Renderer->Revision != revision, step.drawn);
+    EXPECT_EQ(Form->Renderer->Revision() != revision, step.drawn);
     EXPECT_EQ(StatusText(), "");
     EXPECT_EQ(BeepCount(), beeps);
   }

@@ -373,6 +373,25 @@ TEST_F(PrintCommands, SurfacePageShowsThePictureRenderedAtPrinterSize) {
   EXPECT_DOUBLE_EQ(pickedAfter.v, pickedBefore.v);
 }
 
+// The sphere and the curve go on the page's copy of the printer-sized
+// picture; the renderer's own picture stays the surface alone.
+TEST_F(PrintCommands, SurfacePageOverlaysLeaveTheRenderersPictureAlone) {
+  Draw(PlaneTexts);
+  const QRgb sphere = qRgb(0xFF, 0xAA, 0x22), curve = qRgb(0xFF, 0xFF, 0xFF);
+  QImage sent, held;
+  TransferDeviceIndependentBitmap = [&](QPainter& painter, const QRect& target, const QImage& image) {
+    sent = image.copy();
+    held = Form.Renderer->Bitmap.Image().copy();
+    SavedTransfer(painter, target, image);
+  };
+  Form.OnPrint3D();
+  ASSERT_EQ(held.size(), QSize(1028, 1028));
+  EXPECT_GT(CountColour(sent, sphere), 500);
+  EXPECT_GT(CountColour(sent, curve), 500);
+  EXPECT_EQ(CountColour(held, sphere), 0);
+  EXPECT_EQ(CountColour(held, curve), 0);
+}
+
 TEST_F(PrintCommands, FailedBitmapTransferIsReportedAndThePictureDrawnThroughTheCanvas) {
   Draw(PlaneTexts);
   const int beeps = BeepCount();
