@@ -96,11 +96,15 @@ void TBasicSurfForm::OnMouseMove3D(TShiftState shift, int X, int Y) {
     ShowViews();
   } else if (Drag.LeftDrag && SurfaceReady) {
     // The centre is picked again at the pixel of the press; the radius is its
-    // distance to the sight line through the pointer.
+    // distance to the sight line through the pointer. A sphere refused keeps
+    // the last one, which the radius field still shows.
     Drag.LastPt = Drag.CurrentPt;
+    const TSphereState kept = Sphere;
     if (ComputeSphCenterAndRadius(Drag.DownPt, Drag.CurrentPt) && ComputeSphereData()) {
       WriteNumberField(TagRadius, Sphere.Radius);
       TraceAndShow();
+    } else {
+      Sphere = kept;
     }
   }
 }

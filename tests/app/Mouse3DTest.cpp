@@ -260,11 +260,15 @@ TEST_F(Mouse3DTest, LeftDragSetsTheRadiusFromTheSightLineAndTracesAtEveryMove) {
   EXPECT_GT(offSurface, 2 * radius);
   EXPECT_EQ(Form->radiusEdit->text().toStdString(), FixedText(4, offSurface));
 
-  // A sphere too small for the surface changes nothing.
+  // A sphere too small for the surface changes nothing: the window keeps
+  // the sphere its radius field shows, ready for the next live step.
   const int nodes = Form->NodeCount();
   const TVector firstNode = Form->Curve.Nodes[1].P;
   DragTo(View(), ViewCentre);
   EXPECT_EQ(Form->radiusEdit->text().toStdString(), FixedText(4, offSurface));
+  EXPECT_EQ(Form->Sphere.Radius, offSurface);
+  EXPECT_EQ(Form->Sphere.Radius2, offSurface * offSurface);
+  EXPECT_TRUE(Form->Sphere.Accepted);
   EXPECT_EQ(Form->NodeCount(), nodes);
   EXPECT_EQ(Form->Curve.Nodes[1].P.x, firstNode.x);
   Release(View(), Qt::LeftButton, ViewCentre);
