@@ -16,12 +16,18 @@ const char* const ExportedMessage = "Wrote %1 and %2 into %3";
 
 }  // namespace
 
+// A File-menu command before Quit that only a drawn surface can serve: it is
+// enabled as the menu opens while a surface is drawn.
+QAction* TBasicSurfForm::AddDrawnSurfaceCommand(const char* text, void (TBasicSurfForm::*command)()) {
+  QAction* action = new QAction(text, FileMenu);
+  FileMenu->insertAction(Quit1, action);
+  connect(action, &QAction::triggered, this, [this, command] { (this->*command)(); });
+  connect(FileMenu, &QMenu::aboutToShow, this, [this, action] { action->setEnabled(SurfaceReady); });
+  return action;
+}
+
 void TBasicSurfForm::ConnectExportCommand() {
-  ExportViews1 = new QAction("Export Pictures and Curve...", FileMenu);
-  FileMenu->insertAction(Quit1, ExportViews1);
-  connect(ExportViews1, &QAction::triggered, this, [this] { OnExportViews(); });
-  // Only a drawn surface has pictures to export.
-  connect(FileMenu, &QMenu::aboutToShow, this, [this] { ExportViews1->setEnabled(SurfaceReady); });
+  ExportViews1 = AddDrawnSurfaceCommand("Export Pictures and Curve...", &TBasicSurfForm::OnExportViews);
 }
 
 // A failed write reaches the general error handler; every file it did not

@@ -286,6 +286,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void RememberFile(const QString& fileName);
   void RefreshRecentFilesMenu();
   void ConnectExamples();
+  QAction* AddDrawnSurfaceCommand(const char* text, void (TBasicSurfForm::*command)());
   void ConnectExportCommand();
   void ConnectFilmCommand();
   void ConnectPaletteCommands();

@@ -87,11 +87,7 @@ QString FilmReport(const TSweepOutcome& frames, const TFilmOutcome& film, const 
 }  // namespace
 
 void TBasicSurfForm::ConnectFilmCommand() {
-  ExportFilm1 = new QAction("Export Film...", FileMenu);
-  FileMenu->insertAction(Quit1, ExportFilm1);
-  connect(ExportFilm1, &QAction::triggered, this, [this] { OnExportFilm(); });
-  // Only a drawn surface can be swept.
-  connect(FileMenu, &QMenu::aboutToShow, this, [this] { ExportFilm1->setEnabled(SurfaceReady); });
+  ExportFilm1 = AddDrawnSurfaceCommand("Export Film...", &TBasicSurfForm::OnExportFilm);
 }
 
 // The folder's frames stay whatever happens; a frame that cannot be written
