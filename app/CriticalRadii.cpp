@@ -99,16 +99,11 @@ std::string CriticalRadiiPrintLine(const std::vector<TCriticalRadius>& rows) {
 
 std::optional<TCriticalRadiiList::TBasis> TCriticalRadiiList::BasisNow() const {
   if (!Form.SurfaceReady) return std::nullopt;
-  TBasis basis{{Form.EditFStrings[1], Form.EditFStrings[2], Form.EditFStrings[3]}, {}};
-  const auto add = [&](double x) { basis.Numbers.push_back(std::bit_cast<std::uint64_t>(x)); };
-  // A parameter the formulas do not use changes nothing of the surface.
-  for (int i = 0; i < 4; ++i)
-    if (Form.Surface.ParamUsed[i]) add(Form.Surface.ParamValue[i]);
-  for (double x : {Form.Surface.UVMin.u, Form.Surface.UVMin.v, Form.Surface.UVMax.u, Form.Surface.UVMax.v,
-                   Form.Sphere.CentreUV.u, Form.Sphere.CentreUV.v, Form.Sphere.Centre.x, Form.Sphere.Centre.y,
-                   Form.Sphere.Centre.z})
-    add(x);
-  basis.Numbers.push_back(static_cast<std::uint64_t>(Form.Surface.GridSize));
+  const TSphereState& sphere = Form.Sphere;
+  TBasis basis{Form.SurfaceKey(), {}};
+  std::ranges::transform(std::array{sphere.CentreUV.u, sphere.CentreUV.v, sphere.Centre.x, sphere.Centre.y,
+                                    sphere.Centre.z},
+                         basis.Centre.begin(), [](double x) { return std::bit_cast<std::uint64_t>(x); });
   return basis;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DistanceCriticalPoints.h"
+#include "RenderedDefinition.h"
 
 class TBasicSurfForm;
 
@@ -80,11 +81,11 @@ class TCriticalRadiiList {
   }
 
  private:
-  // What the list depends on: the formulas, the parameters, the rectangle
-  // and its grid, and the centre, as bit patterns.
+  // What the list depends on: the surface's grid and the centre, as bit
+  // patterns.
   struct TBasis {
-    std::array<QString, 3> Formulas;
-    std::vector<std::uint64_t> Numbers;
+    TSurfaceKey Surface;
+    std::array<std::uint64_t, 5> Centre{};
     bool operator==(const TBasis&) const = default;
   };
   std::optional<TBasis> BasisNow() const;

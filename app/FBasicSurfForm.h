@@ -97,6 +97,9 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void OnDrawIt();
   void SurfacePoint(TVector& P, double u, double v);
   void SurfaceDerivatives(TVector& P, TVector& Pu, TVector& Pv, double u, double v);
+  // What the surface's grid depends on, for the records of what was found
+  // from it.
+  TSurfaceKey SurfaceKey() const;
   void SetDrawingParameters();
   bool ComputeSphereData();
   void TraceAndShow();

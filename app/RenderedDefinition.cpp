@@ -18,16 +18,23 @@ std::vector<std::uint32_t> CurrentPalettes() {
 
 }  // namespace
 
-TRenderedDefinition TBasicSurfForm::DefinitionToRender() const {
-  TRenderedDefinition definition;
-  for (int k = 0; k < 3; ++k) definition.Formulas[k] = EditFStrings[k + 1];
-  auto add = [&](double x) { definition.Numbers.push_back(std::bit_cast<std::uint64_t>(x)); };
-  // A parameter the formulas do not use changes nothing of the picture.
+TSurfaceKey TBasicSurfForm::SurfaceKey() const {
+  TSurfaceKey key;
+  for (int k = 0; k < 3; ++k) key.Formulas[k] = EditFStrings[k + 1];
+  auto add = [&](double x) { key.Numbers.push_back(std::bit_cast<std::uint64_t>(x)); };
+  // A parameter the formulas do not use changes nothing of the surface.
   const std::array<bool, 4> used = ParametersUsed();
   for (int i = 0; i < 4; ++i)
     if (used[i]) add(Surface.ParamValue[i]);
   for (double x : {Surface.UVMin.u, Surface.UVMin.v, Surface.UVMax.u, Surface.UVMax.v}) add(x);
-  for (int n : {Surface.GridSize, Rect3D.Left, Rect3D.Top, Rect3D.Right, Rect3D.Bottom}) add(n);
+  add(Surface.GridSize);
+  return key;
+}
+
+TRenderedDefinition TBasicSurfForm::DefinitionToRender() const {
+  TRenderedDefinition definition;
+  definition.Surface = SurfaceKey();
+  definition.View = {Rect3D.Left, Rect3D.Top, Rect3D.Right, Rect3D.Bottom};
   definition.Palettes = CurrentPalettes();
   definition.RendererRevision = Renderer->Revision();
   return definition;

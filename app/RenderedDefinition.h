@@ -1,8 +1,3 @@
-// What a full render of the form's surface depends on: the formulas, the
-// parameters they use, the rectangle and the grid, the view and the
-// palettes, and the renderer's count of changes. Two equal records mean that
-// the renderer holds the very picture a new full render would make, or that
-// picture recoloured from the palettes.
 #pragma once
 
 #include <QString>
@@ -10,11 +5,23 @@
 #include <cstdint>
 #include <vector>
 
-struct TRenderedDefinition {
+// What the drawn surface's grid depends on: the formulas, the parameters
+// they use, the rectangle and the grid, the numbers as bit patterns, so that
+// 0 and -0, which the compiled code may tell apart, differ here too.
+struct TSurfaceKey {
   std::array<QString, 3> Formulas;
-  // Bit patterns, so that 0 and -0, which the compiled code may tell apart,
-  // differ here too.
   std::vector<std::uint64_t> Numbers;
+
+  bool operator==(const TSurfaceKey&) const = default;
+};
+
+// What a full render of the form's surface depends on: the surface, the view
+// and the palettes, and the renderer's count of changes. Two equal records
+// mean that the renderer holds the very picture a new full render would
+// make, or that picture recoloured from the palettes.
+struct TRenderedDefinition {
+  TSurfaceKey Surface;
+  std::array<int, 4> View{};
   std::vector<std::uint32_t> Palettes;
   std::uint64_t RendererRevision = 0;
 
