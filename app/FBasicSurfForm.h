@@ -328,7 +328,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectLiveFields();
   void ConnectCurveViewMouse();
   void ConnectGestureEnd();
-  void ShowSphereAboutNewCentre();
+  void ShowSphereAgain();
   // Ends every drag without its release's work, marks the definition as not
   // saved and the views as showing no picture: the start, and every reading
   // of the form, leave the window so.

@@ -158,13 +158,7 @@ void TBasicSurfForm::SweepRadiusTo(double radius) {
   Sphere.Radius2 = radius * radius;
   Sphere.ArcStep = Sphere.Radius / ArcStepsPerRadius;
   WriteNumberField(TagRadius, Sphere.Radius);
-  if (ComputeSphereData()) {
-    TraceAndShow();
-    return;
-  }
-  Curve.Nodes[0].Start = 0;
-  Sphere.HorizonRadius = 0;
-  ShowViews();
+  ShowSphereAgain();
 }
 
 // As a step of the parameter's edge cursor: the surface is rendered again

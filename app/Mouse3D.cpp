@@ -63,16 +63,17 @@ void TBasicSurfForm::OnMouseDown3D(TShiftState shift, int X, int Y) {
     WriteNumberField(TagCentreU, Sphere.CentreUV.u);
     WriteNumberField(TagCentreV, Sphere.CentreUV.v);
     Renderer->MeasureDistances(Sphere.Centre);
-    ShowSphereAboutNewCentre();
+    ShowSphereAgain();
   } else if (shift & ssRight) {
     Drag.DownPt = Drag.LastPt = Drag.CurrentPt = pixel;
     Drag.RightDrag = true;
   }
 }
 
-// The sphere of the current radius about the centre just picked, so that
-// the views show the fields also after a click without a drag.
-void TBasicSurfForm::ShowSphereAboutNewCentre() {
+// The sphere of the centre and the radius held, set up again, and its curve;
+// a sphere refused shows neither. A click without a drag shows so the sphere
+// about the centre just picked, and a step of a radius sweep the new radius.
+void TBasicSurfForm::ShowSphereAgain() {
   Curve.Nodes[0].Start = 0;
   Sphere.HorizonRadius = 0;
   if (ComputeSphereData()) {
