@@ -23,6 +23,7 @@ namespace {
 
 const QString ExportOption = "--export";
 const QString ViewOption = "--view";
+const QString StyleOption = "--style";
 const QString SweepOption = "--sweep";
 const QString CriticalOption = "--critical";
 constexpr int SweepValueCount = 4;  // WHAT FROM TO FRAMES
@@ -144,6 +145,14 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
       commandLine.ViewMode = known->Mode;
       continue;
     }
+    if (argument == StyleOption) {
+      if (i + 1 >= arguments.size()) return Refuse(argument + " needs a value");
+      if (commandLine.Style) return Refuse(StyleOption + " is given twice");
+      const QString& value = arguments[++i];
+      commandLine.Style = FigureStyleNamed(value);
+      if (!commandLine.Style) return Refuse("Unknown style '" + value + "': choose screen or paper");
+      continue;
+    }
     if (argument == CriticalOption) {
       if (critical) return Refuse(CriticalOption + " is given twice");
       critical = true;
@@ -164,14 +173,15 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     commandLine.FileName = argument;
   }
   if (critical) {
-    if (exporting || viewGiven || commandLine.Sweep)
+    if (exporting || viewGiven || commandLine.Sweep || commandLine.Style)
       return Refuse(CriticalOption + " is given with a file alone, without " + ExportOption + ", " + SweepOption +
-                    " or " + ViewOption);
+                    ", " + ViewOption + " or " + StyleOption);
     if (commandLine.FileName.isEmpty()) return Refuse(CriticalOption + " needs a file to draw");
     commandLine.Action = TCommandAction::Critical;
     return commandLine;
   }
   if (viewGiven && !exporting) return Refuse(ViewOption + " belongs to " + ExportOption);
+  if (commandLine.Style && !exporting) return Refuse(StyleOption + " belongs to " + ExportOption);
   if (commandLine.Sweep && !exporting) return Refuse(SweepOption + " belongs to " + ExportOption);
   if (exporting && commandLine.FileName.isEmpty()) return Refuse(ExportOption + " needs a file to draw");
   if (exporting && commandLine.ExportDir.isEmpty()) return Refuse(ExportOption + " needs a folder");
@@ -193,6 +203,7 @@ QString UsageText() {
       "      does and draws it.\n"
       "\n"
       "  orbicut --export DIR FILE.oRb [--view sphere|stereo|plane]\n"
+      "          [--style screen|paper]\n"
       "      Opens and draws FILE without a display, and writes into DIR:\n"
       "        surface.png  the 400 x 400 surface view with the sphere and the curve\n"
       "        surface.pdf  the same picture on a page of its size\n"
@@ -204,6 +215,9 @@ QString UsageText() {
       "        nodes.csv    the curve nodes in order, one a line, under the header\n"
       "                     u,v,x,y,z,start (start is 1 where a branch begins)\n"
       "        critical.csv the critical radii, as --critical prints them\n"
+      "      The vector pictures are drawn for paper (white ground, a dark curve\n"
+      "      1.5 pt wide, the far side dashed), the PNG images in the screen's\n"
+      "      colours; --style paper or --style screen draws every picture so.\n"
       "      The status-line message, if any, goes to standard error.\n"
       "      Exit status: 0 when the surface was drawn; 1 when the file or the\n"
       "      definition was refused or drawing failed; 2 for a wrong command line.\n"
@@ -295,7 +309,7 @@ int RunExport(const TCommandLine& commandLine) {
   }
   try {
     if (commandLine.Sweep) return WriteSweep(form, *commandLine.Sweep, dir.path());
-    WriteViewExport(form, dir.path());
+    WriteViewExport(form, dir.path(), commandLine.Style);
   } catch (const SurfaceFileError& error) {
     PrintLine(stderr, QString::fromLocal8Bit(error.what()));
     return ExitRefused;

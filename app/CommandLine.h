@@ -3,6 +3,7 @@
 //
 //   orbicut [FILE.oRb]
 //   orbicut --export DIR FILE.oRb [--view sphere|stereo|plane]
+//           [--style screen|paper]
 //   orbicut --sweep radius|p|q|r|s FROM TO FRAMES --export DIR FILE.oRb
 //           [--view sphere|stereo|plane]
 //   orbicut --critical FILE.oRb
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "FigureStyle.h"
 #include "FilmSweep.h"
 
 class TBasicSurfForm;
@@ -29,6 +31,9 @@ struct TCommandLine {
   // Export only
   QString ExportDir;
   std::uint8_t ViewMode = 1;  // the window's stereographic mode
+  // The look of every picture; none: the PNG images as on the screen, the
+  // vector pictures for paper.
+  std::optional<TFigureStyle> Style;
   // Frames of a sweep in place of the pictures of one drawing.
   std::optional<TSweep> Sweep;
   // Why the command line was refused (UsageError only).

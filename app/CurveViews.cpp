@@ -12,34 +12,27 @@
 
 namespace {
 
-const QColor CurveColour(0xAA, 0x00, 0xFF);
-const QColor SphereOutlineColour(0xFF, 0xDD, 0xAA);
-const QColor FrontColour(0xFF, 0x00, 0xFF);  // fuchsia
-const QColor BackColour(0xC0, 0xC0, 0xC0);   // silver
-
 // Denominators closer to 0 than this put a node at the far pole.
 constexpr double PoleLimit = 1e-6;
 constexpr double FarAway = 65535;
-// Projected points are cut to this before rounding, so that a point near the
-// pole stays an integer far outside any view.
-constexpr double PixelLimit = 1e9;
-
-int RoundToPixel(double x) {
-  return static_cast<int>(std::nearbyint(std::clamp(x, -PixelLimit, PixelLimit)));
+bool InRect(const TRectangle& rect, const TPixelPoint& p) {
+  return p.x >= rect.Left && p.x < rect.Right && p.y >= rect.Top && p.y < rect.Bottom;
 }
 
-bool InRect(const TRectangle& rect, int x, int y) {
-  return x >= rect.Left && x < rect.Right && y >= rect.Top && y < rect.Bottom;
-}
+QPointF QtPoint(const TRealPoint& p) { return {p.x, p.y}; }
 
 }  // namespace
 
-void TBasicSurfForm::ProjectToPaneInt(const TVector& P, TPixelPoint& pixel) const {
+void TBasicSurfForm::ProjectToPane(const TVector& P, TRealPoint& point) const {
   const double k = CurveView.SphereScale / (DotProduct(CurveView.ViewDir, P) - CurveView.EyeInFrame.z);
-  pixel.x = RoundToPixel((DotProduct(CurveView.ViewRight, P) - CurveView.EyeInFrame.x) * k +
-                         CurveView.ViewCentre.x);
-  pixel.y =
-      RoundToPixel((DotProduct(CurveView.ViewUp, P) - CurveView.EyeInFrame.y) * k + CurveView.ViewCentre.y);
+  point = {(DotProduct(CurveView.ViewRight, P) - CurveView.EyeInFrame.x) * k + CurveView.ViewCentre.x,
+           (DotProduct(CurveView.ViewUp, P) - CurveView.EyeInFrame.y) * k + CurveView.ViewCentre.y};
+}
+
+void TBasicSurfForm::ProjectToPaneInt(const TVector& P, TPixelPoint& pixel) const {
+  TRealPoint point;
+  ProjectToPane(P, point);
+  pixel = NearestPixel(point.x, point.y);
 }
 
 // On a sphere point: true exactly on the cap visible from the eye.
@@ -69,12 +62,13 @@ void TBasicSurfForm::ParamProj(TRealPoint& point, const Node3D& node) {
            CurveView.PlaneOrigin.y - CurveView.PlaneScale * node.UV.v};
 }
 
-void TBasicSurfForm::DrawCurve2D(TCanvas& canvas, const TRectangle& rect) {
-  canvas.Pen.Color = CurveColour;
+void TBasicSurfForm::DrawCurve2D(TCanvas& canvas, const TRectangle& rect, const TCurveViewLook& look) {
+  if (look.Ground) canvas.Brush = {*look.Ground, TBrushStyle::Solid};
+  canvas.Pen = look.Curve;
   canvas.FillRect(rect);
   if (NodeCount() < 2) return;
   if (ViewMode == ModeSphere) {
-    DrawOnSphere(canvas, rect);
+    DrawOnSphere(canvas, rect, look);
     return;
   }
 
@@ -91,18 +85,17 @@ void TBasicSurfForm::DrawCurve2D(TCanvas& canvas, const TRectangle& rect) {
     CurveView.PlaneOrigin = {CurveView.PlaneOrigin.x * f + rect.Left, CurveView.PlaneOrigin.y * f + rect.Top};
   }
 
-  // A segment is drawn only between two points inside rect: a node that
-  // leaves the view, or sits at the far pole, breaks the line.
+  // A segment is drawn only between two points whose pixels lie inside rect:
+  // a node that leaves the view, or sits at the far pole, breaks the line.
   bool previousInside = false;
   for (int i = 1; i <= NodeCount(); ++i) {
     TRealPoint point;
     (this->*Projector)(point, Curve.Nodes[i]);
-    const int x = RoundToPixel(point.x), y = RoundToPixel(point.y);
-    const bool inside = InRect(rect, x, y);
+    const bool inside = InRect(rect, NearestPixel(point.x, point.y));
     if (Curve.Nodes[i].Start == 0 && inside && previousInside) {
-      canvas.LineTo(x, y);
+      canvas.LineTo(QtPoint(point));
     } else {
-      canvas.MoveTo(x, y);
+      canvas.MoveTo(QtPoint(point));
     }
     previousInside = inside;
   }
@@ -113,9 +106,9 @@ void TBasicSurfForm::DrawCurve2D(TCanvas& canvas, const TRectangle& rect) {
   CurveView.PlaneOrigin = keptPlaneOrigin;
 }
 
-void TBasicSurfForm::DrawOnSphere(TCanvas& canvas, const TRectangle& rect) {
+void TBasicSurfForm::DrawOnSphere(TCanvas& canvas, const TRectangle& rect, const TCurveViewLook& look) {
   if (NodeCount() < 2) return;
-  canvas.Pen.Color = SphereOutlineColour;
+  canvas.Pen = look.Outline;
   const int w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
   const double keptSphereScale = CurveView.SphereScale;
   const TRealPoint keptViewCentre = CurveView.ViewCentre;
@@ -129,17 +122,17 @@ void TBasicSurfForm::DrawOnSphere(TCanvas& canvas, const TRectangle& rect) {
   canvas.Ellipse(rect.Left + (w - b) / 2, rect.Top + (h - b) / 2, rect.Right - (w - b) / 2,
                  rect.Bottom - (h - b) / 2);
 
-  // The colour of a segment is decided by its end point.
-  TPixelPoint p;
-  ProjectToPaneInt(Curve.Nodes[1].P, p);
-  canvas.MoveTo(p.x, p.y);
+  // The side of a segment is decided by its end point.
+  TRealPoint p;
+  ProjectToPane(Curve.Nodes[1].P, p);
+  canvas.MoveTo(QtPoint(p));
   for (int i = 2; i <= NodeCount(); ++i) {
-    ProjectToPaneInt(Curve.Nodes[i].P, p);
+    ProjectToPane(Curve.Nodes[i].P, p);
     if (Curve.Nodes[i].Start == 1) {
-      canvas.MoveTo(p.x, p.y);
+      canvas.MoveTo(QtPoint(p));
     } else {
-      canvas.Pen.Color = InFront(Curve.Nodes[i].P) ? FrontColour : BackColour;
-      canvas.LineTo(p.x, p.y);
+      canvas.Pen = InFront(Curve.Nodes[i].P) ? look.Front : look.Back;
+      canvas.LineTo(QtPoint(p));
     }
   }
 

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QMenu>
 #include <QStatusBar>
+#include <utility>
 
 #include "DialogSeams.h"
+#include "ExportStyleDialog.h"
 #include "FBasicSurfForm.h"
 #include "ViewExport.h"
 
@@ -13,6 +15,7 @@ namespace {
 
 const char* const ExportCaption = "Export Pictures and Curve";
 const char* const ExportedMessage = "Wrote %1 and %2 into %3";
+const char* const NoFolderMessage = "Cannot create folder \"%1\"";
 
 }  // namespace
 
@@ -31,12 +34,16 @@ void TBasicSurfForm::ConnectExportCommand() {
 }
 
 // A failed write reaches the general error handler; every file it did not
-// finish keeps what it held before.
+// finish keeps what it held before. A folder named that does not exist yet
+// is made, as the command line's export makes it.
 void TBasicSurfForm::OnExportViews() {
   if (File.PrintingNow || !SurfaceReady) return;
+  TExportStyleDialog styleDialog(this);
+  if (RunModalDialog(styleDialog) != QDialog::Accepted) return;
   const std::optional<QString> folder = ChooseFolder(this, ExportCaption);
   if (!folder) return;
-  const QStringList written = WriteViewExport(*this, *folder);
+  if (!QDir(*folder).mkpath(".")) throw SurfaceFileError(QString(NoFolderMessage).arg(*folder).toStdString());
+  const QStringList written = WriteViewExport(*this, *folder, styleDialog.Style());
   InfoBar->showMessage(QString(ExportedMessage)
                            .arg(written.mid(0, written.size() - 1).join(", "), written.last(),
                                 QDir::toNativeSeparators(*folder)));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FigureStyle.h"
 #include "FormState.h"
 #include "RenderedDefinition.h"
 #include "ShiftState.h"
@@ -110,8 +111,13 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   int NodeCount() const { return Curve.Nodes[0].Start; }
 
   // Curve views and sphere geometry
-  void DrawCurve2D(TCanvas& canvas, const TRectangle& rect);
-  void DrawOnSphere(TCanvas& canvas, const TRectangle& rect);
+  // In the screen's look unless told otherwise.
+  void DrawCurve2D(TCanvas& canvas, const TRectangle& rect,
+                   const TCurveViewLook& look = CurveViewLook(TFigureStyle::Screen));
+  void DrawOnSphere(TCanvas& canvas, const TRectangle& rect,
+                    const TCurveViewLook& look = CurveViewLook(TFigureStyle::Screen));
+  // Where P shows in the sphere view, exactly and as a pixel.
+  void ProjectToPane(const TVector& P, TRealPoint& point) const;
   void ProjectToPaneInt(const TVector& P, TPixelPoint& pixel) const;
   bool InFront(const TVector& P) const;
   void StereoProj(TRealPoint& point, const Node3D& node);

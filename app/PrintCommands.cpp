@@ -28,6 +28,7 @@ const char* const DataFont = "Helvetica";
 // The renderer draws the surface again at this size for the page.
 const TRectangle PrinterPicture = {0, 0, 1026, 1026};
 constexpr int PrinterOverlayPenWidth = 2;
+constexpr double PointsPerInch = 72;
 const QColor OutlineColour(0x00, 0x00, 0x00);
 const QColor FrameColour(0x80, 0x80, 0x80);
 // The frame of the surface picture: pen width w = picture width / 400 + 1,
@@ -124,7 +125,8 @@ bool TBasicSurfForm::AskPrinter() {
   return RunPrintDialog(this, printer.Device());
 }
 
-// One page a copy with the curve view in its current mode.
+// One page a copy with the curve view in its current mode, drawn for paper
+// at the nodes' full precision.
 void TBasicSurfForm::OnPrint2d() {
   if (!SurfaceReady) return;
   const TRaisedFlag printing(File.PrintingNow);
@@ -137,12 +139,13 @@ void TBasicSurfForm::OnPrint2d() {
   if (copies < 1) return;
   printer.SetPortrait();
   const TRectangle picture = PrintRect(printer.PageWidth(), printer.PageHeight());
+  const TCurveViewLook look = CurveViewLook(TFigureStyle::Paper, printer.Device().resolution() / PointsPerInch);
   {
     const TPrintDocument document(printer);
     TCanvas& canvas = printer.Canvas();
     for (int copy = 1; copy <= copies; ++copy) {
       printer.ClipToRect(picture);
-      DrawCurve2D(canvas, picture);
+      DrawCurve2D(canvas, picture, look);
       printer.ResetClip();
       canvas.Pen.Color = OutlineColour;
       DrawOutline(canvas, picture);

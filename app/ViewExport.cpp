@@ -49,21 +49,28 @@ TViewPictures RepaintedViews(TBasicSurfForm& form) {
   return {form.Drawing3D->Surface(), form.drawing2D->Surface()};
 }
 
-QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder) {
+QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder, std::optional<TFigureStyle> style) {
   const TViewPictures views = RepaintedViews(form);
   const auto drawImage = [&views](TCanvas& canvas) { canvas.Painter().drawImage(0, 0, views.Surface); };
-  // On the view's own background, as the screen shows it.
+  // The screen's look on the view's own background, as the screen shows it.
   const TBrush viewBrush = form.drawing2D->Canvas().Brush;
-  const auto drawCurve = [&form, &viewBrush](TCanvas& canvas) {
+  const TCurveViewLook vectorLook = CurveViewLook(style.value_or(TFigureStyle::Paper));
+  const auto drawCurve = [&form, &viewBrush, &vectorLook](TCanvas& canvas) {
     canvas.Brush = viewBrush;
-    form.DrawCurve2D(canvas, form.Rect2D);
+    form.DrawCurve2D(canvas, form.Rect2D, vectorLook);
   };
   const QSize curveSize(form.Rect2D.Right - form.Rect2D.Left, form.Rect2D.Bottom - form.Rect2D.Top);
+  // The screen's picture unless another look is asked for.
+  QImage curveImage = views.Curve;
+  if (style.value_or(TFigureStyle::Screen) != TFigureStyle::Screen) {
+    TCanvas canvas(&curveImage);
+    form.DrawCurve2D(canvas, form.Rect2D, CurveViewLook(*style));
+  }
   // Everything is made before the first file is written.
   const std::pair<const char*, QByteArray> files[] = {
       {SurfaceImageName, PngBytes(views.Surface)},
       {SurfacePdfName, PdfPicture(views.Surface.size(), SurfaceTitle, drawImage)},
-      {CurveImageName, PngBytes(views.Curve)},
+      {CurveImageName, PngBytes(curveImage)},
       {CurveSvgName, SvgPicture(curveSize, CurveTitle, drawCurve)},
       {CurvePdfName, PdfPicture(curveSize, CurveTitle, drawCurve)},
       {NodesTableName, NodesTable(form)},

@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "FigureStyle.h"
 
 class TBasicSurfForm;
 
@@ -32,8 +35,11 @@ QString ExactNumber(double x);
 // Writes the files into folder, which must exist: the views as PNG images;
 // the surface view also as a PDF page holding that image; the curve view
 // also as vector graphics, SVG and PDF, drawn by the code that draws it on
-// the screen; the nodes; and the critical radii. Each file is replaced only once it is complete,
+// the screen at the nodes' full precision; the nodes; and the critical radii.
+// Without a style the PNG images keep the screen's colours and the vector
+// pictures are drawn for paper; a style given is that of every picture. Each file is replaced only once it is complete,
 // so a failed write leaves what was there. Returns the names of the files in
 // the order they were written; throws SurfaceFileError naming the first file
 // that could not be written.
-QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder);
+QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder,
+                            std::optional<TFigureStyle> style = std::nullopt);

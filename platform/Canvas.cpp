@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "Bitmap32.h"
@@ -22,17 +23,25 @@ QPainter::CompositionMode CompositionOf(TPenMode mode) {
   return QPainter::CompositionMode_SourceOver;
 }
 
-// Where a path through pixel p runs: through its centre, so that the path
-// covers the pixels the same line covers on an image.
-QPointF PixelCentre(const TPixelPoint& p) { return {p.x + 0.5, p.y + 0.5}; }
+// Points are cut to this before rounding to a pixel.
+constexpr double PixelLimit = 1e9;
+
+// Where a path through pixel coordinates p runs: half a pixel on, so that the
+// path through a whole pixel passes its centre and covers the pixels the same
+// line covers on an image.
+QPointF PixelCentre(const QPointF& p) { return p + QPointF(0.5, 0.5); }
 
 bool SamePen(const TPen& a, const TPen& b) {
-  return a.Color == b.Color && a.Width == b.Width && a.Mode == b.Mode;
+  return a.Color == b.Color && a.Width == b.Width && a.Mode == b.Mode && a.Style == b.Style;
 }
+
+int RoundToPixel(double x) { return static_cast<int>(std::nearbyint(std::clamp(x, -PixelLimit, PixelLimit))); }
 
 }  // namespace
 
 QRect QtRect(const TRectangle& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+
+TPixelPoint NearestPixel(double x, double y) { return {RoundToPixel(x), RoundToPixel(y)}; }
 
 TCanvas::TCanvas(QPaintDevice* device, TLineDrawing lines) : Device(device), Lines(lines) {}
 
@@ -58,7 +67,8 @@ void TCanvas::Release() {
 }
 
 void TCanvas::ApplyPen(QPainter& painter, const TPen& pen) {
-  painter.setPen(QPen(pen.Color, pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  const Qt::PenStyle style = pen.Style == TPenStyle::Dashed ? Qt::DashLine : Qt::SolidLine;
+  painter.setPen(QPen(pen.Color, pen.Width, style, Qt::RoundCap, Qt::RoundJoin));
   painter.setCompositionMode(CompositionOf(pen.Mode));
 }
 
@@ -72,18 +82,25 @@ QFont TCanvas::QtFont() const {
   return font;
 }
 
-void TCanvas::MoveTo(int x, int y) {
+void TCanvas::MoveTo(int x, int y) { MoveTo(QPointF(x, y)); }
+
+void TCanvas::LineTo(int x, int y) { LineTo(QPointF(x, y)); }
+
+void TCanvas::MoveTo(const QPointF& p) {
   EndPath();
-  Position = {x, y};
+  Position = NearestPixel(p.x(), p.y());
+  PathPosition = p;
 }
 
-void TCanvas::LineTo(int x, int y) {
+void TCanvas::LineTo(const QPointF& p) {
+  const TPixelPoint pixel = NearestPixel(p.x(), p.y());
   if (Lines == TLineDrawing::Paths) {
-    ExtendPath(x, y);
+    ExtendPath(p);
   } else {
-    DrawPixelLine(x, y);
+    DrawPixelLine(pixel.x, pixel.y);
   }
-  Position = {x, y};
+  Position = pixel;
+  PathPosition = p;
 }
 
 void TCanvas::DrawPixelLine(int x, int y) {
@@ -104,14 +121,13 @@ void TCanvas::DrawPixelLine(int x, int y) {
 
 // A repeated point adds nothing; a new pen begins a new piece where the
 // last one ended.
-void TCanvas::ExtendPath(int x, int y) {
+void TCanvas::ExtendPath(const QPointF& to) {
   if (!Path.empty() && !SamePen(Pen, PathPen)) EndPath();
   if (Path.empty()) {
     PathPen = Pen;
-    Path.push_back(PixelCentre(Position));
+    Path.push_back(PixelCentre(PathPosition));
   }
-  const QPointF to = PixelCentre({x, y});
-  if (to != Path.back()) Path.push_back(to);
+  if (PixelCentre(to) != Path.back()) Path.push_back(PixelCentre(to));
 }
 
 // A piece that never left its first pixel draws nothing, as on pixels.

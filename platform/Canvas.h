@@ -24,17 +24,26 @@ enum class TBrushStyle { Solid, Clear };
 // The Qt rectangle of Left..Right-1 by Top..Bottom-1.
 QRect QtRect(const TRectangle& rect);
 
-// How a canvas draws its lines. On pixels (an image, the screen, a printer)
-// each LineTo is drawn at once and leaves its end pixel to the next line. For
-// a vector document the lines from one MoveTo on are joined into one path,
-// through the pixels' centres, and drawn as one piece when the chain ends:
-// at a MoveTo, a change of pen, any other drawing, or Release.
+// The pixel a real point of pixel coordinates falls on; a point far outside
+// any picture (near a projection's pole) stays a whole number far outside.
+TPixelPoint NearestPixel(double x, double y);
+
+// How a canvas draws its lines. On pixels (an image, the screen) each LineTo
+// is drawn at once and leaves its end pixel to the next line. For a vector
+// document (SVG, PDF, a printer) the lines from one MoveTo on are joined into
+// one path, with round joins, and drawn as one piece when the chain ends: at
+// a MoveTo, a change of pen, any other drawing, or Release.
 enum class TLineDrawing { Pixels, Paths };
+
+// A dashed line stays dashed along a whole path, across its joins.
+enum class TPenStyle { Solid, Dashed };
 
 struct TPen {
   TColour Color = Qt::black;
-  int Width = 1;
+  // In the device's units: pixels, or points in an SVG or PDF picture.
+  double Width = 1;
   TPenMode Mode = TPenMode::Copy;
+  TPenStyle Style = TPenStyle::Solid;
 };
 
 struct TBrush {
@@ -70,6 +79,11 @@ class TCanvas {
   // current position; the end pixel itself is not drawn.
   void MoveTo(int x, int y);
   void LineTo(int x, int y);
+  // The same for a real point of pixel coordinates: rounded to its pixel on
+  // pixels, kept exact in a path, so a vector document is as precise as the
+  // points it is given.
+  void MoveTo(const QPointF& p);
+  void LineTo(const QPointF& p);
   TPixelPoint PenPos() const { return Position; }
 
   // Fills Left..Right-1 by Top..Bottom-1 with the brush (nothing when the
@@ -103,13 +117,15 @@ class TCanvas {
   static void ApplyPen(QPainter& painter, const TPen& pen);
   QFont QtFont() const;
   void DrawPixelLine(int x, int y);
-  void ExtendPath(int x, int y);
+  void ExtendPath(const QPointF& to);
   void EndPath();
 
   QPaintDevice* Device;
   TLineDrawing Lines;
   std::unique_ptr<QPainter> OpenPainter;
   TPixelPoint Position;
+  // The exact current position of a path.
+  QPointF PathPosition;
   // The path being joined, and the pen it began with.
   std::vector<QPointF> Path;
   TPen PathPen;

@@ -27,7 +27,7 @@ void TPrinter::BeginDoc() {
   if (PageWidth() <= 0 || PageHeight() <= 0) {
     throw std::runtime_error("The printer's page has no printable area");
   }
-  auto canvas = std::make_unique<TCanvas>(&Device_);
+  auto canvas = std::make_unique<TCanvas>(&Device_, TLineDrawing::Paths);
   if (!canvas->Painter().isActive()) throw std::runtime_error("The printer cannot start printing");
   Canvas_ = std::move(canvas);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,6 +18,7 @@
 
 #include "Beep.h"
 #include "DialogSeams.h"
+#include "ExportStyleDialog.h"
 #include "CriticalRadii.h"
 #include "FBasicSurfForm.h"
 #include "PaintBox.h"
@@ -38,6 +40,8 @@ QStringList Captions(const QMenu* menu) {
   return captions;
 }
 
+constexpr QRgb ScreenCurveColour = 0xAA00FF;
+
 QAction* ItemCalled(const QMenu* menu, const QString& caption) {
   for (QAction* item : menu->actions())
     if (item->text() == caption) return item;
@@ -51,13 +55,20 @@ class FileMenu : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Dir.isValid());
     QSettings(QSettings::IniFormat, QSettings::UserScope, "Orbicut", "Orbicut").clear();
-    Saved = {ChooseOpenFileName, ChooseSaveFileName, ChooseFolder};
+    Saved = {ChooseOpenFileName, ChooseSaveFileName, ChooseFolder, RunModalDialog};
     ChooseOpenFileName = [this](QWidget*, const TFileDialogRequest&) { return OpenAnswer; };
     ChooseSaveFileName = [this](QWidget*, const TFileDialogRequest&) {
       ++SaveQuestions;
       return SaveAnswer;
     };
     ChooseFolder = [this](QWidget*, const QString&) { return FolderAnswer; };
+    RunModalDialog = [this](QDialog& dialog) {
+      auto* question = dynamic_cast<TExportStyleDialog*>(&dialog);
+      if (!question) return Saved.Modal(dialog);
+      if (!StyleAnswer) return int(QDialog::Rejected);
+      question->StyleBox->setCurrentText(*StyleAnswer);
+      return int(QDialog::Accepted);
+    };
     Form = std::make_unique<TBasicSurfForm>();
   }
   void TearDown() override {
@@ -65,6 +76,7 @@ class FileMenu : public ::testing::Test {
     ChooseOpenFileName = Saved.Open;
     ChooseSaveFileName = Saved.Save;
     ChooseFolder = Saved.Folder;
+    RunModalDialog = Saved.Modal;
   }
 
   QString PathOf(const QString& name) const { return Dir.filePath(name); }
@@ -81,10 +93,13 @@ class FileMenu : public ::testing::Test {
   QTemporaryDir Dir;
   std::unique_ptr<TBasicSurfForm> Form;
   std::optional<QString> OpenAnswer, SaveAnswer, FolderAnswer;
+  // The colours chosen for an export; none cancels the question.
+  std::optional<QString> StyleAnswer = "screen colours";
   int SaveQuestions = 0;
   struct {
     TFileNameChooser Open, Save;
     TFolderChooser Folder;
+    TModalDialogRunner Modal;
   } Saved;
 };
 
@@ -178,11 +193,15 @@ TEST_F(FileMenu, ExportWritesTheViewsAndTheCurveOfTheDrawnSurface) {
   Open(WritePlane("plane.oRb"));
   emit Form->FileMenu->aboutToShow();
   ASSERT_TRUE(Form->ExportViews1->isEnabled());
+  FolderAnswer = PathOf("out");
+  StyleAnswer = std::nullopt;
+  Form->ExportViews1->trigger();
+  StyleAnswer = "screen colours";
   FolderAnswer = std::nullopt;
   Form->ExportViews1->trigger();
-  EXPECT_TRUE(QDir(PathOf("out")).isEmpty());
+  EXPECT_FALSE(QFile::exists(PathOf("out"))) << "a cancelled question writes nothing";
 
-  ASSERT_TRUE(QDir(Dir.path()).mkdir("out"));
+  // A folder that does not exist yet is made, as the command line makes it.
   FolderAnswer = PathOf("out");
   Form->ExportViews1->trigger();
   EXPECT_EQ(QImage(PathOf("out/surface.png")), Form->Drawing3D->Surface().convertToFormat(QImage::Format_RGB32));
@@ -197,6 +216,20 @@ TEST_F(FileMenu, ExportWritesTheViewsAndTheCurveOfTheDrawnSurface) {
   EXPECT_EQ(critical[1], "minimum,0.20000000000000001,-0.10000000000000001,0.20000000000000001,-0.10000000000000001,0,0");
   EXPECT_TRUE(Form->InfoBar->currentMessage().startsWith(
       "Wrote surface.png, surface.pdf, curve.png, curve.svg, curve.pdf, nodes.csv and critical.csv into"));
+
+  // Paper: the curve picture in dark ink, none in the screen's violet.
+  StyleAnswer = "paper";
+  Form->ExportViews1->trigger();
+  const QImage paper = QImage(PathOf("out/curve.png")).convertToFormat(QImage::Format_RGB32);
+  int violet = 0, dark = 0;
+  for (int y = 0; y < paper.height(); ++y)
+    for (int x = 0; x < paper.width(); ++x) {
+      violet += (paper.pixel(x, y) & 0xFFFFFF) == ScreenCurveColour;
+      dark += qGray(paper.pixel(x, y)) < 64;
+    }
+  EXPECT_EQ(violet, 0);
+  EXPECT_GT(dark, 0);
+  EXPECT_EQ(QImage(PathOf("out/surface.png")), Form->Drawing3D->Surface().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(FileMenu, AFailedExportShowsTheErrorAndLosesNothing) {
@@ -220,9 +253,10 @@ TEST_F(FileMenu, AFailedExportShowsTheErrorAndLosesNothing) {
   EXPECT_EQ(Form->NodeCount(), nodes);
   EXPECT_TRUE(Form->File.DataSaved);
 
-  FolderAnswer = PathOf("no/such/folder");
+  // A folder that cannot be made, below a file.
+  FolderAnswer = PathOf("plane.oRb/below");
   EXPECT_THROW(Form->OnExportViews(), SurfaceFileError);
-  EXPECT_FALSE(QFile::exists(PathOf("no")));
+  EXPECT_TRUE(QFileInfo(PathOf("plane.oRb")).isFile());
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <functional>
 #include <set>
 
@@ -53,20 +55,21 @@ QImage RenderedSvg(const QByteArray& svg, const QSize& size) {
 
 using TPixelTest = std::function<bool(QRgb)>;
 
-bool Near(const QImage& image, int x, int y, const TPixelTest& test) {
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx)
+bool Near(const QImage& image, int x, int y, const TPixelTest& test, int reach = 1) {
+  for (int dy = -reach; dy <= reach; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx)
       if (image.valid(x + dx, y + dy) && test(image.pixel(x + dx, y + dy) & 0xFFFFFF)) return true;
   return false;
 }
 
-// How many pixels of from that pass isInk have no pixel within one pixel in
-// to that passes isNear.
-int UnmatchedPixels(const QImage& from, const TPixelTest& isInk, const QImage& to, const TPixelTest& isNear) {
+// How many pixels of from that pass isInk have no pixel within reach pixels
+// in to that passes isNear.
+int UnmatchedPixels(const QImage& from, const TPixelTest& isInk, const QImage& to, const TPixelTest& isNear,
+                    int reach = 1) {
   int unmatched = 0;
   for (int y = 0; y < from.height(); ++y)
     for (int x = 0; x < from.width(); ++x)
-      if (isInk(from.pixel(x, y) & 0xFFFFFF) && !Near(to, x, y, isNear)) ++unmatched;
+      if (isInk(from.pixel(x, y) & 0xFFFFFF) && !Near(to, x, y, isNear, reach)) ++unmatched;
   return unmatched;
 }
 
@@ -92,9 +95,9 @@ class VectorExport : public ::testing::Test {
     ASSERT_GT(Form.NodeCount(), 20);
   }
   QString OutPath(const char* name) const { return Dir.filePath(QString("out/") + name); }
-  void Export() {
+  void Export(std::optional<TFigureStyle> style = TFigureStyle::Screen) {
     ASSERT_TRUE(QDir(Dir.path()).mkpath("out"));
-    WriteViewExport(Form, Dir.filePath("out"));
+    WriteViewExport(Form, Dir.filePath("out"), style);
   }
 
   // The pieces the view draws on the parameter plane: runs of segments
@@ -183,14 +186,155 @@ TEST_F(VectorExport, CurveOnTheSphereKeepsItsOutlineAndItsTwoSides) {
   EXPECT_EQ(strokes, (std::set<QRgb>{FrontColour, BackColour}));
 }
 
-// Read back by poppler, each PDF shows its PNG: the curve page within one
-// pixel, the surface page pixel for pixel, as it keeps the image lossless.
+// The contrast of a colour against white, as the web's accessibility
+// guidelines define it: (1.05) / (L + 0.05), L the relative luminance.
+double ContrastOnWhite(const QColor& colour) {
+  const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  const double L = 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+  return 1.05 / (L + 0.05);
+}
+
+// Distance from p to the segment a..b.
+double SegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b) {
+  const QPointF ab = b - a;
+  const double length2 = QPointF::dotProduct(ab, ab);
+  const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0) : 0.0;
+  const QPointF d = p - (a + t * ab);
+  return std::hypot(d.x(), d.y());
+}
+
+// The curve's nodes on the parameter plane as nodes.csv gives them, each a
+// piece's point in the SVG: the exact projection, half a pixel on like the
+// centre of a whole pixel.
+std::vector<std::vector<QPointF>> PlaneTruth(const QByteArray& nodesCsv, const TBasicSurfForm& form) {
+  std::vector<std::vector<QPointF>> branches;
+  const QList<QByteArray> lines = nodesCsv.trimmed().split('\n');
+  for (qsizetype k = 1; k < lines.size(); ++k) {
+    const QList<QByteArray> fields = lines[k].split(',');
+    const QPointF p(form.CurveView.PlaneScale * fields[0].toDouble() + form.CurveView.PlaneOrigin.x + 0.5,
+                    form.CurveView.PlaneOrigin.y - form.CurveView.PlaneScale * fields[1].toDouble() + 0.5);
+    if (fields[5].toInt() == 1 || branches.empty()) branches.emplace_back();
+    branches.back().push_back(p);
+  }
+  return branches;
+}
+
+// The vector curve carries the nodes themselves, not the pixels they fall
+// on: every point of every piece is the next node's exact projection.
+TEST_F(VectorExport, CurveSvgCarriesTheNodesAtFullPrecision) {
+  Form.DrawOnParametersPlane1->trigger();
+  Export(std::nullopt);
+  const TSvgContents contents = ReadSvg(ReadBytes(OutPath("curve.svg")));
+  ASSERT_TRUE(contents.WellFormed);
+  ASSERT_FALSE(contents.Pieces.empty());
+  const auto truth = PlaneTruth(ReadBytes(OutPath("nodes.csv")), Form);
+  std::vector<QPointF> nodes;
+  for (const auto& branch : truth) nodes.insert(nodes.end(), branch.begin(), branch.end());
+
+  std::size_t next = 0;
+  int points = 0, halves = 0;
+  for (const TSvgPiece& piece : contents.Pieces) {
+    for (const QPointF& p : piece.Points) {
+      ++points;
+      halves += std::fmod(p.x() * 2, 1) == 0 && std::fmod(p.y() * 2, 1) == 0;
+      while (next < nodes.size() && std::hypot(nodes[next].x() - p.x(), nodes[next].y() - p.y()) > 1e-3) ++next;
+      ASSERT_LT(next, nodes.size()) << "no node left at (" << p.x() << ", " << p.y() << ")";
+    }
+  }
+  EXPECT_GT(points, 20);
+  EXPECT_LT(halves, points / 10) << "points on the half-pixel grid";
+}
+
+// Ten times enlarged, the drawn curve follows the polygon of its nodes: no
+// ink farther from it than half the pen and a tenth of a pixel, and ink
+// under every point of it. Pixel centres as nodes would stray up to 0.7
+// pixel.
+TEST_F(VectorExport, CurveSvgEnlargedFollowsTheNodesWithoutSteps) {
+  Form.DrawOnParametersPlane1->trigger();
+  Export(std::nullopt);
+  const QByteArray svg = ReadBytes(OutPath("curve.svg"));
+  const TSvgContents contents = ReadSvg(svg);
+  ASSERT_FALSE(contents.Pieces.empty());
+  const double halfPen = contents.Pieces[0].Width / 2;
+  const auto truth = PlaneTruth(ReadBytes(OutPath("nodes.csv")), Form);
+
+  QRectF box;
+  for (const auto& branch : truth)
+    for (const QPointF& p : branch) box |= QRectF(p, QSizeF(0, 0));
+  box.adjust(-3, -3, 3, 3);
+  constexpr int Enlargement = 10;
+  QImage image((box.size() * Enlargement).toSize(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.scale(Enlargement, Enlargement);
+    painter.translate(-box.topLeft());
+    QSvgRenderer(svg).render(&painter, QRectF(0, 0, 492, 492));
+  }
+  const auto distance = [&truth](const QPointF& p) {
+    double least = 1e9;
+    for (const auto& branch : truth)
+      for (std::size_t k = 1; k < branch.size(); ++k) least = std::min(least, SegmentDistance(p, branch[k - 1], branch[k]));
+    return least;
+  };
+  const double pixel = 1.0 / Enlargement;
+  double farthest = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128)
+        farthest = std::max(farthest, distance(box.topLeft() + QPointF(x + 0.5, y + 0.5) * pixel));
+  EXPECT_LE(farthest, halfPen + pixel);
+
+  int bare = 0;
+  for (const auto& branch : truth)
+    for (std::size_t k = 1; k < branch.size(); ++k)
+      for (double t = 0; t < 1; t += 0.05) {
+        const QPointF p = (branch[k - 1] + t * (branch[k] - branch[k - 1]) - box.topLeft()) * Enlargement;
+        bare += qGray(image.pixel(static_cast<int>(p.x()), static_cast<int>(p.y()))) >= 128;
+      }
+  EXPECT_EQ(bare, 0);
+}
+
+// Paper: on white, every line stands out at 3 : 1 or more, the curve is at
+// least a point wide, and the sphere's far side is dashed.
+TEST_F(VectorExport, PaperLinesStandOutOnWhite) {
+  const struct Case {
+    const char* view;
+    QAction* item;
+  } cases[] = {{"sphere", Form.DrawOnSphere1}, {"stereo", Form.DrawStereographic1}, {"plane", Form.DrawOnParametersPlane1}};
+  for (const Case& c : cases) {
+    c.item->trigger();
+    Export(std::nullopt);
+    const TSvgContents contents = ReadSvg(ReadBytes(OutPath("curve.svg")));
+    ASSERT_TRUE(contents.WellFormed) << c.view;
+    ASSERT_FALSE(contents.Pieces.empty()) << c.view;
+    for (const TSvgStroke& outline : contents.CircleStrokes)
+      EXPECT_GE(ContrastOnWhite(outline.Colour), 3) << c.view << " outline " << outline.Colour.name().toStdString();
+    int solid = 0, dashed = 0;
+    for (const TSvgPiece& piece : contents.Pieces) {
+      EXPECT_GE(ContrastOnWhite(piece.Stroke), 3) << c.view << " " << piece.Stroke.name().toStdString();
+      EXPECT_GE(piece.Width, 1) << c.view;
+      (piece.Dashed ? dashed : solid) += 1;
+    }
+    EXPECT_GT(solid, 0) << c.view;
+    EXPECT_EQ(dashed > 0, c.item == Form.DrawOnSphere1) << c.view;
+    const QImage png(OutPath("curve.png"));
+    int screenCurve = 0;
+    for (int y = 0; y < png.height(); ++y)
+      for (int x = 0; x < png.width(); ++x) screenCurve += IsCurve(png.pixel(x, y) & 0xFFFFFF);
+    EXPECT_GT(screenCurve, 0) << c.view << ": the PNG keeps the screen's colours";
+  }
+}
+
+// Read back by poppler, each PDF shows its PNG: the curve page within two
+// pixels, as the page draws the exact curve and the image its pixels, the
+// surface page pixel for pixel, as it keeps the image lossless.
 TEST_F(VectorExport, PdfPagesShowWhatThePngImagesShow) {
   Export();
   const QImage curvePng(OutPath("curve.png")), curvePage = PdfPage(OutPath("curve.pdf"));
   ASSERT_EQ(curvePage.size(), QSize(492, 492));
   EXPECT_EQ(UnmatchedPixels(curvePng, IsCurve, curvePage, IsInk), 0);
-  EXPECT_EQ(UnmatchedPixels(curvePage, IsInk, curvePng, IsCurve), 0);
+  EXPECT_EQ(UnmatchedPixels(curvePage, IsInk, curvePng, IsCurve, 2), 0);
 
   const QImage surfacePng = QImage(OutPath("surface.png")).convertToFormat(QImage::Format_RGB32);
   const QImage surfacePage = PdfPage(OutPath("surface.pdf"), "pdftocairo");

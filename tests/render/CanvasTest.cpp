@@ -134,11 +134,41 @@ TEST(Canvas, VectorLinesJoinIntoOnePathAPiece) {
   }
 }
 
+// A real point stays exact in a path, half a pixel on like a whole pixel's
+// centre, and falls on its nearest pixel on an image, as its rounded point
+// would.
+TEST(Canvas, RealPointsStayExactInPathsAndRoundOnPixels) {
+  const std::vector<QPointF> points = {{1.23456, 2.5}, {7.89123, 3.25}, {11.4, 14.6}, {2.51, 17.49}};
+  const auto draw = [&points](TCanvas& canvas) {
+    canvas.Pen.Color = ColourOfPixel(Red);
+    canvas.MoveTo(points[0]);
+    for (std::size_t k = 1; k < points.size(); ++k) canvas.LineTo(points[k]);
+  };
+  const TSvgContents contents = ReadSvg(SvgPicture(QSize(20, 20), "exact", draw));
+  ASSERT_EQ(contents.Pieces.size(), 1u);
+  ASSERT_EQ(contents.Pieces[0].Points.size(), points.size());
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const QPointF expected = points[k] + QPointF(0.5, 0.5);
+    EXPECT_NEAR(contents.Pieces[0].Points[k].x(), expected.x(), 1e-4) << k;
+    EXPECT_NEAR(contents.Pieces[0].Points[k].y(), expected.y(), 1e-4) << k;
+  }
+
+  TBitmap exact(20, 20), rounded(20, 20);
+  draw(exact.Canvas());
+  TCanvas& canvas = rounded.Canvas();
+  canvas.Pen.Color = ColourOfPixel(Red);
+  canvas.MoveTo(1, 2);
+  canvas.LineTo(8, 3);
+  canvas.LineTo(11, 15);
+  canvas.LineTo(3, 17);
+  EXPECT_EQ(exact.Image(), rounded.Image());
+}
+
 // Printing draws the curve with a wide pen; its one-pixel pieces must not
 // vanish.
 TEST(Canvas, OnePixelLinePieceDrawsItsStartWithAnyPenWidth) {
   const struct Case {
-    int width;
+    double width;
     int toX, toY;
   } cases[] = {{1, 6, 5}, {2, 6, 5}, {3, 6, 5}, {2, 5, 6}, {2, 4, 4}, {2, 6, 6}};
   for (const Case& c : cases) {

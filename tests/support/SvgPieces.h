@@ -1,5 +1,6 @@
 // The pieces of line in an SVG image as Qt's SVG generator writes them: each
-// polyline with the stroke colour of the group it stands in.
+// polyline, and each circle's outline, with the stroke of the group it
+// stands in.
 #pragma once
 
 #include <QByteArray>
@@ -9,20 +10,29 @@
 #include <QXmlStreamReader>
 #include <vector>
 
+struct TSvgStroke {
+  QColor Colour;
+  double Width = 1;
+  bool Dashed = false;
+};
+
 struct TSvgPiece {
   QColor Stroke;
   std::vector<QPointF> Points;
+  double Width = 1;
+  bool Dashed = false;
 };
 
 struct TSvgContents {
   bool WellFormed = false;
   std::vector<TSvgPiece> Pieces;
   int Circles = 0;
+  std::vector<TSvgStroke> CircleStrokes;
 };
 
 inline TSvgContents ReadSvg(const QByteArray& svg) {
   TSvgContents contents;
-  std::vector<QColor> strokes{QColor()};
+  std::vector<TSvgStroke> strokes{TSvgStroke()};
   QXmlStreamReader reader(svg);
   while (!reader.atEnd()) {
     reader.readNext();
@@ -30,12 +40,18 @@ inline TSvgContents ReadSvg(const QByteArray& svg) {
     if (!reader.isStartElement()) continue;
     const QXmlStreamAttributes attributes = reader.attributes();
     if (reader.name() == u"g") {
-      strokes.push_back(attributes.hasAttribute("stroke") ? QColor(attributes.value("stroke").toString())
-                                                          : strokes.back());
+      TSvgStroke stroke = strokes.back();
+      if (attributes.hasAttribute("stroke")) {
+        stroke.Colour = QColor(attributes.value("stroke").toString());
+        stroke.Width = attributes.value("stroke-width").toDouble();
+        stroke.Dashed = attributes.hasAttribute("stroke-dasharray");
+      }
+      strokes.push_back(stroke);
     } else if (reader.name() == u"circle") {
       ++contents.Circles;
+      contents.CircleStrokes.push_back(strokes.back());
     } else if (reader.name() == u"polyline") {
-      TSvgPiece piece{strokes.back(), {}};
+      TSvgPiece piece{strokes.back().Colour, {}, strokes.back().Width, strokes.back().Dashed};
       for (const QString& pair : attributes.value("points").toString().split(' ', Qt::SkipEmptyParts)) {
         const QStringList xy = pair.split(',');
         piece.Points.emplace_back(xy.value(0).toDouble(), xy.value(1).toDouble());
