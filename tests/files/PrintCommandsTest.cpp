@@ -245,11 +245,12 @@ TEST_F(PrintCommands, CurvePageCarriesTheTitleFileNameAndDefinition) {
   for (std::size_t i = 3; i < page.size(); ++i) EXPECT_NEAR(page[i].Top - page[i - 1].Top, LineUnit(), 0.1) << i;
   EXPECT_GT(page[2].Top, PagePoint(0, Picture.Bottom).y());
 
-  // The curve in its colour, clipped to the picture, inside a black outline.
+  // The curve in its paper colour, clipped to the picture, inside a black
+  // outline.
   constexpr int dpi = 100;
   const QImage image = RenderPage(Pdf, dpi, Dir.path());
   const QRect picture = PageRect(Picture, dpi);
-  const QRgb curveColour = qRgb(0xAA, 0x00, 0xFF);
+  const QRgb curveColour = qRgb(0x1B, 0x2A, 0x6B);
   EXPECT_GT(CountColour(image, picture.adjusted(2, 2, -2, -2), curveColour), 100);
   EXPECT_EQ(CountColour(image, image.rect(), curveColour), CountColour(image, picture.adjusted(-1, -1, 1, 1), curveColour))
       << "the curve stays inside the picture";
