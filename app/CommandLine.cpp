@@ -16,6 +16,7 @@
 #include "FBasicSurfForm.h"
 #include "ResStrings.h"
 #include "FilmEncoder.h"
+#include "FilmFolder.h"
 #include "SurfaceFile.h"
 #include "ViewExport.h"
 
@@ -26,6 +27,7 @@ const QString ViewOption = "--view";
 const QString StyleOption = "--style";
 const QString SweepOption = "--sweep";
 const QString CriticalOption = "--critical";
+const QString NoCaptionOption = "--no-caption";
 constexpr int SweepValueCount = 4;  // WHAT FROM TO FRAMES
 const QStringList HelpOptions = {"--help", "-h"};
 const QString VersionOption = "--version";
@@ -76,8 +78,10 @@ QString ReadSweep(const QStringList& values, TSweep& sweep) {
   return {};
 }
 
-// The frames of the sweep and its film; a failure goes to standard error.
+// The frames of the sweep and its film, in place of those of an earlier film;
+// a failure goes to standard error.
 int WriteSweep(TBasicSurfForm& form, const TSweep& sweep, const QString& folder) {
+  RemoveOldFilm(folder);
   const TSweepOutcome frames = WriteSweepFrames(form, sweep, folder, {});
   if (!frames.Failure.isEmpty()) {
     PrintLine(stderr, frames.Failure);
@@ -117,7 +121,7 @@ bool OpenWithoutDisplay(TBasicSurfForm& form, const QString& fileName) {
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
   TCommandLine commandLine;
-  bool exporting = false, viewGiven = false, critical = false;
+  bool exporting = false, viewGiven = false, critical = false, noCaption = false;
   for (int i = 0; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
     if (HelpOptions.contains(argument)) {
@@ -153,6 +157,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
       if (!commandLine.Style) return Refuse("Unknown style '" + value + "': choose screen or paper");
       continue;
     }
+    if (argument == NoCaptionOption) {
+      if (noCaption) return Refuse(NoCaptionOption + " is given twice");
+      noCaption = true;
+      continue;
+    }
     if (argument == CriticalOption) {
       if (critical) return Refuse(CriticalOption + " is given twice");
       critical = true;
@@ -173,9 +182,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     commandLine.FileName = argument;
   }
   if (critical) {
-    if (exporting || viewGiven || commandLine.Sweep || commandLine.Style)
+    if (exporting || viewGiven || commandLine.Sweep || commandLine.Style || noCaption)
       return Refuse(CriticalOption + " is given with a file alone, without " + ExportOption + ", " + SweepOption +
-                    ", " + ViewOption + " or " + StyleOption);
+                    ", " + ViewOption + ", " + StyleOption + " or " + NoCaptionOption);
     if (commandLine.FileName.isEmpty()) return Refuse(CriticalOption + " needs a file to draw");
     commandLine.Action = TCommandAction::Critical;
     return commandLine;
@@ -183,6 +192,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   if (viewGiven && !exporting) return Refuse(ViewOption + " belongs to " + ExportOption);
   if (commandLine.Style && !exporting) return Refuse(StyleOption + " belongs to " + ExportOption);
   if (commandLine.Sweep && !exporting) return Refuse(SweepOption + " belongs to " + ExportOption);
+  if (noCaption && !commandLine.Sweep) return Refuse(NoCaptionOption + " belongs to " + SweepOption);
+  if (noCaption) commandLine.Sweep->Captions = false;
   if (exporting && commandLine.FileName.isEmpty()) return Refuse(ExportOption + " needs a file to draw");
   if (exporting && commandLine.ExportDir.isEmpty()) return Refuse(ExportOption + " needs a folder");
   if (exporting) commandLine.Action = TCommandAction::Export;
@@ -223,16 +234,21 @@ QString UsageText() {
       "      definition was refused or drawing failed; 2 for a wrong command line.\n"
       "\n"
       "  orbicut --sweep radius|p|q|r|s FROM TO FRAMES --export DIR FILE.oRb\n"
-      "          [--view sphere|stereo|plane]\n"
+      "          [--view sphere|stereo|plane] [--no-caption]\n"
       "      Opens and draws FILE without a display, then takes the sphere's\n"
       "      radius, or the parameter p, q, r or s, from FROM to TO in FRAMES\n"
       "      even steps (1 to 9999), each as dragging the radius or the\n"
       "      parameter's marker takes it, and writes into DIR:\n"
-      "        frame-0001.png ...  the surface view and the curve view side by side\n"
+      "        frame-0001.png ...  the surface view and the curve view side by side,\n"
+      "                            over a caption such as \"r = 1.9500\" (and the\n"
+      "                            kind of a critical radius), left out with\n"
+      "                            --no-caption\n"
       "        film.mp4            the frames as a film, 24 a second, made by\n"
       "                            ffmpeg when it is installed\n"
       "      A radius sweep also shows every critical radius between FROM and TO\n"
       "      in a frame of its own, at its place among the steps.\n"
+      "      The frames and the film of an earlier sweep in DIR are removed first,\n"
+      "      so that DIR holds one film only.\n"
       "      FROM and TO may be constant formulas such as pi/2; a parameter stays\n"
       "      between its min and its max, and a radius is not negative.\n"
       "      Exit status: 0 when the frames were written (without ffmpeg, with a\n"

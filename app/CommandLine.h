@@ -5,7 +5,7 @@
 //   orbicut --export DIR FILE.oRb [--view sphere|stereo|plane]
 //           [--style screen|paper]
 //   orbicut --sweep radius|p|q|r|s FROM TO FRAMES --export DIR FILE.oRb
-//           [--view sphere|stereo|plane]
+//           [--view sphere|stereo|plane] [--no-caption]
 //   orbicut --critical FILE.oRb
 //   orbicut --help
 //   orbicut --version

@@ -167,6 +167,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // sweep takes for its frames, those of the radius drag and of the edge
   // cursors.
   void OnExportFilm();
+  bool AgreeToRemoveOldFilm(const QString& folder);
   void SweepRadiusTo(double radius);
   void SweepParameterTo(int i, double value);
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "FRenderSurface.h"
 #include "FilmDialog.h"
 #include "FilmEncoder.h"
+#include "FilmFolder.h"
 #include "FilmSweep.h"
 
 namespace {
@@ -30,6 +32,8 @@ const char* const FramesWrittenMessage = "Wrote %1 frames into %2; %3";
 const char* const FilmStoppedMessage = "Wrote %1 frames into %2; film.mp4 was cancelled";
 const char* const FramesStoppedMessage = "Cancelled after %1 of %2 frames; they stay in %3";
 const char* const StepFailedMessage = "%1 (after %2 frames in %3)";
+const char* const OldFilmQuestion =
+    "%1 holds %2 files of an earlier film. Remove them, so that the folder holds the new film alone?";
 
 // The radius offered at first ends with a sphere that holds the whole box
 // of the surface, rounded up to this many decimals.
@@ -86,13 +90,27 @@ QString FilmReport(const TSweepOutcome& frames, const TFilmOutcome& film, const 
 
 }  // namespace
 
+// Asks before removing; true when the folder holds no earlier film (any
+// more).
+bool TBasicSurfForm::AgreeToRemoveOldFilm(const QString& folder) {
+  const QStringList old = OldFilmFiles(folder);
+  if (old.isEmpty()) return true;
+  QMessageBox question(QMessageBox::Question, FilmCaption,
+                       QString(OldFilmQuestion).arg(QDir::toNativeSeparators(folder)).arg(old.size()),
+                       QMessageBox::Yes | QMessageBox::Cancel, this);
+  if (RunModalDialog(question) != QMessageBox::Yes) return false;
+  RemoveOldFilm(folder);
+  return true;
+}
+
 void TBasicSurfForm::ConnectFilmCommand() {
   ExportFilm1 = AddDrawnSurfaceCommand("Export Film...", &TBasicSurfForm::OnExportFilm);
 }
 
-// The folder's frames stay whatever happens; a frame that cannot be written
-// reaches the general error handler, after the window has gone back to the
-// value it showed.
+// The frames of an earlier film in the folder go first, when the user
+// agrees; without that nothing is written. The new frames stay whatever
+// happens; a frame that cannot be written reaches the general error handler,
+// after the window has gone back to the value it showed.
 void TBasicSurfForm::OnExportFilm() {
   if (File.PrintingNow || !SurfaceReady) return;
   std::vector<TSweepSubject> subjects = {TSweepSubject::Radius};
@@ -111,6 +129,8 @@ void TBasicSurfForm::OnExportFilm() {
   const std::optional<QString> folder = ChooseFolder(this, FilmCaption);
   if (!folder) return;
   const QString shownFolder = QDir::toNativeSeparators(*folder);
+  if (!QDir(*folder).mkpath(".")) throw SurfaceFileError(("Cannot create folder \"" + shownFolder + "\"").toStdString());
+  if (!AgreeToRemoveOldFilm(*folder)) return;
 
   QProgressDialog progress(QString(FrameProgressText).arg(0).arg(dialog.Sweep().Frames), CancelText, 0,
                            dialog.Sweep().Frames, this);

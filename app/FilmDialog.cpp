@@ -1,5 +1,6 @@
 #include "FilmDialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -30,6 +31,8 @@ TFilmDialog::TFilmDialog(QWidget* parent, const std::vector<TSweepSubject>& subj
   FramesBox = new QSpinBox(this);
   FramesBox->setRange(1, MaxSweepFrames);
   FramesBox->setValue(DefaultFrames);
+  CaptionBox = new QCheckBox("Caption under each frame", this);
+  CaptionBox->setChecked(true);
   MessageLabel = new QLabel(this);
   QPalette palette = MessageLabel->palette();
   palette.setColor(QPalette::WindowText, MessageColour);
@@ -41,6 +44,7 @@ TFilmDialog::TFilmDialog(QWidget* parent, const std::vector<TSweepSubject>& subj
   fields->addRow("from", FromEdit);
   fields->addRow("to", ToEdit);
   fields->addRow("frames", FramesBox);
+  fields->addRow(CaptionBox);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &TFilmDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &TFilmDialog::reject);
@@ -68,6 +72,7 @@ void TFilmDialog::accept() {
   TSweep sweep;
   sweep.Subject = Subjects[SubjectBox->currentIndex()];
   sweep.Frames = FramesBox->value();
+  sweep.Captions = CaptionBox->isChecked();
   for (auto [edit, end] : {std::pair{FromEdit, &sweep.From}, std::pair{ToEdit, &sweep.To}}) {
     try {
       *end = EvaluateFieldText(edit->text().trimmed());

@@ -1,5 +1,5 @@
 // The question of File > "Export Film...": what to sweep, from which value
-// to which, in how many frames. OK reads and checks the answer; a faulty one
+// to which, in how many frames, with a caption under each frame or not. OK reads and checks the answer; a faulty one
 // keeps the dialog open with its message.
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "FilmSweep.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +34,7 @@ class TFilmDialog : public QDialog {
   QComboBox* SubjectBox;
   QLineEdit *FromEdit, *ToEdit;
   QSpinBox* FramesBox;
+  QCheckBox* CaptionBox;
   QLabel* MessageLabel;
 
  private:

@@ -17,7 +17,6 @@ const char* const EncoderMissingMessage =
     "ffmpeg is not installed, so there is no film.mp4; the frames are written";
 const char* const EncoderFailedMessage = "ffmpeg could not make film.mp4: %1";
 const char* const WriteFailedMessage = "Cannot write file \"%1\". %2";
-const char* const PartialFilmName = "film.mp4.part";
 
 constexpr int PollMilliseconds = 100;
 

@@ -7,6 +7,8 @@
 #include <functional>
 
 inline constexpr const char* FilmName = "film.mp4";
+// What ffmpeg writes until the film is whole.
+inline constexpr const char* PartialFilmName = "film.mp4.part";
 inline constexpr int FilmFramesPerSecond = 24;
 
 enum class TFilmResult { Made, EncoderMissing, Failed, Stopped };

@@ -9,6 +9,7 @@
 #include "Bitmap32.h"
 #include "CriticalRadii.h"
 #include "FBasicSurfForm.h"
+#include "FilmCaption.h"
 #include "FRenderSurface.h"
 #include "picker/GammaRamps.h"
 #include "SurfaceFile.h"
@@ -121,6 +122,8 @@ std::vector<double> MomentsOfSweep(TBasicSurfForm& form, const TSweep& sweep) {
 TSweepOutcome WriteSweepFrames(TBasicSurfForm& form, const TSweep& sweep, const QString& folder,
                                const TSweepProgress& progress) {
   const std::vector<double> plan = SweepFramePlan(sweep.From, sweep.To, sweep.Frames, MomentsOfSweep(form, sweep));
+  // A radius sweep keeps the centre, and with it the critical radii.
+  const std::vector<TCriticalRadius> critical = form.CriticalRadii->Current();
   WorkerPool& pool = WorkerPool::OrCallerAlone(form.Renderer->Workers);
   const QDir dir(folder);
   TSweepOutcome outcome;
@@ -134,7 +137,8 @@ TSweepOutcome WriteSweepFrames(TBasicSurfForm& form, const TSweep& sweep, const 
         outcome.Failure = form.InfoBar->currentMessage();
         break;
       }
-      group.push_back(FilmFrame(RepaintedViews(form)));
+      const QImage frame = FilmFrame(RepaintedViews(form));
+      group.push_back(sweep.Captions ? CaptionedFrame(frame, FrameCaption(sweep.Subject, plan[k], critical)) : frame);
     }
     pool.Run(group.size(), [&](std::size_t j) {
       const int n = static_cast<int>(first + j) + 1;

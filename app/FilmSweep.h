@@ -21,6 +21,8 @@ struct TSweep {
   TSweepSubject Subject = TSweepSubject::Radius;
   double From = 0, To = 0;
   int Frames = 0;
+  // A strip under each frame that says its value (FilmCaption.h).
+  bool Captions = true;
 };
 
 inline constexpr int MaxSweepFrames = 9999;
@@ -76,7 +78,8 @@ struct TSweepOutcome {
 };
 
 // Takes the drawn surface of form through the sweep's values and writes one
-// frame per value into folder, which must exist. Leaves form at the last
+// frame per value into folder, which must exist, captioned unless the sweep
+// says otherwise. Leaves form at the last
 // value taken. Throws SurfaceFileError naming a frame that could not be
 // written; the frames before it stay.
 TSweepOutcome WriteSweepFrames(TBasicSurfForm& form, const TSweep& sweep, const QString& folder,

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -26,9 +27,11 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "CriticalRadii.h"
 #include "CursorTrack.h"
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
+#include "FilmCaption.h"
 #include "FilmDialog.h"
 #include "FilmSweep.h"
 #include "OrbicutProcess.h"
@@ -67,6 +70,20 @@ int DifferentPixels(const QImage& a, const QImage& b) {
 // left, centred in the height of the curve view on the right.
 QImage SurfaceOfFrame(const QImage& frame) { return frame.copy(0, 46, 400, 400); }
 QImage CurveOfFrame(const QImage& frame) { return frame.copy(400, 0, 492, 492); }
+
+// How wide the written part of a caption strip is: from its first column
+// with a pixel unlike the strip's corner to its last.
+int InkWidth(const QImage& strip) {
+  const QRgb ground = strip.pixel(0, 0);
+  int first = strip.width(), last = -1;
+  for (int y = 0; y < strip.height(); ++y)
+    for (int x = 0; x < strip.width(); ++x)
+      if (strip.pixel(x, y) != ground) {
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+  return last - first + 1;
+}
 
 // The number of frames of a film, as ffprobe counts them.
 int FilmFrames(const QString& film) {
@@ -125,7 +142,9 @@ std::vector<double> TorusCriticalRadii() {
 // the sphere touches the inner equator (u, v) = (0, pi) on the edge of the
 // parameter square (the critical radius 2 is a step already). The folder's
 // name holds a space and a % that ffmpeg must not read as a frame number,
-// and the frames an earlier, longer sweep left there stay out of the film.
+// and the frames an earlier, longer sweep left there are gone. Under each
+// frame its caption: the radius, and at a critical radius its kind, which
+// makes the caption longer.
 TEST_F(FilmFolder, RadiusSweepMatchesSingleExportsShowsTheCriticalRadiusAndMakesTheFilm) {
   ASSERT_FALSE(QStandardPaths::findExecutable("ffprobe").isEmpty()) << "setup.sh installs ffmpeg";
   const std::vector<double> critical = TorusCriticalRadii();
@@ -150,17 +169,62 @@ TEST_F(FilmFolder, RadiusSweepMatchesSingleExportsShowsTheCriticalRadiusAndMakes
   const QString root2 = QString::number(*criticalRoot2, 'g', 17);
   ASSERT_EQ(EvaluateFieldText(root2), *criticalRoot2);
   const QString radii[] = {"0.5", "1", root2, "1.5", "2", "2.5"};
+  std::vector<QImage> strips;
   for (int k = 0; k < 6; ++k) {
     const QString single = PathOf("single-" + radii[k]);
     const TRun run = RunOrbicut({"--export", single, TorusWithRadius(Dir.path(), radii[k])});
     ASSERT_EQ(run.ExitCode, ExitDrawn) << run.Err.toStdString();
     const QImage frame(QDir(out).filePath(FrameFileName(k + 1, 6)));
-    ASSERT_EQ(frame.size(), QSize(892, 492)) << radii[k].toStdString();
+    ASSERT_EQ(frame.size(), QSize(892, 492 + CaptionStripHeight)) << radii[k].toStdString();
     EXPECT_EQ(DifferentPixels(CurveOfFrame(frame), QImage(single + "/curve.png")), 0) << radii[k].toStdString();
     EXPECT_EQ(DifferentPixels(SurfaceOfFrame(frame), QImage(single + "/surface.png")), 0) << radii[k].toStdString();
+    strips.push_back(frame.copy(0, 492, 892, CaptionStripHeight));
   }
+  EXPECT_GT(DifferentPixels(strips[0], strips[1]), 0) << "0.5 and 1 are captioned alike";
+  EXPECT_GT(InkWidth(strips[2]), InkWidth(strips[1]) * 3 / 2) << "the square root of 2 names no kind";
+  EXPECT_GT(InkWidth(strips[4]), InkWidth(strips[3]) * 3 / 2) << "2 names no kind";
+  EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+            (QStringList{"film.mp4", "frame-0001.png", "frame-0002.png", "frame-0003.png", "frame-0004.png",
+                         "frame-0005.png", "frame-0006.png"}));
   EXPECT_EQ(FilmFrames(QDir(out).filePath("film.mp4")), 6);
-  EXPECT_FALSE(QFile::exists(QDir(out).filePath("film.mp4.part")));
+}
+
+// The caption says the value with four decimals, and at a critical radius
+// the kinds of its points, each once.
+TEST(FrameCaption, NamesTheValueAndTheKindsOfACriticalRadius) {
+  std::vector<TCriticalRadius> rows(3);
+  rows[0].Kind = TCriticalRadiusKind::Saddle;
+  rows[0].Radius = 2;
+  rows[1].Kind = TCriticalRadiusKind::Saddle;
+  rows[1].Radius = 2;
+  rows[2].Kind = TCriticalRadiusKind::Minimum;
+  rows[2].Radius = 1;
+  const struct Case {
+    TSweepSubject subject;
+    double value;
+    const char* caption;
+  } cases[] = {
+      {TSweepSubject::Radius, 1.95, "r = 1.9500"},       {TSweepSubject::Radius, 2, "r = 2.0000   saddle"},
+      {TSweepSubject::Radius, 1, "r = 1.0000   minimum"}, {TSweepSubject::Radius, 1 + 1e-12, "r = 1.0000"},
+      {TSweepSubject::P, 2, "p = 2.0000"},                {TSweepSubject::S, -0.25, "s = -0.2500"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FrameCaption(c.subject, c.value, rows), c.caption) << c.caption;
+}
+
+// A longer sweep, then a shorter one into the same folder: the folder holds
+// the shorter film's frames alone, and a film without captions has frames
+// of the views alone.
+TEST_F(FilmFolder, AShorterFilmReplacesALongerOneWhole) {
+  const QString out = PathOf("film");
+  const TRun longer = RunOrbicut({"--sweep", "q", "0.2", "2", "12", "--export", out, TorusFile}, PathOf("bin"));
+  ASSERT_EQ(longer.ExitCode, ExitDrawn) << longer.Err.toStdString();
+  ASSERT_EQ(QDir(out).entryList({"frame-*.png"}).size(), 12);
+  const TRun shorter =
+      RunOrbicut({"--sweep", "q", "0.2", "2", "3", "--no-caption", "--export", out, TorusFile}, PathOf("bin"));
+  ASSERT_EQ(shorter.ExitCode, ExitDrawn) << shorter.Err.toStdString();
+  EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+            (QStringList{"frame-0001.png", "frame-0002.png", "frame-0003.png"}));
+  EXPECT_EQ(QImage(QDir(out).filePath("frame-0003.png")).size(), QSize(892, 492));
 }
 
 // The frames' plan holds every critical radius within a radius sweep, bit for
@@ -196,7 +260,7 @@ TEST_F(FilmFolder, ParameterSweepTakesTheEdgeCursorsStep) {
 
   TBasicSurfForm swept;
   swept.OpenSurfaceFile(TorusFile);
-  const TSweepOutcome outcome = WriteSweepFrames(swept, {TSweepSubject::Q, value, value, 1}, Dir.path(), {});
+  const TSweepOutcome outcome = WriteSweepFrames(swept, {TSweepSubject::Q, value, value, 1, false}, Dir.path(), {});
   EXPECT_EQ(outcome.FramesWritten, 1);
   EXPECT_TRUE(outcome.Failure.isEmpty()) << outcome.Failure.toStdString();
   EXPECT_EQ(DifferentPixels(QImage(PathOf("frame-0001.png")), draggedFrame), 0);
@@ -227,8 +291,9 @@ TEST_F(FilmFolder, FaultySweepsAreRefusedWithStatusTwo) {
 }
 
 // Without ffmpeg the frames are written and the run succeeds with a message;
-// when ffmpeg fails, its own words are reported, the run fails, and the old
-// film stays as it was.
+// when ffmpeg fails, its own words are reported and the run fails. A film
+// left by an earlier sweep goes with its frames, as it does not show the new
+// ones.
 TEST_F(FilmFolder, MissingOrFailingFfmpegLeavesTheFramesAndSaysWhy) {
   ASSERT_TRUE(QDir().mkpath(PathOf("bin")));
   const TRun missing =
@@ -250,7 +315,7 @@ TEST_F(FilmFolder, MissingOrFailingFfmpegLeavesTheFramesAndSaysWhy) {
   EXPECT_TRUE(failing.Err.contains("ffmpeg could not make film.mp4: Unknown encoder 'h265x'"))
       << failing.Err.toStdString();
   EXPECT_FALSE(QImage(PathOf("failing/frame-0003.png")).isNull());
-  EXPECT_EQ(ReadBytes(PathOf("failing/film.mp4")), oldFilm);
+  EXPECT_FALSE(QFile::exists(PathOf("failing/film.mp4")));
 }
 
 // The window asks in one dialog, which keeps a faulty answer with its
@@ -262,6 +327,10 @@ class FilmCommand : public FilmFolder {
     FilmFolder::SetUp();
     Saved = {RunModalDialog, ChooseFolder};
     RunModalDialog = [this](QDialog& dialog) {
+      if (auto* question = dynamic_cast<QMessageBox*>(&dialog)) {
+        OldFilmQuestion = question->text();
+        return int(OldFilmAnswer);
+      }
       auto& film = dynamic_cast<TFilmDialog&>(dialog);
       Offered.clear();
       for (int k = 0; k < film.SubjectBox->count(); ++k) Offered.append(film.SubjectBox->itemText(k));
@@ -279,6 +348,8 @@ class FilmCommand : public FilmFolder {
 
   TBasicSurfForm Form;
   std::function<void(TFilmDialog&)> Answer;
+  QMessageBox::StandardButton OldFilmAnswer = QMessageBox::Cancel;
+  QString OldFilmQuestion;
   QStringList Offered;
   struct {
     TModalDialogRunner Modal;
@@ -360,6 +431,25 @@ TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
   QFile::remove(PathOf("film.mp4"));
   Form.ExportFilm1->trigger();
   EXPECT_FALSE(QFile::exists(PathOf("film.mp4")));
+  EXPECT_TRUE(OldFilmQuestion.isEmpty());
+
+  // Into the folder of that film, a shorter one: asked first, Cancel keeps
+  // the old frames and writes none; Yes leaves the new film's frames alone.
+  Answer = [](TFilmDialog& dialog) {
+    dialog.SubjectBox->setCurrentText("q");
+    dialog.FramesBox->setValue(2);
+    dialog.accept();
+  };
+  const QStringList oldFrames = {"frame-0001.png", "frame-0002.png", "frame-0003.png"};
+  const QByteArray firstFrame = ReadBytes(PathOf("frame-0001.png"));
+  Form.ExportFilm1->trigger();
+  EXPECT_TRUE(OldFilmQuestion.contains("holds 3 files of an earlier film")) << OldFilmQuestion.toStdString();
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files, QDir::Name), oldFrames);
+  EXPECT_EQ(ReadBytes(PathOf("frame-0001.png")), firstFrame);
+  OldFilmAnswer = QMessageBox::Yes;
+  Form.ExportFilm1->trigger();
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files, QDir::Name),
+            (QStringList{"film.mp4", "frame-0001.png", "frame-0002.png"}));
 }
 
 }  // namespace
