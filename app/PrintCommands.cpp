@@ -15,6 +15,7 @@
 #include "PaintBox.h"
 #include "PrintLayout.h"
 #include "Printer.h"
+#include "SizedPicture.h"
 #include "SurfaceFile.h"
 
 namespace {
@@ -76,34 +77,6 @@ void DrawFrameAround(TCanvas& canvas, const TRectangle& picture) {
   canvas.Pen.Color = FrameColour;
   DrawOutline(canvas, {picture.Left - m, picture.Top - m, picture.Right + m, picture.Bottom + m});
 }
-
-// The renderer's picture at printer size until Restore, and at the screen's
-// size again afterwards whatever happens in between: a failed print must not
-// leave the view and its picking on the printer-sized picture.
-class TPrinterSizedPicture {
- public:
-  explicit TPrinterSizedPicture(TBasicSurfForm& form) : Form(form) {
-    std::string ignored;
-    Form.Renderer->RenderToSize(PrinterPicture, ignored);
-  }
-  ~TPrinterSizedPicture() {
-    if (Restored) return;
-    Restore();
-    Form.Drawing3D->Invalidate();
-  }
-  TPrinterSizedPicture(const TPrinterSizedPicture&) = delete;
-  TPrinterSizedPicture& operator=(const TPrinterSizedPicture&) = delete;
-
-  void Restore() {
-    Restored = true;
-    std::string ignored;
-    Form.Renderer->RenderToSize(Form.Rect3D, ignored);
-  }
-
- private:
-  TBasicSurfForm& Form;
-  bool Restored = false;
-};
 
 }  // namespace
 
@@ -172,7 +145,7 @@ void TBasicSurfForm::OnPrint3D() {
   TCanvas& canvas = printer.Canvas();
   canvas.Brush.Style = TBrushStyle::Solid;
 
-  TPrinterSizedPicture printerSized(*this);
+  TSizedPicture printerSized(*this, PrinterPicture);
   printer.ClipToRect(picture);
   // The renderer's bitmap is two pixels wider and higher than the picture it
   // holds; the page shows the picture alone. The overlays go on this copy,

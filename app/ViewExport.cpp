@@ -11,6 +11,7 @@
 #include "FBasicSurfForm.h"
 #include "PaintBox.h"
 #include "SurfaceFile.h"
+#include "SurfacePage.h"
 #include "VectorPicture.h"
 
 namespace {
@@ -51,7 +52,6 @@ TViewPictures RepaintedViews(TBasicSurfForm& form) {
 
 QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder, std::optional<TFigureStyle> style) {
   const TViewPictures views = RepaintedViews(form);
-  const auto drawImage = [&views](TCanvas& canvas) { canvas.Painter().drawImage(0, 0, views.Surface); };
   // The screen's look on the view's own background, as the screen shows it.
   const TBrush viewBrush = form.drawing2D->Canvas().Brush;
   const TCurveViewLook vectorLook = CurveViewLook(style.value_or(TFigureStyle::Paper));
@@ -69,7 +69,7 @@ QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder, std::op
   // Everything is made before the first file is written.
   const std::pair<const char*, QByteArray> files[] = {
       {SurfaceImageName, PngBytes(views.Surface)},
-      {SurfacePdfName, PdfPicture(views.Surface.size(), SurfaceTitle, drawImage)},
+      {SurfacePdfName, SurfacePdf(form, SurfaceTitle)},
       {CurveImageName, PngBytes(curveImage)},
       {CurveSvgName, SvgPicture(curveSize, CurveTitle, drawCurve)},
       {CurvePdfName, PdfPicture(curveSize, CurveTitle, drawCurve)},

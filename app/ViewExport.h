@@ -33,7 +33,8 @@ inline constexpr int ExactDigits = 17;
 QString ExactNumber(double x);
 
 // Writes the files into folder, which must exist: the views as PNG images;
-// the surface view also as a PDF page holding that image; the curve view
+// the surface view also as a PDF page rendered at print resolution with its
+// overlays as lines (SurfacePage.h); the curve view
 // also as vector graphics, SVG and PDF, drawn by the code that draws it on
 // the screen at the nodes' full precision; the nodes; and the critical radii.
 // Without a style the PNG images keep the screen's colours and the vector

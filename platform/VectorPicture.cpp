@@ -33,13 +33,13 @@ QByteArray SvgPicture(const QSize& size, const QString& title, const TCanvasDraw
   return bytes;
 }
 
-QByteArray PdfPicture(const QSize& size, const QString& title, const TCanvasDrawing& draw) {
+QByteArray PdfPicture(const QSizeF& size, const QString& title, const TCanvasDrawing& draw) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QPdfWriter writer(&buffer);
   writer.setResolution(PointsPerInch);
-  writer.setPageSize(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch));
+  writer.setPageSize(QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch));
   writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
   writer.setTitle(title);
   writer.setCreator(QCoreApplication::applicationName());

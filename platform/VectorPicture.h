@@ -1,10 +1,12 @@
 // Pictures for papers: what a canvas draws, written as an SVG image or as a
 // PDF of one page. The picture is size pixels large and a pixel is a point
-// (1/72 inch); lines drawn through the canvas become paths (TLineDrawing).
+// (1/72 inch); lines drawn through the canvas become paths (TLineDrawing),
+// at the precision of the points they are given.
 #pragma once
 
 #include <QByteArray>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <functional>
 
@@ -15,4 +17,4 @@ using TCanvasDrawing = std::function<void(TCanvas& canvas)>;
 QByteArray SvgPicture(const QSize& size, const QString& title, const TCanvasDrawing& draw);
 
 // Images on the page keep every pixel: none is compressed with loss.
-QByteArray PdfPicture(const QSize& size, const QString& title, const TCanvasDrawing& draw);
+QByteArray PdfPicture(const QSizeF& size, const QString& title, const TCanvasDrawing& draw);

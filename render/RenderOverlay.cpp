@@ -40,8 +40,10 @@ void TRenderSurface::DrawSegment3D(TCanvas& Canvas, const TVector& P, const TVec
   // Points on the surface itself count as visible thanks to the tolerance.
   auto visible = [&](double x, double y, double q) { return DepthTolerance * DepthAt(x, y) < q; };
 
+  // A visible run is one line from its first pixel on, through the exact
+  // points, which the canvas rounds to pixels on an image.
   TPixelPoint cur = {static_cast<int>(a[0]), static_cast<int>(a[1])};
-  bool vis = visible(a[0], a[1], qA);
+  bool vis = visible(a[0], a[1], qA), running = false;
   for (int k = 1; k <= n; ++k) {
     const TPixelPoint prev = cur;
     const bool prevVis = vis;
@@ -52,9 +54,10 @@ void TRenderSurface::DrawSegment3D(TCanvas& Canvas, const TVector& P, const TVec
     vis = visible(x, y, q);
     if (prevVis && vis) {
       Canvas.Pen.Color = Colour;
-      Canvas.MoveTo(prev.x, prev.y);
-      Canvas.LineTo(cur.x, cur.y);
+      if (!running) Canvas.MoveTo(prev.x, prev.y);
+      Canvas.LineTo(QPointF(x, y));
     }
+    running = prevVis && vis;
   }
 }
 

@@ -1,6 +1,6 @@
 // The export's vector pictures: the curve view as SVG and PDF, drawn by the
-// code that draws it on the screen, and the surface picture as a PDF page,
-// each held against the PNG image of the same view.
+// code that draws it on the screen at the nodes' precision, for paper or in
+// the screen's colours, and the surface as a PDF page at print resolution.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -71,14 +71,6 @@ int UnmatchedPixels(const QImage& from, const TPixelTest& isInk, const QImage& t
     for (int x = 0; x < from.width(); ++x)
       if (isInk(from.pixel(x, y) & 0xFFFFFF) && !Near(to, x, y, isNear, reach)) ++unmatched;
   return unmatched;
-}
-
-// Pixels whose colours differ, whatever the alpha bytes say.
-int DifferentPixels(const QImage& a, const QImage& b) {
-  int different = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) different += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
-  return different;
 }
 
 bool IsCurve(QRgb pixel) { return pixel == CurveColour || pixel == FrontColour || pixel == BackColour; }
@@ -326,20 +318,49 @@ TEST_F(VectorExport, PaperLinesStandOutOnWhite) {
   }
 }
 
-// Read back by poppler, each PDF shows its PNG: the curve page within two
-// pixels, as the page draws the exact curve and the image its pixels, the
-// surface page pixel for pixel, as it keeps the image lossless.
-TEST_F(VectorExport, PdfPagesShowWhatThePngImagesShow) {
+// Read back by poppler, the curve's PDF shows its PNG within two pixels, as
+// the page draws the exact curve and the image its pixels.
+TEST_F(VectorExport, CurvePdfShowsWhatThePngShows) {
   Export();
   const QImage curvePng(OutPath("curve.png")), curvePage = PdfPage(OutPath("curve.pdf"));
   ASSERT_EQ(curvePage.size(), QSize(492, 492));
   EXPECT_EQ(UnmatchedPixels(curvePng, IsCurve, curvePage, IsInk), 0);
   EXPECT_EQ(UnmatchedPixels(curvePage, IsInk, curvePng, IsCurve, 2), 0);
+}
 
-  const QImage surfacePng = QImage(OutPath("surface.png")).convertToFormat(QImage::Format_RGB32);
-  const QImage surfacePage = PdfPage(OutPath("surface.pdf"), "pdftocairo");
-  ASSERT_EQ(surfacePage.size(), QSize(400, 400));
-  EXPECT_EQ(DifferentPixels(surfacePage, surfacePng), 0);
+// The output of a poppler tool.
+QString ToolOutput(const QString& tool, const QStringList& arguments) {
+  QProcess process;
+  process.start(tool, arguments);
+  process.waitForFinished(60000);
+  return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// surface.pdf: a page 10 cm square whose one picture has 300 pixels an inch
+// or more (pdfimages -list), with the sphere's outline and the curve over it
+// as stroked paths in their colours (the page turned into SVG by
+// pdftocairo).
+TEST_F(VectorExport, SurfacePdfIsRenderedAtPrintResolutionWithVectorOverlays) {
+  Export();
+  const QString pdf = OutPath("surface.pdf");
+  const QStringList images = ToolOutput("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+  ASSERT_EQ(images.size(), 1) << images.join('\n').toStdString();
+  const QStringList columns = images[0].split(' ', Qt::SkipEmptyParts);
+  ASSERT_GE(columns.size(), 14);
+  EXPECT_GE(columns[12].toInt(), 300) << images[0].toStdString();
+  EXPECT_GE(columns[13].toInt(), 300) << images[0].toStdString();
+
+  // A PDF page is a whole number of points: 10 cm to the nearest.
+  const QString pageSize = ToolOutput("pdfinfo", {pdf}).split('\n').filter("Page size").value(0);
+  const QStringList sides = pageSize.split(' ', Qt::SkipEmptyParts);
+  ASSERT_GE(sides.size(), 5) << pageSize.toStdString();
+  EXPECT_NEAR(sides[2].toDouble(), 100 / 25.4 * 72, 1) << pageSize.toStdString();
+  EXPECT_NEAR(sides[4].toDouble(), 100 / 25.4 * 72, 1) << pageSize.toStdString();
+
+  QProcess::execute("pdftocairo", {"-svg", pdf, pdf + ".svg"});
+  const QString svg = ReadBytes(pdf + ".svg");
+  EXPECT_TRUE(svg.contains("stroke:rgb(100%,66.665649%,13.33313%)")) << "no outline path";
+  EXPECT_TRUE(svg.contains("stroke:rgb(100%,100%,100%)")) << "no curve path";
 }
 
 // The files before the one that fails are complete, that one and those after
@@ -356,9 +377,7 @@ TEST_F(VectorExport, AFailedWriteLosesNothing) {
     EXPECT_TRUE(QString(error.what()).contains("curve.svg")) << error.what();
   }
   EXPECT_FALSE(QImage(OutPath("surface.png")).isNull());
-  const QImage surfacePage = PdfPage(OutPath("surface.pdf"), "pdftocairo");
-  ASSERT_EQ(surfacePage.size(), QSize(400, 400));
-  EXPECT_EQ(DifferentPixels(surfacePage, QImage(OutPath("surface.png"))), 0);
+  EXPECT_TRUE(ReadBytes(OutPath("surface.pdf")).startsWith("%PDF"));
   EXPECT_FALSE(QImage(OutPath("curve.png")).isNull());
   EXPECT_TRUE(QFileInfo(OutPath("curve.svg")).isDir());
   EXPECT_EQ(ReadBytes(OutPath("curve.pdf")), oldPdf);
