@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -123,6 +125,45 @@ TEST(CommandLine, ParsesEveryFormAndRefusesTheRest) {
     EXPECT_EQ(parsed.FileName, c.file) << what;
     EXPECT_EQ(parsed.ExportDir, c.dir) << what;
     EXPECT_EQ(parsed.ViewMode, c.view) << what;
+  }
+}
+
+// --style names the look of every picture, --no-caption the frames' strip;
+// each belongs to what it changes and is given once.
+TEST(CommandLine, ReadsTheStyleAndTheCaptionChoice) {
+  struct Case {
+    QStringList arguments;
+    std::optional<TFigureStyle> style;
+    bool captions;
+    const char* error;  // a part of the refusal, or nothing
+  };
+  const QStringList exportArguments = {"--export", "out", "torus.oRb"};
+  const QStringList sweepArguments = QStringList{"--sweep", "radius", "0", "2", "5"} + exportArguments;
+  const Case cases[] = {
+      {exportArguments, std::nullopt, true, nullptr},
+      {exportArguments + QStringList{"--style", "paper"}, TFigureStyle::Paper, true, nullptr},
+      {QStringList{"--style", "screen"} + exportArguments, TFigureStyle::Screen, true, nullptr},
+      {sweepArguments, std::nullopt, true, nullptr},
+      {sweepArguments + QStringList{"--no-caption"}, std::nullopt, false, nullptr},
+      {exportArguments + QStringList{"--style", "print"}, std::nullopt, true, "Unknown style 'print': choose screen or paper"},
+      {exportArguments + QStringList{"--style"}, std::nullopt, true, "--style needs a value"},
+      {exportArguments + QStringList{"--style", "paper", "--style", "screen"}, std::nullopt, true, "--style is given twice"},
+      {QStringList{"torus.oRb", "--style", "paper"}, std::nullopt, true, "--style belongs to --export"},
+      {exportArguments + QStringList{"--no-caption"}, std::nullopt, true, "--no-caption belongs to --sweep"},
+      {sweepArguments + QStringList{"--no-caption", "--no-caption"}, std::nullopt, true, "--no-caption is given twice"},
+      {QStringList{"--critical", "torus.oRb", "--style", "paper"}, std::nullopt, true, "--critical is given with a file alone"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.arguments.join(' ').toStdString();
+    const TCommandLine parsed = ParseCommandLine(c.arguments);
+    if (c.error) {
+      EXPECT_EQ(parsed.Action, TCommandAction::UsageError) << what;
+      EXPECT_TRUE(parsed.Error.contains(c.error)) << what << ": " << parsed.Error.toStdString();
+      continue;
+    }
+    ASSERT_EQ(parsed.Action, TCommandAction::Export) << what << ": " << parsed.Error.toStdString();
+    EXPECT_EQ(parsed.Style, c.style) << what;
+    if (parsed.Sweep) EXPECT_EQ(parsed.Sweep->Captions, c.captions) << what;
   }
 }
 
