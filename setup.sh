@@ -14,6 +14,8 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick
   # The films of a sweep; their test counts the frames with ffprobe.
   ffmpeg
+  # Vector sine, exponential and logarithm for evaluating many points at once.
+  libsleef-dev
 )
 
 # The tests write and read numbers under a locale whose decimal separator is
