@@ -15,8 +15,10 @@ constexpr std::size_t BlockPoints = 256;
 
 // What a block reads: the postfix text, the number of variables, the
 // constants table as the x87 code reads it, and per variable BlockPoints
-// values.
+// values, of which the first Points are those of points (the others are
+// copies).
 struct TBlockInput {
+  std::size_t Points = BlockPoints;
   std::string_view Postfix;
   int VariableCount = 0;
   const double* Table = nullptr;

@@ -3,6 +3,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -43,7 +44,7 @@ TDomainConstants MakeDomainConstants() {
 }
 
 TEvaluationPath ChoosePath() {
-  const TEvaluationPath best = ProcessorHasAvx2() ? TEvaluationPath::Avx2 : TEvaluationPath::Sse2;
+  const TEvaluationPath best = VectorPathHere();
   const char* setting = std::getenv("ORBICUT_EVALUATION");
   if (!setting) return best;
   const std::string_view chosen = setting;
@@ -111,7 +112,7 @@ class TBatch {
       std::fill(BlockVariables[k] + Values.size(), BlockVariables[k] + BlockPoints, from[0]);
     }
     _mm_setcsr(_mm_getcsr() & ~_MM_EXCEPT_MASK);
-    const TBlockInput input{Form.Postfix, Form.VariableCount, Form.Table.data(), BlockVariables.data()};
+    const TBlockInput input{Values.size(), Form.Postfix, Form.VariableCount, Form.Table.data(), BlockVariables.data()};
     const bool withinReach = Runner(input, Room.Stack.data(), Room.Levels.data(), Room.Values.data());
     const bool faulted = (_mm_getcsr() & BlockFaultFlags) != 0;
     const bool finite = std::all_of(Room.Values.begin(), Room.Values.begin() + Values.size(),
@@ -146,10 +147,15 @@ bool ProcessorHasAvx2() {
   return Has;
 }
 
-TEvaluationPath DefaultEvaluationPath() {
-  static const TEvaluationPath Path = ChoosePath();
-  return Path;
+namespace {
+std::atomic<TEvaluationPath> ChosenPath{ChoosePath()};
 }
+
+TEvaluationPath VectorPathHere() { return ProcessorHasAvx2() ? TEvaluationPath::Avx2 : TEvaluationPath::Sse2; }
+
+TEvaluationPath DefaultEvaluationPath() { return ChosenPath.load(std::memory_order_relaxed); }
+
+void ChooseEvaluationPath(TEvaluationPath Path) { ChosenPath.store(Path, std::memory_order_relaxed); }
 
 void EvaluateMany(TOCFunctDDDoubleSafe& Function, std::span<const double* const> Variables, std::span<double> Values,
                   TEvaluationPath Path) {

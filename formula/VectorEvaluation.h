@@ -23,7 +23,12 @@ enum class TEvaluationPath { X87, Sse2, Avx2 };
 // x87, sse2 or avx2 chooses one (avx2 only where the processor has it), so
 // that pictures and timings of both can be had from one build. Read once.
 TEvaluationPath DefaultEvaluationPath();
+// Makes Path the default from now on, for comparisons within one run (the
+// benchmarks); only while no batch runs.
+void ChooseEvaluationPath(TEvaluationPath Path);
 bool ProcessorHasAvx2();
+// The vector path of this processor: AVX2 where it has it, else SSE2.
+TEvaluationPath VectorPathHere();
 
 // Values[i] = Function.Evaluate at point i, whose variables are
 // Variables[0][i], Variables[1][i], ... in the order of the variable names;

@@ -26,7 +26,7 @@ class TBlockKernel {
 
  public:
   TBlockKernel(const TBlockInput& Input, double* Stack, const double** Levels)
-      : Input(Input), Stack(Stack), Level(Levels) {}
+      : Input(Input), Stack(Stack), Level(Levels), Lanes((Input.Points + L::Width - 1) / L::Width * L::Width) {}
 
   bool Run(double* Values) {
     int depth = 0;
@@ -45,7 +45,7 @@ class TBlockKernel {
         Unary(c, argument, Out(depth - 1));
       }
     }
-    for (std::size_t k = 0; k < BlockPoints; k += L::Width) L::Store(Values + k, L::Load(Level[0] + k));
+    for (std::size_t k = 0; k < Lanes; k += L::Width) L::Store(Values + k, L::Load(Level[0] + k));
     return WithinReach;
   }
 
@@ -69,18 +69,18 @@ class TBlockKernel {
     }
     double* out = Stack + static_cast<std::size_t>(Depth) * BlockPoints;
     const V value = L::Broadcast(constant);
-    for (std::size_t k = 0; k < BlockPoints; k += L::Width) L::Store(out + k, value);
+    for (std::size_t k = 0; k < Lanes; k += L::Width) L::Store(out + k, value);
     return out;
   }
 
   template <class Op>
-  static void Map(const double* A, double* Result, Op op) {
-    for (std::size_t k = 0; k < BlockPoints; k += L::Width) L::Store(Result + k, op(L::Load(A + k)));
+  void Map(const double* A, double* Result, Op op) const {
+    for (std::size_t k = 0; k < Lanes; k += L::Width) L::Store(Result + k, op(L::Load(A + k)));
   }
 
   template <class Op>
-  static void Zip(const double* A, const double* B, double* Result, Op op) {
-    for (std::size_t k = 0; k < BlockPoints; k += L::Width)
+  void Zip(const double* A, const double* B, double* Result, Op op) const {
+    for (std::size_t k = 0; k < Lanes; k += L::Width)
       L::Store(Result + k, op(L::Load(A + k), L::Load(B + k)));
   }
 
@@ -103,7 +103,7 @@ class TBlockKernel {
   template <class Op>
   void Trigonometric(const double* A, double* Result, Op op) {
     const V reach = L::Broadcast(TrigonometricReach);
-    for (std::size_t k = 0; k < BlockPoints; k += L::Width) {
+    for (std::size_t k = 0; k < Lanes; k += L::Width) {
       const V x = L::Load(A + k);
       if (L::Any(L::Less(reach, L::Abs(x)))) WithinReach = false;
       L::Store(Result + k, op(x));
@@ -185,6 +185,7 @@ class TBlockKernel {
   double* Stack;
   const double** Level;  // the values of each level of the evaluation stack
   const TDomainConstants& C = DomainConstants();
+  const std::size_t Lanes;  // the points, rounded up to whole vectors
   bool WithinReach = true;
 };
 

@@ -95,9 +95,10 @@ const TCase Cases[] = {
 };
 
 constexpr int PointsPerCase = 4000;
-// The stretch of points whose faults are compared: smaller than a block, so
-// that a block that hid a fault shows in its own stretch.
-constexpr std::size_t Stretch = 16;
+// The stretches of points whose faults are compared: one smaller than a
+// block, so that a block that hid a fault shows in its own stretch, and all
+// the points at once, many blocks and a part of one.
+constexpr std::size_t Stretches[] = {16, PointsPerCase};
 std::vector<double> Draw(const TCase& Case, std::mt19937_64& random) {
   std::uniform_real_distribution<double> real(Case.Low, Case.High);
   std::uniform_int_distribution<int> whole(static_cast<int>(Case.Low), static_cast<int>(Case.High));
@@ -132,7 +133,7 @@ struct TComparison {
   std::string Disagreement;  // the first, empty when none
 };
 
-TComparison Compare(const TCase& Case, TEvaluationPath Path) {
+TComparison Compare(const TCase& Case, TEvaluationPath Path, std::size_t Stretch) {
   TOCFunctDDDoubleSafe function;
   std::string message;
   function.Compile(Case.Formula, "uv", message, "pqrs");
@@ -152,7 +153,7 @@ TComparison Compare(const TCase& Case, TEvaluationPath Path) {
   };
   for (std::size_t first = 0; first < u.size(); first += Stretch) {
     const double* variables[] = {&u[first], &v[first]};
-    double expected[Stretch], vector[Stretch];
+    std::vector<double> expected(Stretch), vector(Stretch);
     ClearFloatingPointFaults();
     EvaluateMany(function, variables, expected, TEvaluationPath::X87);
     const std::string expectedFault = RaisedFault();
@@ -190,9 +191,11 @@ class VectorEvaluation : public testing::TestWithParam<TEvaluationPath> {};
 TEST_P(VectorEvaluation, AgreesWithTheX87CodeOnValuesAndFaults) {
   if (GetParam() == TEvaluationPath::Avx2 && !ProcessorHasAvx2()) GTEST_SKIP() << "no AVX2 here";
   for (const TCase& c : Cases) {
-    const TComparison comparison = Compare(c, GetParam());
-    EXPECT_EQ(comparison.Disagreement, "") << c.Formula;
-    EXPECT_LE(comparison.LargestUlps, c.Tolerance) << c.Formula << " " << comparison.Largest;
+    for (const std::size_t stretch : Stretches) {
+      const TComparison comparison = Compare(c, GetParam(), stretch);
+      EXPECT_EQ(comparison.Disagreement, "") << c.Formula << " by " << stretch;
+      EXPECT_LE(comparison.LargestUlps, c.Tolerance) << c.Formula << " " << comparison.Largest;
+    }
   }
 }
 

@@ -440,16 +440,16 @@ TEST_F(DrawnPickerTest, ChangingTheTabDoesNotNotifyButARepaintOfTheWindowDoes) {
 }
 
 TEST_F(DrawnPickerTest, RecolouringNeverSamplesTheSurfaceAgain) {
-  int samples = 0;
-  TEvaluatePoint evaluate = Form->Renderer->EvaluatePoint;
-  Form->Renderer->EvaluatePoint = [&](TVector& P, double u, double v) {
-    ++samples;
-    evaluate(P, u, v);
+  std::size_t samples = 0;
+  TEvaluatePoints evaluate = Form->Renderer->EvaluatePoints;
+  Form->Renderer->EvaluatePoints = [&](std::span<const double> U, std::span<const double> V, std::span<TVector> P) {
+    samples += P.size();
+    evaluate(U, V, P);
   };
   const QImage before = View3D();
   Drag(Picker->HSBox, HsPoint(5), {60, 120});
   EXPECT_GT(DifferentPixels(before, View3D()), 1000);
-  EXPECT_EQ(samples, 0);
+  EXPECT_EQ(samples, 0u);
 
   // The count does see sampling when there is some.
   Form->Renderer->SampleGrid();
