@@ -6,7 +6,9 @@
 // finite they agree within a few units in the last place; which points give
 // a value that is not finite, and which fault each stretch of points raises,
 // is exactly the same.
+#include <emmintrin.h>
 #include <gtest/gtest.h>
+#include <sleef.h>
 
 #include <algorithm>
 #include <cmath>
@@ -202,5 +204,24 @@ TEST_P(VectorEvaluation, AgreesWithTheX87CodeOnValuesAndFaults) {
 INSTANTIATE_TEST_SUITE_P(InstructionSets, VectorEvaluation,
                          testing::Values(TEvaluationPath::Sse2, TEvaluationPath::Avx2),
                          [](const auto& info) { return info.param == TEvaluationPath::Sse2 ? "Sse2" : "Avx2"; });
+
+// A block with nothing to fault is the vector code's own, not the x87
+// code's again: on SSE2 a sine is SLEEF's sine, bit for bit.
+TEST(VectorEvaluationBlocks, WithoutFaultsAreSleefsValues) {
+  TOCFunctDDDoubleSafe function;
+  std::string message;
+  function.Compile("sin(u)", "uv", message, "");
+  ASSERT_EQ(message, "");
+  std::vector<double> u(1000), v(1000), values(1000);
+  for (std::size_t i = 0; i < u.size(); ++i) u[i] = -3 + 6.0 * static_cast<double>(i) / static_cast<double>(u.size());
+  const double* variables[] = {u.data(), v.data()};
+  EvaluateMany(function, variables, values, TEvaluationPath::Sse2);
+  for (std::size_t i = 0; i < u.size(); i += 2) {
+    double sleef[2];
+    _mm_storeu_pd(sleef, Sleef_sind2_u10sse2(_mm_loadu_pd(&u[i])));
+    EXPECT_EQ(values[i], sleef[0]) << u[i];
+    EXPECT_EQ(values[i + 1], sleef[1]) << u[i + 1];
+  }
+}
 
 }  // namespace
