@@ -347,7 +347,9 @@ class UserSession : public ::testing::Test {
     Session->RunTool("pdftoppm", {"-r", PageResolution, "-aaVector", "no", "-png", "-singlefile", pdf, picture});
     const QImage pageImage = QImage(picture + ".png").convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(pageImage.isNull());
-    EXPECT_GT(CountColour(pageImage, pageImage.rect(), TOrbicutScreen::FlatCurveColour), 0) << "no curve on the page";
+    // The printed curve is drawn for paper, in its dark blue.
+    constexpr QRgb PaperCurveColour = 0x1B2A6B;
+    EXPECT_GT(CountColour(pageImage, pageImage.rect(), PaperCurveColour), 0) << "no curve on the page";
   }
 
   // OK closes the window, and the main window shows again what it showed.

@@ -163,7 +163,9 @@ TEST(CommandLine, ReadsTheStyleAndTheCaptionChoice) {
     }
     ASSERT_EQ(parsed.Action, TCommandAction::Export) << what << ": " << parsed.Error.toStdString();
     EXPECT_EQ(parsed.Style, c.style) << what;
-    if (parsed.Sweep) EXPECT_EQ(parsed.Sweep->Captions, c.captions) << what;
+    if (parsed.Sweep) {
+      EXPECT_EQ(parsed.Sweep->Captions, c.captions) << what;
+    }
   }
 }
 
