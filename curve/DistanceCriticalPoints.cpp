@@ -9,6 +9,7 @@
 #include "CriticalPoints.h"
 #include "FloatingPointFaults.h"
 #include "ParameterPairs.h"
+#include "SegmentScan.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ constexpr double EdgeStepRatio = 1.0 / 4;
 // curve running along an edge (a sphere's pole, a meridian equidistant from
 // the centre) would turn into extrema.
 constexpr double FlatRatio = 1e-12;
+// A point of an edge is followed along it this many cells either way, from
+// samples a quarter of a cell apart.
+constexpr double FollowedCells = 4;
+constexpr int FollowedIntervals = 32;
 
 // The surface's points and f at the grid's vertices, and the diagonal of
 // their box.
@@ -57,6 +62,7 @@ class TDistanceSearch {
         f(HalfSquaredDistance()), Finder(f, Search.Low, Search.High, Resolution) {}
 
   std::vector<TCriticalRadius> Radii();
+  std::optional<TCriticalRadius> Follow(const TCriticalRadius& From, double Diagonal);
 
  private:
   TPlaneFunction HalfSquaredDistance() const;
@@ -151,6 +157,39 @@ std::vector<TCriticalRadius> TDistanceSearch::Radii() {
   return Distinct(std::move(rows), samples.Diagonal);
 }
 
+// A point of the surface, inside or on an edge (as on a periodic domain's
+// seam), by Newton steps alone, as toward a saddle: a minimum's or a
+// maximum's walk would go on downhill or uphill once its point has
+// vanished. A point of an edge, or one of the surface that Newton's method
+// takes off the rectangle, as the turn of f along its edge nearest to From,
+// a few cells either way; a corner stays where it is, while it is one.
+std::optional<TCriticalRadius> TDistanceSearch::Follow(const TCriticalRadius& From, double Diagonal) {
+  Flat = FlatRatio * Diagonal * std::max(Diagonal, Norm(Search.Centre));
+  const TParameterPair& P = From.UV;
+  const bool alongV = P.u == Search.Low.u || P.u == Search.High.u;
+  const bool alongU = P.v == Search.Low.v || P.v == Search.High.v;
+  const bool ofTheSurface = From.Kind == TCriticalRadiusKind::Minimum || From.Kind == TCriticalRadiusKind::Maximum ||
+                            From.Kind == TCriticalRadiusKind::Saddle || From.Kind == TCriticalRadiusKind::Singular;
+  if (ofTheSurface) {
+    if (const std::optional<TCriticalPoint> point = Finder.Refine({P, f.Value(P), TCriticalKind::Saddle}))
+      return Row(*point);
+  }
+  if (!alongU && !alongV) return std::nullopt;
+  if (alongU && alongV) return Row({P, f.Value(P), TCriticalKind::Corner});
+  const TParameterPair reach = alongU ? TParameterPair{FollowedCells * Resolution.u, 0}
+                                      : TParameterPair{0, FollowedCells * Resolution.v};
+  const auto inside = [&](const TParameterPair& Q) {
+    return TParameterPair{std::clamp(Q.u, Search.Low.u, Search.High.u), std::clamp(Q.v, Search.Low.v, Search.High.v)};
+  };
+  const TSegmentScan scan(f, inside(P - reach), inside(P + reach), FollowedIntervals, TTurns::All);
+  const TLineExtremum* nearest = nullptr;
+  for (const TLineExtremum& turn : scan.Extrema())
+    if (!nearest || Length(turn.Point.P - P) < Length(nearest->Point.P - P)) nearest = &turn;
+  if (!nearest) return std::nullopt;
+  const TCriticalKind kind = nearest->Minimum ? TCriticalKind::EdgeMinimum : TCriticalKind::EdgeMaximum;
+  return Row({nearest->Point.P, nearest->Point.F, kind});
+}
+
 // The row of a point the finder found, or none for a point that cannot be
 // evaluated, for an edge extremum where f is flat along the edge, and for a
 // corner that is no extremum.
@@ -240,13 +279,25 @@ std::vector<TCriticalRadius> TDistanceSearch::Distinct(std::vector<TCriticalRadi
   return distinct;
 }
 
+bool Searchable(const TCriticalRadiiSearch& Search) {
+  return Search.CellsU >= 1 && Search.CellsV >= 1 && Search.Low.u < Search.High.u && Search.Low.v < Search.High.v;
+}
+
 }  // namespace
 
 std::vector<TCriticalRadius> FindCriticalRadii(const TCriticalRadiiSearch& Search, WorkerPool* Workers) {
-  if (Search.CellsU < 1 || Search.CellsV < 1 || !(Search.Low.u < Search.High.u) || !(Search.Low.v < Search.High.v))
-    return {};
+  if (!Searchable(Search)) return {};
   const std::fexcept_t faults = SaveFloatingPointFaults();
   std::vector<TCriticalRadius> radii = TDistanceSearch(Search, WorkerPool::OrCallerAlone(Workers)).Radii();
   RestoreFloatingPointFaults(faults);
   return radii;
+}
+
+std::optional<TCriticalRadius> FollowCriticalRadius(const TCriticalRadiiSearch& Search, const TCriticalRadius& From,
+                                                    double Diagonal) {
+  if (!Searchable(Search)) return std::nullopt;
+  const std::fexcept_t faults = SaveFloatingPointFaults();
+  std::optional<TCriticalRadius> row = TDistanceSearch(Search, WorkerPool::OrCallerAlone(nullptr)).Follow(From, Diagonal);
+  RestoreFloatingPointFaults(faults);
+  return row;
 }

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "Vectors.h"
@@ -73,3 +74,16 @@ struct TCriticalRadiiSearch {
 // as they were.
 std::vector<TCriticalRadius> FindCriticalRadii(const TCriticalRadiiSearch& Search, WorkerPool* Workers);
 
+// The critical point that From, a critical point of a neighbouring surface
+// or centre (a member of a family next to this one), has moved to: inside
+// the rectangle the one Newton's method on the gradient of the distance
+// leads to from From's place, whatever From's kind, so that a point that
+// has vanished leads nowhere rather than downhill to another one; on an
+// edge the nearest extremum along it, within four cells; a corner stays,
+// while it is one. None when the walk leaves the rectangle or does not
+// settle, or the point cannot be evaluated. The caller tells whether the
+// point reached is still From's. Diagonal is that of the box of the
+// surface's points, which tells how much of a change of the distance is
+// rounding, as in FindCriticalRadii.
+std::optional<TCriticalRadius> FollowCriticalRadius(const TCriticalRadiiSearch& Search, const TCriticalRadius& From,
+                                                    double Diagonal);
