@@ -25,6 +25,8 @@ const QString ExportOption = "--export";
 const QString ViewOption = "--view";
 const QString SweepOption = "--sweep";
 const QString CriticalOption = "--critical";
+const QString DiagramOption = "--diagram";
+constexpr int DiagramValueCount = 4;  // WHAT FROM TO SAMPLES
 constexpr int SweepValueCount = 4;  // WHAT FROM TO FRAMES
 const QStringList HelpOptions = {"--help", "-h"};
 const QString VersionOption = "--version";
@@ -70,6 +72,31 @@ QString ReadSweep(const QStringList& values, TSweep& sweep) {
     return QString("%1 needs a whole number of frames from 1 to %2, not '%3'")
         .arg(SweepOption)
         .arg(MaxSweepFrames)
+        .arg(values[3]);
+  }
+  return {};
+}
+
+// The values after --diagram; an empty text when they are sound, else why
+// not.
+QString ReadDiagram(const QStringList& values, TDiagramSettings& settings) {
+  const std::optional<TDiagramSubject> subject = DiagramSubjectNamed(values[0]);
+  if (!subject) return "Unknown family '" + values[0] + "': choose centre-u, centre-v, p, q, r or s";
+  settings.Subject = *subject;
+  for (auto [text, end] : {std::pair{values[1], &settings.From}, std::pair{values[2], &settings.To}}) {
+    try {
+      *end = EvaluateFieldText(text);
+    } catch (const std::exception&) {
+      return DiagramOption + " needs numbers for FROM and TO, not '" + text + "'";
+    }
+  }
+  bool whole = false;
+  settings.Samples = values[3].toInt(&whole);
+  if (!whole || settings.Samples < MinDiagramSamples || settings.Samples > MaxDiagramSamples) {
+    return QString("%1 needs a whole number of samples from %2 to %3, not '%4'")
+        .arg(DiagramOption)
+        .arg(MinDiagramSamples)
+        .arg(MaxDiagramSamples)
         .arg(values[3]);
   }
   return {};
@@ -159,16 +186,33 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
       i += SweepValueCount;
       continue;
     }
+    if (argument == DiagramOption) {
+      if (commandLine.Diagram) return Refuse(DiagramOption + " is given twice");
+      if (i + DiagramValueCount >= arguments.size()) return Refuse(DiagramOption + " needs WHAT FROM TO SAMPLES");
+      TDiagramSettings settings;
+      const QString error = ReadDiagram(arguments.mid(i + 1, DiagramValueCount), settings);
+      if (!error.isEmpty()) return Refuse(error);
+      commandLine.Diagram = settings;
+      i += DiagramValueCount;
+      continue;
+    }
     if (argument.startsWith('-') && argument.size() > 1) return Refuse("Unknown option '" + argument + "'");
     if (!commandLine.FileName.isEmpty()) return Refuse("Only one file can be given");
     commandLine.FileName = argument;
   }
   if (critical) {
-    if (exporting || viewGiven || commandLine.Sweep)
+    if (exporting || viewGiven || commandLine.Sweep || commandLine.Diagram)
       return Refuse(CriticalOption + " is given with a file alone, without " + ExportOption + ", " + SweepOption +
-                    " or " + ViewOption);
+                    ", " + DiagramOption + " or " + ViewOption);
     if (commandLine.FileName.isEmpty()) return Refuse(CriticalOption + " needs a file to draw");
     commandLine.Action = TCommandAction::Critical;
+    return commandLine;
+  }
+  if (commandLine.Diagram && commandLine.Sweep) return Refuse(DiagramOption + " and " + SweepOption + " go apart");
+  if (commandLine.Diagram && !exporting) {
+    if (viewGiven) return Refuse(ViewOption + " belongs to " + ExportOption);
+    if (commandLine.FileName.isEmpty()) return Refuse(DiagramOption + " needs a file to draw");
+    commandLine.Action = TCommandAction::Diagram;
     return commandLine;
   }
   if (viewGiven && !exporting) return Refuse(ViewOption + " belongs to " + ExportOption);
@@ -218,7 +262,8 @@ QString UsageText() {
       "        film.mp4            the frames as a film, 24 a second, made by\n"
       "                            ffmpeg when it is installed\n"
       "      A radius sweep also shows every critical radius between FROM and TO\n"
-      "      in a frame of its own, at its place among the steps.\n"
+      "      in a frame of its own, at its place among the steps; a parameter's\n"
+      "      sweep every value between them where the radius becomes critical.\n"
       "      FROM and TO may be constant formulas such as pi/2; a parameter stays\n"
       "      between its min and its max, and a radius is not negative.\n"
       "      Exit status: 0 when the frames were written (without ffmpeg, with a\n"
@@ -234,6 +279,26 @@ QString UsageText() {
       "      parametrisation; a degenerate point's kind begins with degenerate.\n"
       "      Exit status: 0 when the radii were printed; 1 when the file or the\n"
       "      definition was refused or drawing failed; 2 for a wrong command line.\n"
+      "\n"
+      "  orbicut --diagram centre-u|centre-v|p|q|r|s FROM TO SAMPLES FILE.oRb\n"
+      "          [--export DIR [--view sphere|stereo|plane]]\n"
+      "      Opens and draws FILE without a display and prints the diagram of the\n"
+      "      critical radii over a family of cuts as CSV: the centre's u (its v\n"
+      "      kept) or its v (its u kept), or the parameter p, q, r or s (the\n"
+      "      sphere's centre kept in space), taken from FROM to TO in SAMPLES even\n"
+      "      steps (2 to 9999). The header is curve,kind,value,u,v,x,y,z,radius,\n"
+      "      then one line per critical point per sample: value is the family's\n"
+      "      value there and curve a number that follows one point through the\n"
+      "      family; the kind is named as --critical names it. Lines starting with\n"
+      "      # are notes: the family, the samples that could not be searched (a\n"
+      "      gap, with its message), and where pairs of points are born or die and\n"
+      "      where a point changes kind. The centre's u and v stay in the\n"
+      "      rectangle, a parameter between its min and its max.\n"
+      "      With --export, writes diagram.csv, and the diagram as a picture,\n"
+      "      diagram.svg and diagram.pdf, into DIR besides the export's files.\n"
+      "      Exit status: 0 when the diagram was made; 1 when the file or the\n"
+      "      definition was refused or drawing failed; 2 for a wrong command line\n"
+      "      or family.\n"
       "\n"
       "  orbicut --help\n"
       "      Shows this text.\n"
@@ -265,7 +330,8 @@ bool AnswerWithoutWindow(const TCommandLine& commandLine, int& exitStatus) {
 }
 
 void SelectPlatform(const TCommandLine& commandLine) {
-  if (commandLine.Action == TCommandAction::Export || commandLine.Action == TCommandAction::Critical)
+  if (commandLine.Action == TCommandAction::Export || commandLine.Action == TCommandAction::Critical ||
+      commandLine.Action == TCommandAction::Diagram)
     qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
@@ -280,12 +346,12 @@ int RunExport(const TCommandLine& commandLine) {
   ViewModeItem(form, commandLine.ViewMode)->trigger();
   if (!OpenWithoutDisplay(form, commandLine.FileName)) return ExitRefused;
 
-  if (commandLine.Sweep) {
-    const QString fault = SweepFault(form, *commandLine.Sweep);
-    if (!fault.isEmpty()) {
-      PrintLine(stderr, "orbicut: " + fault);
-      return ExitUsage;
-    }
+  const QString fault = commandLine.Sweep     ? SweepFault(form, *commandLine.Sweep)
+                        : commandLine.Diagram ? DiagramFault(form, *commandLine.Diagram)
+                                              : QString();
+  if (!fault.isEmpty()) {
+    PrintLine(stderr, "orbicut: " + fault);
+    return ExitUsage;
   }
 
   const QDir dir(commandLine.ExportDir);
@@ -296,10 +362,27 @@ int RunExport(const TCommandLine& commandLine) {
   try {
     if (commandLine.Sweep) return WriteSweep(form, *commandLine.Sweep, dir.path());
     WriteViewExport(form, dir.path());
+    if (commandLine.Diagram) {
+      const TCriticalRadiiDiagram diagram = FormDiagram(form, *commandLine.Diagram);
+      WriteDiagramExport(diagram, *commandLine.Diagram, dir.path());
+    }
   } catch (const SurfaceFileError& error) {
     PrintLine(stderr, QString::fromLocal8Bit(error.what()));
     return ExitRefused;
   }
+  return ExitDrawn;
+}
+
+int RunDiagram(const TCommandLine& commandLine) {
+  TBasicSurfForm form;
+  if (!OpenWithoutDisplay(form, commandLine.FileName)) return ExitRefused;
+  const QString fault = DiagramFault(form, *commandLine.Diagram);
+  if (!fault.isEmpty()) {
+    PrintLine(stderr, "orbicut: " + fault);
+    return ExitUsage;
+  }
+  const QByteArray table = DiagramTable(FormDiagram(form, *commandLine.Diagram), *commandLine.Diagram);
+  std::fwrite(table.constData(), 1, static_cast<std::size_t>(table.size()), stdout);
   return ExitDrawn;
 }
 

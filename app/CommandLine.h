@@ -6,6 +6,8 @@
 //   orbicut --sweep radius|p|q|r|s FROM TO FRAMES --export DIR FILE.oRb
 //           [--view sphere|stereo|plane]
 //   orbicut --critical FILE.oRb
+//   orbicut --diagram centre-u|centre-v|p|q|r|s FROM TO SAMPLES FILE.oRb
+//           [--export DIR [--view sphere|stereo|plane]]
 //   orbicut --help
 //   orbicut --version
 #pragma once
@@ -16,11 +18,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "CriticalRadiiDiagramExport.h"
 #include "FilmSweep.h"
 
 class TBasicSurfForm;
 
-enum class TCommandAction { Run, Export, Critical, Help, Version, UsageError };
+enum class TCommandAction { Run, Export, Critical, Diagram, Help, Version, UsageError };
 
 struct TCommandLine {
   TCommandAction Action = TCommandAction::Run;
@@ -31,6 +34,9 @@ struct TCommandLine {
   std::uint8_t ViewMode = 1;  // the window's stereographic mode
   // Frames of a sweep in place of the pictures of one drawing.
   std::optional<TSweep> Sweep;
+  // The diagram of a family of cuts: printed alone, or written beside the
+  // export's pictures.
+  std::optional<TDiagramSettings> Diagram;
   // Why the command line was refused (UsageError only).
   QString Error;
 };
@@ -65,6 +71,11 @@ void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine);
 // and the curve, or the frames and the film of the sweep, into the export
 // folder. Needs the application object. Returns the exit status.
 int RunExport(const TCommandLine& commandLine);
+
+// Opens and draws the command line's file without a display and prints the
+// diagram of its family of cuts as diagram.csv holds it. Needs the
+// application object. Returns the exit status.
+int RunDiagram(const TCommandLine& commandLine);
 
 // Opens and draws the command line's file without a display and prints its
 // critical radii to standard output as critical.csv holds them. Needs the

@@ -17,6 +17,17 @@ namespace {
 const char* const KindNames[] = {"minimum", "maximum", "saddle", "singular point of the parametrisation",
                                  "corner",  "edge minimum", "edge maximum"};
 
+// The marks' colours, by kind in the order of TCriticalRadiusKind.
+const QColor KindColours[] = {
+    QColor(0x20, 0x60, 0xFF),  // minimum: blue
+    QColor(0xFF, 0x30, 0x30),  // maximum: red
+    QColor(0x10, 0xB0, 0x10),  // saddle: green
+    QColor(0x90, 0x90, 0x90),  // singular point of the parametrisation: grey
+    QColor(0xFF, 0xB0, 0x00),  // corner: amber
+    QColor(0x40, 0xD0, 0xFF),  // edge minimum: sky blue
+    QColor(0xFF, 0x80, 0xC0),  // edge maximum: pink
+};
+
 // Just below and just above a critical radius: this part of the surface's
 // box diagonal away, far enough for the two shapes to differ on the screen,
 // and no more than this part of the way to the next listed radius.
@@ -41,6 +52,8 @@ QString CriticalKindName(const TCriticalRadius& row) {
   const QString name = KindNames[static_cast<int>(row.Kind)];
   return row.Degenerate ? "degenerate " + name : name;
 }
+
+QColor CriticalKindColour(TCriticalRadiusKind kind) { return KindColours[static_cast<int>(kind)]; }
 
 double ReachedRadius(const std::vector<TCriticalRadius>& rows, std::size_t row, TCriticalSide side,
                      double boxDiagonal) {

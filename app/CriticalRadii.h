@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 
 #include <array>
@@ -30,6 +31,10 @@ enum class TCriticalSide { At, JustBelow, JustAbove };
 // "singular point of the parametrisation", "corner", "edge minimum", "edge
 // maximum"; a degenerate point is a "degenerate saddle", and so on.
 QString CriticalKindName(const TCriticalRadius& row);
+
+// The colour of a kind's marks on the surface view and of its curves in the
+// diagram of a family.
+QColor CriticalKindColour(TCriticalRadiusKind kind);
 
 // The radius a choice of row reaches. Just below and just above lie
 // 1/1000 of the surface's box diagonal away, or a quarter of the way to

@@ -29,16 +29,6 @@ const char* const MenuCaption = "Critical Radii";
 const char* const NoSurfaceText = "No surface is drawn.";
 const char* const NoneFoundText = "No critical radius was found.";
 
-// The marks' colours, by kind in the order of TCriticalRadiusKind.
-const QColor MarkColours[] = {
-    QColor(0x20, 0x60, 0xFF),  // minimum: blue
-    QColor(0xFF, 0x30, 0x30),  // maximum: red
-    QColor(0x10, 0xB0, 0x10),  // saddle: green
-    QColor(0x90, 0x90, 0x90),  // singular point of the parametrisation: grey
-    QColor(0xFF, 0xB0, 0x00),  // corner: amber
-    QColor(0x40, 0xD0, 0xFF),  // edge minimum: sky blue
-    QColor(0xFF, 0x80, 0xC0),  // edge maximum: pink
-};
 const QColor MarkOutline(0x00, 0x00, 0x00);
 const QColor ChosenRing(0x00, 0x00, 0x00);
 constexpr int MarkHalf = 3, ChosenRingHalf = 7;
@@ -166,7 +156,7 @@ void TBasicSurfForm::DrawCriticalMarks(TCanvas& canvas) {
     TPixelPoint at;
     if (!Renderer->PointShown(rows[k].P, at)) continue;
     canvas.Pen = {MarkOutline, 1, TPenMode::Copy};
-    canvas.Brush = {MarkColours[static_cast<int>(rows[k].Kind)], TBrushStyle::Solid};
+    canvas.Brush = {CriticalKindColour(rows[k].Kind), TBrushStyle::Solid};
     canvas.Ellipse(at.x - MarkHalf, at.y - MarkHalf, at.x + MarkHalf + 1, at.y + MarkHalf + 1);
     if (chosen != k) continue;
     canvas.Pen = {ChosenRing, 2, TPenMode::Copy};

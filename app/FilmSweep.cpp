@@ -8,6 +8,7 @@
 
 #include "Bitmap32.h"
 #include "CriticalRadii.h"
+#include "CriticalRadiiDiagramExport.h"
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
 #include "picker/GammaRamps.h"
@@ -20,6 +21,9 @@ namespace {
 const char* const SubjectNames[] = {"radius", "p", "q", "r", "s"};
 
 constexpr int FrameNumberDigits = 4;
+// A parameter's sweep searches its moments from at least this many samples
+// of the parameter's family.
+constexpr int MomentSamples = 100;
 
 int DigitsOfFrameNumbers(int count) {
   return std::max(FrameNumberDigits, static_cast<int>(QString::number(count).size()));
@@ -104,13 +108,17 @@ QImage FilmFrame(const TViewPictures& views) {
 }
 
 // Values a film must show exactly, besides its even steps: those of a radius
-// sweep are the critical radii, where the cut changes shape. A parameter's
-// sweep keeps the sphere, and its moments would be the values at which the
-// radius becomes critical for the changing surface, which the film does not
-// search for.
+// sweep are the critical radii, where the cut changes shape; those of a
+// parameter's sweep, which keeps the sphere, are the values at which the
+// sphere's radius becomes critical for the changing surface, where it
+// crosses a curve of the diagram of the parameter's family.
 std::vector<double> MomentsOfSweep(TBasicSurfForm& form, const TSweep& sweep) {
   std::vector<double> moments;
-  if (sweep.Subject != TSweepSubject::Radius) return moments;
+  if (sweep.Subject != TSweepSubject::Radius) {
+    const TDiagramSettings family{DiagramSubjectOfParameter(SweepParameter(sweep.Subject)), sweep.From, sweep.To,
+                                  std::max(sweep.Frames, MomentSamples)};
+    return FormRadiusCrossings(form, family, form.Sphere.Radius);
+  }
   for (const TCriticalRadius& row : form.CriticalRadii->Current()) moments.push_back(row.Radius);
   return moments;
 }

@@ -40,8 +40,9 @@ TSweepSubject ParameterSubject(int i);
 std::vector<double> SweepFramePlan(double from, double to, int frames, const std::vector<double>& extraValues);
 
 // The values a sweep of the drawn surface of form shows besides its even
-// steps, wherever they lie: for a radius the critical radii, so that a film
-// shows the moments where the cut changes shape; none for a parameter.
+// steps, so that a film shows the moments where the cut changes shape: for
+// a radius the critical radii, wherever they lie; for a parameter the
+// values between from and to where the sphere's radius is a critical radius.
 std::vector<double> MomentsOfSweep(TBasicSurfForm& form, const TSweep& sweep);
 
 // Takes the drawn surface of form to value of the subject, as the sweep

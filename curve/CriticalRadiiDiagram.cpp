@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "FloatingPointFaults.h"
 #include "ParameterPairs.h"
 
 namespace {
@@ -29,6 +30,9 @@ constexpr double SamePlaceRatio = 1e-7;
 // A step that a point cannot be followed across at once is halved up to
 // this many times.
 constexpr int StepHalvings = 3;
+// The step in which a curve's radius crosses a given one is halved this
+// often: to a millionth of it, or as closely as the point is still found.
+constexpr int CrossingHalvings = 20;
 // Two curves that end (or start) at one sample at most this many grid cells
 // apart may be a pair that dies (or is born) there.
 constexpr double PairCells = 4;
@@ -48,10 +52,8 @@ struct TSampledGrid {
   double Diagonal = 0;          // of the points' box
 };
 
-// The member's surface at the vertices of its grid, where the search reads
-// it; a vertex that cannot be evaluated fails the member, as it fails
-// drawing the surface.
-TSampledGrid SampledGrid(const TCriticalRadiiSearch& search) {
+// The surface at the vertices of the search's grid, and their box.
+TSampledGrid SampledPoints(const TCriticalRadiiSearch& search) {
   TSampledGrid grid;
   grid.Points.reserve(static_cast<std::size_t>(search.CellsU + 1) * (search.CellsV + 1));
   TVector low = search.Point(search.Low), high = low;
@@ -73,6 +75,23 @@ TSampledGrid SampledGrid(const TCriticalRadiiSearch& search) {
   }
   grid.Diagonal = Distance(low, high);
   return grid;
+}
+
+// The member's surface at the vertices of its grid, where the search reads
+// it; a vertex that cannot be evaluated, or an arithmetic fault on the way,
+// fails the member, as it fails drawing the surface.
+TSampledGrid SampledGrid(const TCriticalRadiiSearch& search) {
+  const std::fexcept_t faults = SaveFloatingPointFaults();
+  ClearFloatingPointFaults();
+  try {
+    TSampledGrid grid = SampledPoints(search);
+    ThrowOnFloatingPointFault();
+    RestoreFloatingPointFaults(faults);
+    return grid;
+  } catch (...) {
+    RestoreFloatingPointFaults(faults);
+    throw;
+  }
 }
 
 struct TMember {
@@ -397,6 +416,45 @@ TCriticalRadiiDiagram BuildCriticalRadiiDiagram(const TCriticalRadiiFamily& Fami
     diagram.Cancelled = true;
     return diagram;
   }
+  for (const TMember& member : members) diagram.Diagonals.push_back(member.Diagonal);
   TLinker(Family, members, diagram).Link();
   return diagram;
+}
+
+// Halving the step between a point below (above) the radius and one above
+// (below) it, following the point from the side it is known on.
+std::vector<double> RadiusCrossings(const TCriticalRadiiFamily& Family, const TCriticalRadiiDiagram& Diagram,
+                                    double Radius) {
+  std::vector<double> crossings;
+  const auto side = [Radius](const TCriticalRadius& row) { return row.Radius < Radius ? -1 : row.Radius > Radius ? 1 : 0; };
+  for (const TDiagramCurve& curve : Diagram.Curves) {
+    for (std::size_t k = 0; k < curve.Points.size(); ++k) {
+      const TDiagramPoint& here = curve.Points[k];
+      if (side(here.Row) == 0) crossings.push_back(Diagram.Values[here.Sample]);
+      if (k == 0 || side(curve.Points[k - 1].Row) * side(here.Row) >= 0) continue;
+      TCriticalRadius known = curve.Points[k - 1].Row;
+      const int knownSide = side(known);
+      double from = Diagram.Values[curve.Points[k - 1].Sample], to = Diagram.Values[here.Sample];
+      for (int halving = 0; halving < CrossingHalvings; ++halving) {
+        const double middle = (from + to) / 2;
+        std::optional<TCriticalRadius> q;
+        try {
+          q = FollowCriticalRadius(Family.SearchAt(middle, 0), known, Diagram.Diagonals[here.Sample]);
+        } catch (const std::exception&) {
+        }
+        if (!q) break;
+        if (side(*q) == knownSide) {
+          from = middle;
+          known = *q;
+        } else {
+          to = middle;
+        }
+      }
+      crossings.push_back((from + to) / 2);
+    }
+  }
+  std::ranges::sort(crossings);
+  const auto [first, last] = std::ranges::unique(crossings);
+  crossings.erase(first, last);
+  return crossings;
 }

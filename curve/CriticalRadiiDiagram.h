@@ -65,6 +65,9 @@ struct TDiagramGap {
 
 struct TCriticalRadiiDiagram {
   std::vector<double> Values;  // of the samples
+  // The diagonal of the box of the surface's points at each sample, which
+  // tells how much of a change of the distance is rounding.
+  std::vector<double> Diagonals;
   std::vector<TDiagramCurve> Curves;
   std::vector<TDiagramEvent> Events;
   std::vector<TDiagramGap> Gaps;
@@ -83,3 +86,10 @@ double FamilyValue(const TCriticalRadiiFamily& Family, int k);
 // time; the curves are linked on the caller's thread, in lane 0.
 TCriticalRadiiDiagram BuildCriticalRadiiDiagram(const TCriticalRadiiFamily& Family, WorkerPool* Workers,
                                                 const TDiagramProgress& Progress = {});
+
+// The values of the family at which a critical radius passes Radius: where
+// the radius of a curve of Diagram, made for Family, crosses it between two
+// samples (the step halved while the curve's point is followed), or meets
+// it at a sample; in ascending order, each once.
+std::vector<double> RadiusCrossings(const TCriticalRadiiFamily& Family, const TCriticalRadiiDiagram& Diagram,
+                                    double Radius);

@@ -172,6 +172,25 @@ TEST(CriticalRadiiDiagram, TorusWithTheCentreWalkingRoundTheTube) {
   }));
 }
 
+// Where the torus's critical radii cross 3 as its centre walks round the
+// tube: the saddle's D - 1 is 3 where cos v0 = -1/8; and at every crossing
+// the member's own critical radii, searched afresh, hold 3.
+TEST(CriticalRadiiDiagram, TorusRadiiCrossAGivenRadius) {
+  const TestSurface torus = Torus(2, 1);
+  const TCriticalRadiiFamily family = CentreWalk(torus, {-pi, -pi}, {pi, pi}, false, 0, -pi, pi, 41);
+  const TCriticalRadiiDiagram diagram = BuildCriticalRadiiDiagram(family, &WorkerPool::Shared());
+  const std::vector<double> crossings = RadiusCrossings(family, diagram, 3);
+  EXPECT_TRUE(std::ranges::is_sorted(crossings));
+  for (double v0 : {-std::acos(-1.0 / 8), std::acos(-1.0 / 8)}) {
+    EXPECT_TRUE(std::ranges::any_of(crossings, [&](double c) { return std::fabs(c - v0) < 1e-7; })) << v0;
+  }
+  for (double c : crossings) {
+    const std::vector<TCriticalRadius> rows = FindCriticalRadii(family.SearchAt(c, 0), nullptr);
+    EXPECT_TRUE(std::ranges::any_of(rows, [](const TCriticalRadius& row) { return std::fabs(row.Radius - 3) < 1e-6; }))
+        << "at " << c;
+  }
+}
+
 // The ellipsoid of semi-axes 2, 3, 1 with its centre walking up the meridian
 // u = 0, in the plane of the ellipse x^2/4 + z^2 = 1. Inside the evolute of
 // that ellipse four of its normals pass through the centre, outside two: as

@@ -28,6 +28,7 @@
 #include "CommandLine.h"
 #include "CursorTrack.h"
 #include "DialogSeams.h"
+#include "CriticalRadii.h"
 #include "FBasicSurfForm.h"
 #include "FilmDialog.h"
 #include "FilmSweep.h"
@@ -164,18 +165,40 @@ TEST_F(FilmFolder, RadiusSweepMatchesSingleExportsShowsTheCriticalRadiusAndMakes
 }
 
 // The frames' plan holds every critical radius within a radius sweep, bit for
-// bit, and none for a parameter's sweep.
+// bit.
 TEST_F(FilmFolder, MomentsOfARadiusSweepAreItsCriticalRadii) {
   TBasicSurfForm form;
   form.OpenSurfaceFile(TorusFile);
   ASSERT_TRUE(form.SurfaceReady);
   const std::vector<double> critical = TorusCriticalRadii();
   EXPECT_EQ(MomentsOfSweep(form, {TSweepSubject::Radius, 0.5, 2.5, 5}), critical);
-  EXPECT_TRUE(MomentsOfSweep(form, {TSweepSubject::Q, 0.5, 1.5, 5}).empty());
   const std::vector<double> plan = SweepFramePlan(2.5, 0.5, 5, MomentsOfSweep(form, {TSweepSubject::Radius, 2.5, 0.5, 5}));
   for (double r : critical) {
     const bool inside = r >= 0.5 && r <= 2.5;
     EXPECT_EQ(std::ranges::find(plan, r) != plan.end(), inside) << r;
+  }
+}
+
+// A parameter's sweep keeps the sphere: its moments are the values where the
+// sphere's radius 2 is a critical radius of the changing torus. About the
+// centre (2, 0, 1), the top of the tube of radius 1, the tube's circle
+// through it gives the radii |1 - q| and 1 + q, which is 2 at q = 1; each
+// moment is one where the torus drawn with that q lists the radius 2.
+TEST_F(FilmFolder, MomentsOfAParameterSweepAreWhereTheRadiusIsCritical) {
+  TBasicSurfForm form;
+  form.OpenSurfaceFile(TorusFile);
+  ASSERT_TRUE(form.SurfaceReady);
+  const std::vector<double> moments = MomentsOfSweep(form, {TSweepSubject::Q, 0.5, 1.5, 5});
+  EXPECT_TRUE(std::ranges::is_sorted(moments));
+  EXPECT_TRUE(std::ranges::any_of(moments, [](double q) { return std::fabs(q - 1) < 1e-7; }));
+  EXPECT_EQ(form.Surface.ParamValue[1], 1);
+  for (double q : moments) {
+    SCOPED_TRACE(q);
+    EXPECT_TRUE(q >= 0.5 && q <= 1.5);
+    form.SweepParameterTo(1, q);
+    ASSERT_TRUE(form.SurfaceReady);
+    const std::vector<TCriticalRadius>& rows = form.CriticalRadii->Current();
+    EXPECT_TRUE(std::ranges::any_of(rows, [](const TCriticalRadius& row) { return std::fabs(row.Radius - 2) < 1e-6; }));
   }
 }
 
