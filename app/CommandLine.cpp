@@ -54,27 +54,36 @@ void PrintLine(FILE* stream, const QString& text) {
   std::fputc('\n', stream);
 }
 
+// FROM, TO and a count after an option, as FROM TO COUNT: the ends may be
+// constant formulas, the count a whole number from least to most. An empty
+// text when they are sound, else why not.
+QString ReadSteps(const QString& option, const QStringList& values, const char* counted, int least, int most,
+                  double& from, double& to, int& count) {
+  for (auto [text, end] : {std::pair{values[0], &from}, std::pair{values[1], &to}}) {
+    try {
+      *end = EvaluateFieldText(text);
+    } catch (const std::exception&) {
+      return option + " needs numbers for FROM and TO, not '" + text + "'";
+    }
+  }
+  bool whole = false;
+  count = values[2].toInt(&whole);
+  if (!whole || count < least || count > most) {
+    return QString("%1 needs a whole number of %2 from %3 to %4, not '%5'")
+        .arg(option, counted)
+        .arg(least)
+        .arg(most)
+        .arg(values[2]);
+  }
+  return {};
+}
+
 // The values after --sweep; an empty text when they are sound, else why not.
 QString ReadSweep(const QStringList& values, TSweep& sweep) {
   const std::optional<TSweepSubject> subject = SweepSubjectNamed(values[0]);
   if (!subject) return "Unknown sweep '" + values[0] + "': choose radius, p, q, r or s";
   sweep.Subject = *subject;
-  for (auto [text, end] : {std::pair{values[1], &sweep.From}, std::pair{values[2], &sweep.To}}) {
-    try {
-      *end = EvaluateFieldText(text);
-    } catch (const std::exception&) {
-      return SweepOption + " needs numbers for FROM and TO, not '" + text + "'";
-    }
-  }
-  bool whole = false;
-  sweep.Frames = values[3].toInt(&whole);
-  if (!whole || sweep.Frames < 1 || sweep.Frames > MaxSweepFrames) {
-    return QString("%1 needs a whole number of frames from 1 to %2, not '%3'")
-        .arg(SweepOption)
-        .arg(MaxSweepFrames)
-        .arg(values[3]);
-  }
-  return {};
+  return ReadSteps(SweepOption, values.mid(1), "frames", 1, MaxSweepFrames, sweep.From, sweep.To, sweep.Frames);
 }
 
 // The values after --diagram; an empty text when they are sound, else why
@@ -83,23 +92,8 @@ QString ReadDiagram(const QStringList& values, TDiagramSettings& settings) {
   const std::optional<TDiagramSubject> subject = DiagramSubjectNamed(values[0]);
   if (!subject) return "Unknown family '" + values[0] + "': choose centre-u, centre-v, p, q, r or s";
   settings.Subject = *subject;
-  for (auto [text, end] : {std::pair{values[1], &settings.From}, std::pair{values[2], &settings.To}}) {
-    try {
-      *end = EvaluateFieldText(text);
-    } catch (const std::exception&) {
-      return DiagramOption + " needs numbers for FROM and TO, not '" + text + "'";
-    }
-  }
-  bool whole = false;
-  settings.Samples = values[3].toInt(&whole);
-  if (!whole || settings.Samples < MinDiagramSamples || settings.Samples > MaxDiagramSamples) {
-    return QString("%1 needs a whole number of samples from %2 to %3, not '%4'")
-        .arg(DiagramOption)
-        .arg(MinDiagramSamples)
-        .arg(MaxDiagramSamples)
-        .arg(values[3]);
-  }
-  return {};
+  return ReadSteps(DiagramOption, values.mid(1), "samples", MinDiagramSamples, MaxDiagramSamples, settings.From,
+                   settings.To, settings.Samples);
 }
 
 // The frames of the sweep and its film; a failure goes to standard error.

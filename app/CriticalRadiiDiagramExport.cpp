@@ -1,6 +1,5 @@
 #include "CriticalRadiiDiagramExport.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,7 +14,6 @@
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
 #include "OCFunctDDDoubleSafe.h"
-#include "SurfaceFile.h"
 #include "VectorPicture.h"
 #include "ViewExport.h"
 #include "WorkerPool.h"
@@ -362,16 +360,9 @@ void DrawDiagram(TCanvas& canvas, const QSize& size, const TCriticalRadiiDiagram
 QStringList WriteDiagramExport(const TCriticalRadiiDiagram& diagram, const TDiagramSettings& settings,
                                const QString& folder) {
   const auto draw = [&](TCanvas& canvas) { DrawDiagram(canvas, DiagramPictureSize, diagram, settings); };
-  const std::pair<const char*, QByteArray> files[] = {
-      {DiagramTableName, DiagramTable(diagram, settings)},
-      {DiagramSvgName, SvgPicture(DiagramPictureSize, DiagramTitle, draw)},
-      {DiagramPdfName, PdfPicture(DiagramPictureSize, DiagramTitle, draw)},
-  };
-  const QDir dir(folder);
-  QStringList written;
-  for (const auto& [name, bytes] : files) {
-    WriteWholeFile(dir.filePath(name), bytes);
-    written.append(name);
-  }
-  return written;
+  return WriteExportFiles(folder, {
+                                      {DiagramTableName, DiagramTable(diagram, settings)},
+                                      {DiagramSvgName, SvgPicture(DiagramPictureSize, DiagramTitle, draw)},
+                                      {DiagramPdfName, PdfPicture(DiagramPictureSize, DiagramTitle, draw)},
+                                  });
 }

@@ -60,7 +60,7 @@ QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder) {
   };
   const QSize curveSize(form.Rect2D.Right - form.Rect2D.Left, form.Rect2D.Bottom - form.Rect2D.Top);
   // Everything is made before the first file is written.
-  const std::pair<const char*, QByteArray> files[] = {
+  return WriteExportFiles(folder, {
       {SurfaceImageName, PngBytes(views.Surface)},
       {SurfacePdfName, PdfPicture(views.Surface.size(), SurfaceTitle, drawImage)},
       {CurveImageName, PngBytes(views.Curve)},
@@ -68,7 +68,10 @@ QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder) {
       {CurvePdfName, PdfPicture(curveSize, CurveTitle, drawCurve)},
       {NodesTableName, NodesTable(form)},
       {CriticalTableName, CriticalRadiiTable(form.CriticalRadii->Current())},
-  };
+  });
+}
+
+QStringList WriteExportFiles(const QString& folder, const TExportFiles& files) {
   const QDir dir(folder);
   QStringList written;
   for (const auto& [name, bytes] : files) {

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 class TBasicSurfForm;
 
 inline constexpr const char* SurfaceImageName = "surface.png";
@@ -28,6 +31,14 @@ QByteArray PngBytes(const QImage& image);
 // x with enough digits to read back exactly, as the tables write numbers.
 inline constexpr int ExactDigits = 17;
 QString ExactNumber(double x);
+
+// Files of an export: each name with its whole contents.
+using TExportFiles = std::vector<std::pair<const char*, QByteArray>>;
+
+// Writes the files into folder, which must exist, in their order, each
+// replaced only once it is complete. Returns their names; throws
+// SurfaceFileError naming the first file that could not be written.
+QStringList WriteExportFiles(const QString& folder, const TExportFiles& files);
 
 // Writes the files into folder, which must exist: the views as PNG images;
 // the surface view also as a PDF page holding that image; the curve view

@@ -37,20 +37,6 @@ TestSurface Ellipsoid(double a, double b, double c) {
           }};
 }
 
-TCriticalRadiiSearch SearchOn(const TestSurface& surface, TParameterPair low, TParameterPair high, TVector centre,
-                              int cells) {
-  TCriticalRadiiSearch search;
-  search.Point = [=](const TParameterPair& P) { return surface.X(P.u, P.v); };
-  search.Jet = [=](const TParameterPair& P) {
-    return TSurfaceJet{surface.X(P.u, P.v), surface.Xu(P.u, P.v), surface.Xv(P.u, P.v)};
-  };
-  search.Centre = centre;
-  search.Low = low;
-  search.High = high;
-  search.CellsU = search.CellsV = cells;
-  return search;
-}
-
 // The centre walking over the surface: along u at v fixed, or along v at u
 // fixed.
 TCriticalRadiiFamily CentreWalk(const TestSurface& surface, TParameterPair low, TParameterPair high, bool alongU,

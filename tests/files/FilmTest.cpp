@@ -364,15 +364,21 @@ TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
   const QString qText = Form.qEdit->text();
   const double q = Form.Surface.ParamValue[1];
   const int cursor = Form.qCursor->y();
-  Answer = [](TFilmDialog& dialog) {
+  // Three even steps, and a frame at every value between where the radius
+  // becomes critical.
+  int frames = 0;
+  Answer = [&](TFilmDialog& dialog) {
     dialog.SubjectBox->setCurrentText("q");
     dialog.FramesBox->setValue(3);
     dialog.accept();
+    const TSweep& sweep = dialog.Sweep();
+    frames = static_cast<int>(SweepFramePlan(sweep.From, sweep.To, 3, MomentsOfSweep(Form, sweep)).size());
   };
   Form.ExportFilm1->trigger();
-  EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith("Wrote 3 frames and film.mp4 into"))
+  EXPECT_GT(frames, 3);
+  EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith(QString("Wrote %1 frames and film.mp4 into").arg(frames)))
       << Form.InfoBar->currentMessage().toStdString();
-  EXPECT_EQ(FilmFrames(PathOf("film.mp4")), 3);
+  EXPECT_EQ(FilmFrames(PathOf("film.mp4")), frames);
   EXPECT_EQ(Form.Surface.ParamValue[1], q);
   EXPECT_EQ(Form.qEdit->text(), qText);
   EXPECT_EQ(Form.qCursor->y(), cursor);
