@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QStatusBar>
 #include <QTimer>
@@ -79,7 +80,7 @@ QString ReadSweep(const QStringList& values, TSweep& sweep) {
 int WriteSweep(TBasicSurfForm& form, const TSweep& sweep, const QString& folder) {
   const TSweepOutcome frames = WriteSweepFrames(form, sweep, folder, {});
   if (!frames.Failure.isEmpty()) {
-    PrintLine(stderr, frames.Failure);
+    PrintLine(stderr, StepFailureReport(frames, QDir::toNativeSeparators(folder)));
     return ExitRefused;
   }
   const TFilmOutcome film = MakeFilm(folder, frames.FramesWritten, {});
@@ -110,6 +111,32 @@ bool OpenWithoutDisplay(TBasicSurfForm& form, const QString& fileName) {
   const QString status = form.InfoBar->currentMessage();
   if (!status.isEmpty()) PrintLine(stderr, status);
   return form.SurfaceReady;
+}
+
+// The outermost folder on the way to path that does not exist yet; empty
+// when path exists.
+QString FirstMissingFolder(const QString& path) {
+  QString missing;
+  for (QString at = QDir::cleanPath(path); !QFileInfo::exists(at);) {
+    missing = at;
+    const QString parent = QFileInfo(at).absolutePath();
+    if (parent == at) break;
+    at = parent;
+  }
+  return missing;
+}
+
+// Makes the folder with those on the way to it; a folder that cannot be made
+// leaves none of them behind.
+bool MakeFolder(const QString& path) {
+  const QString top = FirstMissingFolder(path);
+  if (QDir().mkpath(path)) return true;
+  if (top.isEmpty()) return false;
+  for (QString at = QDir::cleanPath(path); at.startsWith(top); at = QFileInfo(at).absolutePath()) {
+    QDir().rmdir(at);
+    if (at == top) break;
+  }
+  return false;
 }
 
 }  // namespace
@@ -289,7 +316,7 @@ int RunExport(const TCommandLine& commandLine) {
   }
 
   const QDir dir(commandLine.ExportDir);
-  if (!dir.mkpath(".")) {
+  if (!MakeFolder(dir.absolutePath())) {
     PrintLine(stderr, "Cannot create folder \"" + commandLine.ExportDir + "\"");
     return ExitRefused;
   }

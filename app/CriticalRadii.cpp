@@ -37,6 +37,8 @@ bool SameRadius(double a, double b, double boxDiagonal) {
 
 }  // namespace
 
+TCriticalRadiiFinder FindCriticalRadiiOfSurface = FindCriticalRadii;
+
 QString CriticalKindName(const TCriticalRadius& row) {
   const QString name = KindNames[static_cast<int>(row.Kind)];
   return row.Degenerate ? "degenerate " + name : name;
@@ -114,11 +116,17 @@ bool TCriticalRadiiList::OutOfDate() const { return BasisNow() != FoundFor; }
 const std::vector<TCriticalRadius>& TCriticalRadiiList::Current() {
   const std::optional<TBasis> basis = BasisNow();
   if (basis == FoundFor) return Found;
+  // The list is recorded as that of the basis only once it is found: a
+  // search that fails leaves the list out of date, to be searched again.
+  std::vector<TCriticalRadius> found = basis ? Search() : std::vector<TCriticalRadius>{};
   FoundFor = basis;
   ++FindCount;
   Chosen.reset();
-  Found.clear();
-  if (!basis) return Found;
+  Found = std::move(found);
+  return Found;
+}
+
+std::vector<TCriticalRadius> TCriticalRadiiList::Search() const {
   TCriticalRadiiSearch search;
   search.Point = [this](const TParameterPair& P) {
     TVector X;
@@ -137,6 +145,5 @@ const std::vector<TCriticalRadius>& TCriticalRadiiList::Current() {
   search.CellsU = renderer.CellsU;
   search.CellsV = renderer.CellsV;
   search.GridPoint = [&renderer](int i, int j) { return renderer.Vertices[i][j].Position; };
-  Found = FindCriticalRadii(search, renderer.Workers);
-  return Found;
+  return FindCriticalRadiiOfSurface(search, renderer.Workers);
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows);
 // found".
 std::string CriticalRadiiPrintLine(const std::vector<TCriticalRadius>& rows);
 
+// The search the list runs. It starts out as FindCriticalRadii; tests
+// replace it to see how the list takes a search that fails.
+using TCriticalRadiiFinder = std::function<std::vector<TCriticalRadius>(const TCriticalRadiiSearch&, WorkerPool*)>;
+extern TCriticalRadiiFinder FindCriticalRadiiOfSurface;
+
 // The list for the surface the main window has drawn and its sphere's
 // centre. It is found again only when the surface or the centre changed
 // since: a new radius keeps it.
@@ -89,6 +95,8 @@ class TCriticalRadiiList {
     bool operator==(const TBasis&) const = default;
   };
   std::optional<TBasis> BasisNow() const;
+  // The search from the surface drawn and its centre.
+  std::vector<TCriticalRadius> Search() const;
 
   TBasicSurfForm& Form;
   std::vector<TCriticalRadius> Found;

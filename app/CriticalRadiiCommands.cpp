@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <iterator>
 
 #include "Canvas.h"
@@ -116,7 +117,15 @@ void TBasicSurfForm::FollowCriticalRadii() {
     CriticalRadiiWindow->ShowWithoutRows(NoSurfaceText);
     return;
   }
-  const std::vector<TCriticalRadius>& rows = CriticalRadii->Current();
+  // A search that fails says why in place of the rows.
+  const std::vector<TCriticalRadius>* found = nullptr;
+  try {
+    found = &CriticalRadii->Current();
+  } catch (const std::exception& failure) {
+    CriticalRadiiWindow->ShowWithoutRows(QString::fromStdString(failure.what()));
+    return;
+  }
+  const std::vector<TCriticalRadius>& rows = *found;
   if (CriticalRadii->Chosen && CriticalRadii->Chosen->Radius != Sphere.Radius) CriticalRadii->Chosen.reset();
   if (rows.empty()) {
     CriticalRadiiWindow->ShowWithoutRows(NoneFoundText);
@@ -141,7 +150,6 @@ void TBasicSurfForm::ReachCriticalRadius(std::size_t row, TCriticalSide side) {
   const double radius = ReachedRadius(rows, row, side, Renderer->BoxDiagonal);
   radiusEdit->setText(ExactFieldText(radius));
   radiusEdit->setCursorPosition(0);  // the number's first digits in view
-  EditFStrings[TagRadius] = radiusEdit->text();
   Sphere.Radius = radius;
   CriticalRadii->Chosen = TCriticalRadiiList::TChoice{row, radius};
   OnDrawIt();

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <stdexcept>
 
 #include "FBasicSurfForm.h"
 #include "FImplicitCurveLine.h"
@@ -76,23 +78,33 @@ void TBasicSurfForm::OnDrawIt() {
     // The old picture stays on the screen until it is painted again, but
     // the functions behind it failed: there is no drawn surface to print.
     for (QAction* item : {Print3D, Print2D}) item->setEnabled(false);
+    FollowCriticalRadii();
     return;
   }
 
   std::string errorText;
   RenderFormSurface(errorText);
-  SurfaceReady = errorText.empty();
-  if (!SurfaceReady) {
-    Inform(QString::fromStdString(errorText));
-    for (QAction* item : {Save1, SaveAs1, Print3D, Print2D}) item->setEnabled(false);
-    return;
+  // The centre and the curve are evaluated where the grid was not: a
+  // failure there leaves no surface drawn, as a failed render does.
+  try {
+    if (!errorText.empty()) throw std::runtime_error(errorText);
+    ShowDrawnSurface();
+  } catch (const std::exception& failure) {
+    for (QAction* item : {Save1, SaveAs1}) item->setEnabled(false);
+    ShowNoSurface(QString::fromStdString(failure.what()));
   }
+}
+
+void TBasicSurfForm::ShowDrawnSurface() {
+  TVector centre;
+  SurfacePoint(centre, Sphere.CentreUV.u, Sphere.CentreUV.v);
+  SurfaceReady = true;
   Save1->setEnabled(true);
   SaveAs1->setEnabled(true);
   SetDrawingParameters();
   Drawing3D->Canvas().Draw(0, 0, Renderer->Bitmap);
   CurveView.SphereEye = Renderer->Eye;
-  SurfacePoint(Sphere.Centre, Sphere.CentreUV.u, Sphere.CentreUV.v);
+  Sphere.Centre = centre;
   Renderer->MeasureDistances(Sphere.Centre);
   Sphere.ArcStep = Sphere.Radius / ArcStepsPerRadius;
   SetDrawButtonColour(DrawnCaptionColour);
@@ -103,6 +115,39 @@ void TBasicSurfForm::OnDrawIt() {
   }
   Print3D->setEnabled(true);
   Print2D->setEnabled(true);
+}
+
+// Nothing that needs the surface runs until the next Draw succeeds, and the
+// critical radii window says so rather than keeping the rows of the old one.
+void TBasicSurfForm::ShowNoSurface(const QString& message) {
+  SurfaceReady = false;
+  Sphere.Accepted = false;
+  Sphere.HorizonRadius = 0;
+  Curve.Nodes[0].Start = 0;
+  for (QAction* item : {Print3D, Print2D}) item->setEnabled(false);
+  Inform(message);
+  FollowCriticalRadii();
+  Drawing3D->Invalidate();
+  drawing2D->Invalidate();
+}
+
+// The sphere, its view's camera and the curve are those of the last step
+// that succeeded: a step that fails takes them back, measures the grid's
+// distances to the centre kept, and names its failure in the status line.
+bool TBasicSurfForm::TakeCutStep(const std::function<void()>& step) {
+  const TSphereState sphere = Sphere;
+  const TCurveViewCamera camera = CurveView;
+  try {
+    step();
+    return true;
+  } catch (const std::exception& failure) {
+    Sphere = sphere;
+    CurveView = camera;
+    Renderer->MeasureDistances(Sphere.Centre);
+    Inform(QString::fromStdString(failure.what()));
+    ShowViews();
+    return false;
+  }
 }
 
 void TBasicSurfForm::RenderDefinedSurface(bool newView, std::string& errorText) {
@@ -166,25 +211,27 @@ bool TBasicSurfForm::ComputeSphereData() {
 // inverted; then there is no curve, and none while the sphere is refused:
 // the tracer would measure against a sphere that is not the one shown.
 void TBasicSurfForm::TraceAndShow() {
-  Curve.Nodes[0].Start = 0;
-  Renderer->ParameterWindow(Curve.TraceLow, Curve.TraceHigh, Sphere.Radius);
-  if (Sphere.Accepted && Curve.TraceLow.u < Curve.TraceHigh.u && Curve.TraceLow.v < Curve.TraceHigh.v) {
+  TTracedCurve traced;
+  traced.Nodes.assign(Curve.Nodes.size(), Node3D{});
+  Renderer->ParameterWindow(traced.TraceLow, traced.TraceHigh, Sphere.Radius);
+  if (Sphere.Accepted && traced.TraceLow.u < traced.TraceHigh.u && traced.TraceLow.v < traced.TraceHigh.v) {
     const double step =
-        std::hypot(Curve.TraceHigh.u - Curve.TraceLow.u, Curve.TraceHigh.v - Curve.TraceLow.v) /
+        std::hypot(traced.TraceHigh.u - traced.TraceLow.u, traced.TraceHigh.v - traced.TraceLow.v) /
         StepsPerDiagonal;
     // The seed search shares its work among the renderer's threads:
     // OutOfSphere and OutOfSphereGrad only read the window's state and run
     // compiled code, which any number of threads may run at once.
     ImplicitCurveLine.Workers = Renderer->Workers;
     ImplicitCurveLine.TraceCurve(
-        Curve.TraceLow, Curve.TraceHigh, 0, step, TraceGridCells, TraceSeedCells, TraceTolerance,
-        [this](const TParameterPair& uv, int start) { AddNode(uv, start); },
+        traced.TraceLow, traced.TraceHigh, 0, step, TraceGridCells, TraceSeedCells, TraceTolerance,
+        [this, &traced](const TParameterPair& uv, int start) { AddNode(traced, uv, start); },
         [this](TParameterPair& grad, double& value, const TParameterPair& uv) {
           OutOfSphereGrad(grad, value, uv);
         },
         [this](double& value, const TParameterPair& uv) { OutOfSphere(value, uv); },
         [this](const TParameterPair& uvA, const TParameterPair& uvB) { return SuggestFactor(uvA, uvB); });
   }
+  Curve = std::move(traced);
   ShowViews();
 }
 
@@ -200,15 +247,17 @@ void TBasicSurfForm::ShowViews() {
   DrawCurve2D(drawing2D->Canvas(), Rect2D);
 }
 
+void TBasicSurfForm::AddNode(const TParameterPair& uv, int start) { AddNode(Curve, uv, start); }
+
 // The point is evaluated before the count grows, so a failing evaluation
 // leaves the curve as it was.
-void TBasicSurfForm::AddNode(const TParameterPair& uv, int start) {
+void TBasicSurfForm::AddNode(TTracedCurve& curve, const TParameterPair& uv, int start) {
   TVector P;
   SurfacePoint(P, uv.u, uv.v);
-  const int count = Curve.Nodes[0].Start + 1;
-  Curve.Nodes[0].Start = count;
-  if (count > static_cast<int>(Curve.Nodes.size()) - 1) Curve.Nodes.resize(count + NodeGrowth);
-  Curve.Nodes[count] = {uv, P, start};
+  const int count = curve.Nodes[0].Start + 1;
+  curve.Nodes[0].Start = count;
+  if (count > static_cast<int>(curve.Nodes.size()) - 1) curve.Nodes.resize(count + NodeGrowth);
+  curve.Nodes[count] = {uv, P, start};
 }
 
 void TBasicSurfForm::OutOfSphere(double& value, const TParameterPair& uv) {

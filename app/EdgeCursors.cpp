@@ -171,17 +171,25 @@ void TBasicSurfForm::PlaceCursor(int i) {
 
 // The sphere's centre stays at its point of space, so the curve shows how
 // the changed surface meets the unchanged sphere.
-void TBasicSurfForm::RenderWithKeptView() {
+bool TBasicSurfForm::RenderWithKeptView() {
   for (TOCFunctDDDoubleSafe* function : {FunctionX.get(), FunctionY.get(), FunctionZ.get()})
     function->SetParameters(Surface.ParamValue);
   std::string errorText;
   RenderDefinedSurface(false, errorText);
   SurfaceReady = errorText.empty();
   if (!SurfaceReady) {
-    Inform(QString::fromStdString(errorText));
-    return;
+    ShowNoSurface(QString::fromStdString(errorText));
+    return false;
   }
-  TraceAndShow();
+  // The renderer holds the new surface already: a curve that fails leaves
+  // none drawn.
+  try {
+    TraceAndShow();
+  } catch (const std::exception& failure) {
+    ShowNoSurface(QString::fromStdString(failure.what()));
+    return false;
+  }
+  return true;
 }
 
 // Releasing a cursor traces the curve once more, although the last step
@@ -191,7 +199,7 @@ void TBasicSurfForm::OnMouseUpCursor(QFrame* Sender) {
   bool draggedAndMoved = false;
   for (int i = 0; i < 4; ++i)
     draggedAndMoved = draggedAndMoved || (Drag.CursorDrag[i] && Drag.CursorMoved[i]);
-  if (SurfaceReady && draggedAndMoved) TraceAndShow();
+  if (SurfaceReady && draggedAndMoved) TakeCutStep([this] { TraceAndShow(); });
   Drag.CursorDrag.fill(false);
 }
 

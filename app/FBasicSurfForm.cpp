@@ -128,7 +128,7 @@ void TBasicSurfForm::OnCreateBasicForm() {
   Curve.Nodes[0].Start = 0;
   Sphere.HorizonRadius = 0;
 
-  ResetInteraction();
+  EndDragsAndPicture();
   File.PrintingNow = false;
 
   Projector = &TBasicSurfForm::StereoProj;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,7 @@ class TEditFStrings {
   static constexpr int Last = SurfaceTextCount;
   QString& operator[](int index) { return Lines[index - First]; }
   const QString& operator[](int index) const { return Lines[index - First]; }
+  bool operator==(const TEditFStrings&) const = default;
 
  private:
   std::array<QString, Last - First + 1> Lines;
@@ -104,6 +106,10 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   bool ComputeSphereData();
   void TraceAndShow();
   void AddNode(const TParameterPair& uv, int start);
+  void AddNode(TTracedCurve& curve, const TParameterPair& uv, int start);
+  // Runs a step of the sphere and the curve on the drawn surface; false,
+  // with the previous sphere and curve shown again, when it failed.
+  bool TakeCutStep(const std::function<void()>& step);
   void OutOfSphere(double& value, const TParameterPair& uv);
   void OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv);
   double SuggestFactor(const TParameterPair& uvA, const TParameterPair& uvB);
@@ -161,8 +167,9 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // sweep takes for its frames, those of the radius drag and of the edge
   // cursors.
   void OnExportFilm();
-  void SweepRadiusTo(double radius);
-  void SweepParameterTo(int i, double value);
+  // False, with the message in the status line, when the step failed.
+  bool SweepRadiusTo(double radius);
+  bool SweepParameterTo(int i, double value);
 
   // Printing the views with the definition: the File menu's Print Curve and
   // Print Surface, and what they put on the page.
@@ -319,6 +326,10 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // ApplyPalette of the renderer, keeping the record of a kept picture.
   void RecolourPicture(int side);
   void ShowViews();
+  // The rest of a Draw once the surface is rendered.
+  void ShowDrawnSurface();
+  // A Draw that failed: nothing is drawn, and the message says why.
+  void ShowNoSurface(const QString& message);
   // Writes FixedText(4, value) into the field and its text into EditFStrings.
   void WriteNumberField(int tag, double value);
 
@@ -329,10 +340,10 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectCurveViewMouse();
   void ConnectGestureEnd();
   void ShowSphereAgain();
-  // Ends every drag without its release's work, marks the definition as not
-  // saved and the views as showing no picture: the start, and every reading
-  // of the form, leave the window so.
-  void ResetInteraction();
+  // Ends every drag without its release's work and marks the views as
+  // showing no picture: the start, and every reading of the form, leave the
+  // window so.
+  void EndDragsAndPicture();
   void EndCursorDrags();
   bool PickSurface(const TPixelPoint& pixel, TParameterPair& uv, TVector& P);
   void ShowPointUnderMouse(const TPixelPoint& pixel);
@@ -344,7 +355,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void DragCursorTo(int i, int position);
   void SetParameterValue(int i, double value);
   void PlaceCursor(int i);
-  void RenderWithKeptView();
+  bool RenderWithKeptView();
 
   std::array<QLineEdit*, FieldCount + 1> EditFields{};
   std::array<QFrame*, 4> ParamCursors{};

@@ -29,7 +29,6 @@ const char* const FilmWrittenMessage = "Wrote %1 frames and film.mp4 into %2";
 const char* const FramesWrittenMessage = "Wrote %1 frames into %2; %3";
 const char* const FilmStoppedMessage = "Wrote %1 frames into %2; film.mp4 was cancelled";
 const char* const FramesStoppedMessage = "Cancelled after %1 of %2 frames; they stay in %3";
-const char* const StepFailedMessage = "%1 (after %2 frames in %3)";
 
 // The radius offered at first ends with a sphere that holds the whole box
 // of the surface, rounded up to this many decimals.
@@ -42,15 +41,18 @@ class TSweptValue {
   TSweptValue(TBasicSurfForm& form, TSweepSubject subject)
       : Form(form), Subject(subject), Tag(FieldTag(subject)), Value(ValueOf(form, subject)),
         FieldText(form.EditWithTag(Tag)->text()), DefinitionText(form.EditFStrings[Tag]),
-        Modified(form.EditWithTag(Tag)->isModified()) {}
+        Modified(form.EditWithTag(Tag)->isModified()), File(form.File) {}
 
-  // Taken back as the sweep took it, so the views show it again.
+  // Taken back as the sweep took it, so the views show it again, unless a
+  // failed step left no surface drawn. The definition is the one the film
+  // started from, so it is as saved as it was then.
   void Restore() {
-    TakeSweepStep(Form, Subject, Value);
+    if (Form.SurfaceReady) TakeSweepStep(Form, Subject, Value);
     QLineEdit* field = Form.EditWithTag(Tag);
     field->setText(FieldText);
     field->setModified(Modified);
     Form.EditFStrings[Tag] = DefinitionText;
+    Form.File = File;
   }
 
  private:
@@ -69,6 +71,7 @@ class TSweptValue {
   double Value;
   QString FieldText, DefinitionText;
   bool Modified;
+  TFileState File;
 };
 
 QString FilmReport(const TSweepOutcome& frames, const TFilmOutcome& film, const QString& folder) {
@@ -140,7 +143,7 @@ void TBasicSurfForm::OnExportFilm() {
   }
   swept.Restore();
   if (!frames.Failure.isEmpty()) {
-    Inform(QString(StepFailedMessage).arg(frames.Failure).arg(frames.FramesWritten).arg(shownFolder));
+    Inform(StepFailureReport(frames, shownFolder));
     return;
   }
   if (frames.Stopped) {

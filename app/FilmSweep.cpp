@@ -5,6 +5,7 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "Bitmap32.h"
 #include "CriticalRadii.h"
@@ -20,6 +21,7 @@ namespace {
 const char* const SubjectNames[] = {"radius", "p", "q", "r", "s"};
 
 constexpr int FrameNumberDigits = 4;
+const char* const StepFailedMessage = "%1 (after %2 frames in %3)";
 
 int DigitsOfFrameNumbers(int count) {
   return std::max(FrameNumberDigits, static_cast<int>(QString::number(count).size()));
@@ -60,12 +62,9 @@ std::vector<double> SweepFramePlan(double from, double to, int frames, const std
   return values;
 }
 
-void TakeSweepStep(TBasicSurfForm& form, TSweepSubject subject, double value) {
-  if (subject == TSweepSubject::Radius) {
-    form.SweepRadiusTo(value);
-  } else {
-    form.SweepParameterTo(SweepParameter(subject), value);
-  }
+bool TakeSweepStep(TBasicSurfForm& form, TSweepSubject subject, double value) {
+  if (subject == TSweepSubject::Radius) return form.SweepRadiusTo(value);
+  return form.SweepParameterTo(SweepParameter(subject), value);
 }
 
 QString SweepFault(const TBasicSurfForm& form, const TSweep& sweep) {
@@ -103,6 +102,10 @@ QImage FilmFrame(const TViewPictures& views) {
   return frame;
 }
 
+QString StepFailureReport(const TSweepOutcome& outcome, const QString& folder) {
+  return QString(StepFailedMessage).arg(outcome.Failure).arg(outcome.FramesWritten).arg(folder);
+}
+
 // Values a film must show exactly, besides its even steps: those of a radius
 // sweep are the critical radii, where the cut changes shape. A parameter's
 // sweep keeps the sphere, and its moments would be the values at which the
@@ -120,17 +123,23 @@ std::vector<double> MomentsOfSweep(TBasicSurfForm& form, const TSweep& sweep) {
 // takes longer than a step.
 TSweepOutcome WriteSweepFrames(TBasicSurfForm& form, const TSweep& sweep, const QString& folder,
                                const TSweepProgress& progress) {
-  const std::vector<double> plan = SweepFramePlan(sweep.From, sweep.To, sweep.Frames, MomentsOfSweep(form, sweep));
+  TSweepOutcome outcome;
+  std::vector<double> moments;
+  try {
+    moments = MomentsOfSweep(form, sweep);
+  } catch (const std::exception& failure) {
+    outcome.Failure = QString::fromStdString(failure.what());
+    return outcome;
+  }
+  const std::vector<double> plan = SweepFramePlan(sweep.From, sweep.To, sweep.Frames, moments);
   WorkerPool& pool = WorkerPool::OrCallerAlone(form.Renderer->Workers);
   const QDir dir(folder);
-  TSweepOutcome outcome;
   outcome.FramesPlanned = static_cast<int>(plan.size());
   std::vector<QImage> group;
   for (std::size_t first = 0; first < plan.size(); first += group.size()) {
     group.clear();
     for (std::size_t k = first; k < plan.size() && group.size() < pool.Threads(); ++k) {
-      TakeSweepStep(form, sweep.Subject, plan[k]);
-      if (!form.SurfaceReady) {
+      if (!TakeSweepStep(form, sweep.Subject, plan[k])) {
         outcome.Failure = form.InfoBar->currentMessage();
         break;
       }
@@ -153,19 +162,22 @@ TSweepOutcome WriteSweepFrames(TBasicSurfForm& form, const TSweep& sweep, const 
 // A sphere too small for the surface, or one holding an eye, shows no curve,
 // as a Draw with that radius would; a radius drag would keep the last curve,
 // which a film must not show at a radius where there is none.
-void TBasicSurfForm::SweepRadiusTo(double radius) {
-  Sphere.Radius = radius;
-  Sphere.Radius2 = radius * radius;
-  Sphere.ArcStep = Sphere.Radius / ArcStepsPerRadius;
-  WriteNumberField(TagRadius, Sphere.Radius);
-  ShowSphereAgain();
+bool TBasicSurfForm::SweepRadiusTo(double radius) {
+  const bool taken = TakeCutStep([this, radius] {
+    Sphere.Radius = radius;
+    Sphere.Radius2 = radius * radius;
+    Sphere.ArcStep = Sphere.Radius / ArcStepsPerRadius;
+    ShowSphereAgain();
+  });
+  if (taken) WriteNumberField(TagRadius, Sphere.Radius);
+  return taken;
 }
 
 // As a step of the parameter's edge cursor: the surface is rendered again
 // with the camera kept and the curve traced again; the sphere stays where
 // it is in space.
-void TBasicSurfForm::SweepParameterTo(int i, double value) {
+bool TBasicSurfForm::SweepParameterTo(int i, double value) {
   SetParameterValue(i, value);
   PlaceCursor(i);
-  RenderWithKeptView();
+  return RenderWithKeptView();
 }

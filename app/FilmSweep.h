@@ -45,8 +45,9 @@ std::vector<double> SweepFramePlan(double from, double to, int frames, const std
 std::vector<double> MomentsOfSweep(TBasicSurfForm& form, const TSweep& sweep);
 
 // Takes the drawn surface of form to value of the subject, as the sweep
-// does for a frame.
-void TakeSweepStep(TBasicSurfForm& form, TSweepSubject subject, double value);
+// does for a frame; false, with the message in the status line, when the
+// step failed.
+bool TakeSweepStep(TBasicSurfForm& form, TSweepSubject subject, double value);
 
 // Why the sweep cannot run on the surface drawn in form, or empty when it
 // can: a negative radius, a parameter the formulas do not use, or one taken
@@ -75,9 +76,14 @@ struct TSweepOutcome {
   QString Failure;
 };
 
+// The failure of a step with the number of frames written before it and
+// where they are.
+QString StepFailureReport(const TSweepOutcome& outcome, const QString& folder);
+
 // Takes the drawn surface of form through the sweep's values and writes one
 // frame per value into folder, which must exist. Leaves form at the last
-// value taken. Throws SurfaceFileError naming a frame that could not be
+// value taken. A step that fails ends the sweep after the frames of the
+// steps before it are written. Throws SurfaceFileError naming a frame that could not be
 // written; the frames before it stay.
 TSweepOutcome WriteSweepFrames(TBasicSurfForm& form, const TSweep& sweep, const QString& folder,
                                const TSweepProgress& progress);

@@ -35,8 +35,7 @@ void TBasicSurfForm::EndGestures() {
   EndCursorDrags();
 }
 
-void TBasicSurfForm::ResetInteraction() {
-  File.DataSaved = false;
+void TBasicSurfForm::EndDragsAndPicture() {
   Drag.RightDrag = Drag.LeftDrag = false;
   Drag.CursorDrag.fill(false);
   Drag.CursorMoved.fill(false);

@@ -86,7 +86,6 @@ void TBasicSurfForm::OnChangeEditField(QObject* Sender) {
       if (tag == TagCentreU) Sphere.CentreUV.u = EvaluateFieldText(text);
       if (tag == TagCentreV) Sphere.CentreUV.v = EvaluateFieldText(text);
       if (tag == TagRadius) Sphere.Radius = EvaluateFieldText(text);
-      if (tag == TagCentreU || tag == TagCentreV || tag == TagRadius) EditFStrings[tag] = text;
     }
   } catch (const std::exception&) {
     notANumberYet();

@@ -58,12 +58,16 @@ void TBasicSurfForm::OnMouseDown3D(TShiftState shift, int X, int Y) {
   if (picked && (shift & ssLeft)) {
     Drag.DownPt = Drag.LastPt = Drag.CurrentPt = pixel;
     Drag.LeftDrag = true;
-    Sphere.CentreUV = Drag.PickedUV;
-    Sphere.Centre = Drag.PickedP;
-    WriteNumberField(TagCentreU, Sphere.CentreUV.u);
-    WriteNumberField(TagCentreV, Sphere.CentreUV.v);
-    Renderer->MeasureDistances(Sphere.Centre);
-    ShowSphereAgain();
+    const bool moved = TakeCutStep([this] {
+      Sphere.CentreUV = Drag.PickedUV;
+      Sphere.Centre = Drag.PickedP;
+      Renderer->MeasureDistances(Sphere.Centre);
+      ShowSphereAgain();
+    });
+    if (moved) {
+      WriteNumberField(TagCentreU, Sphere.CentreUV.u);
+      WriteNumberField(TagCentreV, Sphere.CentreUV.v);
+    }
   } else if (shift & ssRight) {
     Drag.DownPt = Drag.LastPt = Drag.CurrentPt = pixel;
     Drag.RightDrag = true;
@@ -101,12 +105,13 @@ void TBasicSurfForm::OnMouseMove3D(TShiftState shift, int X, int Y) {
     // the last one, which the radius field still shows.
     Drag.LastPt = Drag.CurrentPt;
     const TSphereState kept = Sphere;
-    if (ComputeSphCenterAndRadius(Drag.DownPt, Drag.CurrentPt) && ComputeSphereData()) {
-      WriteNumberField(TagRadius, Sphere.Radius);
-      TraceAndShow();
-    } else {
-      Sphere = kept;
-    }
+    bool accepted = false;
+    const bool traced = TakeCutStep([&] {
+      accepted = ComputeSphCenterAndRadius(Drag.DownPt, Drag.CurrentPt) && ComputeSphereData();
+      if (accepted) TraceAndShow();
+    });
+    if (!accepted) Sphere = kept;
+    if (accepted && traced) WriteNumberField(TagRadius, Sphere.Radius);
   }
 }
 

@@ -63,6 +63,7 @@ double TBasicSurfForm::ReadNumber(int tag, const QString& defaultText) {
 }
 
 std::uint8_t TBasicSurfForm::ReadForm() {
+  const TEditFStrings before = EditFStrings;
   std::uint8_t result = 1;
   std::array<bool, 4> used{};
   try {
@@ -124,9 +125,11 @@ std::uint8_t TBasicSurfForm::ReadForm() {
     PlaceCursors(used);
   }
 
+  // Reading the texts a file holds keeps them saved.
+  if (!(EditFStrings == before)) File.DataSaved = false;
   File.FormRead = result == 1;
   if (File.FormRead) File.FieldsTyped = false;
-  ResetInteraction();
+  EndDragsAndPicture();
   return result;
 }
 

@@ -68,8 +68,9 @@ bool TBasicSurfForm::OpenSurfaceFile(const QString& fileName) {
   // The whole file is checked before anything is taken from it, so a
   // refused or broken file leaves the definition and the file name as they
   // were.
+  // A file of another kind holds no texts this window can take.
   const std::optional<TSurfaceFileTexts> file = ParseSurfaceLines(ReadTextFile(fileName));
-  if (!file) {
+  if (!file || file->Kind != 0) {
     Inform(ResStrings::sBadFileType);
     return false;
   }
@@ -91,7 +92,9 @@ bool TBasicSurfForm::ReadFieldsBeforeSaving() {
 }
 
 void TBasicSurfForm::OnSave() {
-  if (File.PrintingNow || (File.DataSaved && !File.FieldsTyped) || !ReadFieldsBeforeSaving()) return;
+  // An untitled definition, such as an example's, has no file that holds it.
+  const bool inItsFile = File.DataSaved && !File.FieldsTyped && !File.CurrentFileName.isEmpty();
+  if (File.PrintingNow || inItsFile || !ReadFieldsBeforeSaving()) return;
   if (File.CurrentFileName.isEmpty()) {
     OnSaveAs();
     return;

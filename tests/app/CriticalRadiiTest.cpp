@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 #include "CriticalRadii.h"
 #include "CriticalRadiiWindow.h"
@@ -214,6 +216,66 @@ TEST_F(CriticalRadiiTest, TheListFollowsTheSurfaceAndTheCentreButNotTheRadius) {
   EXPECT_TRUE(Form->CriticalRadii->OutOfDate());
   EXPECT_NEAR(Rows()[0].UV.u, 0.1, 1e-9);
   EXPECT_EQ(Form->CriticalRadii->Finds(), closed + 1);
+}
+
+// Whatever ends the drawn surface, the window says so in place of the rows
+// of the old one, which could no longer be chosen.
+TEST_F(CriticalRadiiTest, AFailureThatLeavesNoSurfaceClearsTheListWithItsMessage) {
+  const struct Case {
+    const char* what;
+    std::function<void()> fail;
+  } cases[] = {
+      {"a reading that fails", [this] { Type(TBasicSurfForm::TagUMax, "-5"); ClickDraw(); }},
+      {"a render that fails", [this] { Type(1, "u*10^200*10^200"); ClickDraw(); }},
+      {"a centre that overflows",
+       [this] {
+         SetFormulas("u", "v", "(10u)^400");
+         Type(TBasicSurfForm::TagUMin, "-0.1");
+         Type(TBasicSurfForm::TagUMax, "0.1");
+         Type(TBasicSurfForm::TagCentreU, "1");
+         ClickDraw();
+       }},
+      {"an edge cursor's render that fails",
+       [this] {
+         // Overflows once p passes 0.18.
+         SetFormulas("u", "v", "p 10^200 10^200 10^(-91) u");
+         Type(10, "0");
+         ClickDraw();
+         ASSERT_GT(Table().rowCount(), 0);
+         QFrame* cursor = Form->pCursor;
+         QTest::mousePress(cursor, Qt::LeftButton, {}, {2, 2});
+         DragTo(cursor, {2 + 150, 2});
+         Release(cursor, Qt::LeftButton, {2 + 150, 2});
+         ASSERT_EQ(StatusText(), "Floating point overflow");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    DrawPlane("0.5", "0.3", "0.6");
+    OpenWindow();
+    ASSERT_GT(Table().rowCount(), 0);
+    c.fail();
+    EXPECT_FALSE(Form->SurfaceReady);
+    EXPECT_EQ(Table().rowCount(), 0);
+    EXPECT_EQ(Window().Summary->text(), "No surface is drawn.");
+  }
+}
+
+// A search that fails says why in the window, and is not taken for a list
+// without rows: the next look at the list searches again.
+TEST_F(CriticalRadiiTest, ASearchThatFailsIsNotRecordedAsTheList) {
+  DrawPlane("0.5", "0.3", "0.6");
+  const TCriticalRadiiFinder finder = FindCriticalRadiiOfSurface;
+  FindCriticalRadiiOfSurface = [](const TCriticalRadiiSearch&, WorkerPool*) -> std::vector<TCriticalRadius> {
+    throw std::runtime_error("Floating point overflow");
+  };
+  OpenWindow();
+  FindCriticalRadiiOfSurface = finder;
+  EXPECT_EQ(Table().rowCount(), 0);
+  EXPECT_EQ(Window().Summary->text(), "Floating point overflow");
+  EXPECT_TRUE(Form->CriticalRadii->OutOfDate());
+  EXPECT_EQ(Rows().size(), 9u);
 }
 
 // While the window is open the surface view marks the critical points in

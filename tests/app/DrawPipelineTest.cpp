@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -275,6 +276,45 @@ TEST_F(DrawPipelineTest, RenderFailureIsReportedAndClearsTheViews) {
   Form->Drawing3D->Invalidate();
   const QImage& view = Form->Drawing3D->Surface();
   EXPECT_EQ(CountColour(view, qRgb(255, 255, 255)), view.width() * view.height());
+}
+
+// A Draw that fails once the surface is rendered, at the sphere's centre or
+// on the curve, leaves no surface drawn rather than one with a sphere that
+// was never set up: nothing needing a surface is offered, and no centre
+// lies at infinity.
+TEST_F(DrawPipelineTest, ADrawThatFailsAfterTheRenderLeavesNoSurfaceDrawn) {
+  const struct Case {
+    const char* what;
+    std::function<void()> draw;
+  } cases[] = {
+      {"the centre overflows",
+       [this] {
+         SetFormulas("u", "v", "(10u)^400");
+         Type(TBasicSurfForm::TagUMin, "-0.1");
+         Type(TBasicSurfForm::TagUMax, "0.1");
+         Type(TBasicSurfForm::TagCentreU, "1");
+         ClickDraw();
+       }},
+      {"the curve overflows", [this] { DrawOverflowBand("0.8"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    DrawPlane("0.5");
+    ASSERT_TRUE(Form->SurfaceReady);
+    c.draw();
+    EXPECT_EQ(StatusText(), "Floating point overflow");
+    EXPECT_FALSE(Form->SurfaceReady);
+    EXPECT_FALSE(Form->Sphere.Accepted);
+    EXPECT_EQ(Form->NodeCount(), 0);
+    EXPECT_TRUE(std::isfinite(Form->Sphere.Centre.z));
+    emit Form->FileMenu->aboutToShow();
+    for (QAction* item : {Form->Save1, Form->SaveAs1, Form->Print2D, Form->Print3D, Form->ExportViews1, Form->ExportFilm1})
+      EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    Form->Drawing3D->Invalidate();
+    const QImage& view = Form->Drawing3D->Surface();
+    EXPECT_EQ(CountColour(view, qRgb(255, 255, 255)), view.width() * view.height());
+  }
 }
 
 TEST_F(DrawPipelineTest, ReadingFailureClearsTheCurveViewAndKeepsThePicture) {

@@ -283,7 +283,8 @@ TEST_F(LiveFieldsTest, CutAndPasteThroughTheEditMenuInALiveFieldDrawLikeAKeyRele
 }
 
 // A sphere that reaches the overflowing band gives a curve that cannot be
-// traced.
+// traced: the Draw reports it in the status line, as the button's Draw
+// does, and leaves no surface drawn.
 TEST_F(LiveFieldsTest, ADrawThatFailsAfterAKeyReleaseIsReportedNotTakenForATextBeingTyped) {
   DrawOverflowBand("0.1");
   ASSERT_TRUE(Form->SurfaceReady);
@@ -294,7 +295,9 @@ TEST_F(LiveFieldsTest, ADrawThatFailsAfterAKeyReleaseIsReportedNotTakenForATextB
   ShowErrorMessage = [&](const QString& message) { boxes << message; };
   Type(TBasicSurfForm::TagRadius, "0.8");
   ShowErrorMessage = original;
-  EXPECT_EQ(boxes, QStringList{"Floating point overflow"});
+  EXPECT_EQ(boxes, QStringList{});
+  EXPECT_EQ(StatusText(), "Floating point overflow");
+  EXPECT_FALSE(Form->SurfaceReady);
   EXPECT_TRUE(Form->DrawButton->isEnabled());
 }
 

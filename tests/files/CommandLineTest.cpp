@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -338,6 +339,57 @@ TEST_F(Export, RefusedFilesAndDefinitionsFailWithTheirMessage) {
     EXPECT_FALSE(QFile::exists(OutPath("surface.png"))) << c.file;
     EXPECT_FALSE(QFile::exists(OutPath("nodes.csv"))) << c.file;
   }
+}
+
+// Surfaces that read but cannot be drawn: a single point, and one whose
+// sphere centre overflows where the grid does not reach. Both the export
+// and the list of critical radii fail with the message, and neither
+// writes a list that would call the radii "none".
+TEST_F(Export, SurfacesThatCannotBeDrawnFailWithTheirMessageInEveryCommand) {
+  QStringList point = PlaneTexts;
+  point[0] = point[1] = point[2] = "0";
+  WriteSurfaceFile(PathOf("point.oRb"), point);
+  QStringList farCentre = PlaneTexts;
+  farCentre[2] = "(10u)^400";
+  farCentre[3] = "-0.1";
+  farCentre[4] = "0.1";
+  farCentre[20] = "1";
+  farCentre[21] = "0";
+  WriteSurfaceFile(PathOf("far-centre.oRb"), farCentre);
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"point.oRb", "The surface is a single point and cannot be drawn"},
+      {"far-centre.oRb", "Floating point overflow"},
+  };
+  for (const Case& c : cases) {
+    const TRun exported = RunOrbicut({"--export", Dir.filePath("out"), PathOf(c.file)});
+    EXPECT_EQ(exported.ExitCode, ExitRefused) << c.file;
+    EXPECT_EQ(exported.Err.trimmed(), c.message) << c.file;
+    EXPECT_FALSE(QFile::exists(OutPath("critical.csv"))) << c.file;
+    const TRun critical = RunOrbicut({"--critical", PathOf(c.file)});
+    EXPECT_EQ(critical.ExitCode, ExitRefused) << c.file;
+    EXPECT_EQ(critical.Err.trimmed(), c.message) << c.file;
+    EXPECT_TRUE(critical.Out.isEmpty()) << c.file << ": " << critical.Out.toStdString();
+  }
+}
+
+// A folder that cannot be made leaves none of the folders made on the way
+// to it, and every folder that was there before.
+TEST_F(Export, ARefusedFolderLeavesNoFolderBehind) {
+  WriteSurfaceFile(PathOf("plane.oRb"), PlaneTexts);
+  ASSERT_TRUE(QDir().mkpath(PathOf("kept")));
+  const QString tooLong(300, QChar('a'));
+  for (const QString& folder : {PathOf("new") + "/" + tooLong, PathOf("kept") + "/new/" + tooLong}) {
+    const TRun run = RunOrbicut({"--export", folder, PathOf("plane.oRb")});
+    EXPECT_EQ(run.ExitCode, ExitRefused);
+    EXPECT_TRUE(run.Err.startsWith("Cannot create folder")) << run.Err.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(PathOf("new")));
+  EXPECT_FALSE(QFile::exists(PathOf("kept/new")));
+  EXPECT_TRUE(QFileInfo(PathOf("kept")).isDir());
 }
 
 // At start the file opens once the event loop runs; a broken one reaches the

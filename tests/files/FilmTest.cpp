@@ -253,6 +253,30 @@ TEST_F(FilmFolder, MissingOrFailingFfmpegLeavesTheFramesAndSaysWhy) {
   EXPECT_EQ(ReadBytes(PathOf("failing/film.mp4")), oldFilm);
 }
 
+// z = (2 - cos(40 pi u))^700 is 1 at every vertex of its grid of 20 cells
+// and every sample of its box, and overflows between them: the Draw about
+// (2, 0) with radius 0.01 succeeds, and a sphere reaching u = 2.025 cannot be
+// traced.
+QString RippleFile(const QString& folder) {
+  const QString fileName = QDir(folder).filePath("ripple.oRb");
+  WriteTextFile(fileName, QStringList{"OrbFile", "0", "23", "u", "v", "(2 - cos(40 pi u))^700", "0", "4", "-1", "1",
+                                      "20", "-3", "1", "3", "-5", "1", "5", "-3", "1", "3", "-5", "1", "5", "2", "0",
+                                      "0.01"});
+  return fileName;
+}
+
+// A step that fails ends the sweep with its message and the number of frames
+// written before it, which stay; the run fails.
+TEST_F(FilmFolder, ASweepStepThatFailsEndsTheRunWithTheFramesBeforeIt) {
+  const TRun run = RunOrbicut({"--export", PathOf("film"), RippleFile(Dir.path()), "--sweep", "radius", "0.01", "0.5", "3"});
+  EXPECT_EQ(run.ExitCode, ExitRefused) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.contains(QString("Floating point overflow (after 1 frames in %1)").arg(QDir::toNativeSeparators(PathOf("film")))))
+      << run.Err.toStdString();
+  EXPECT_FALSE(QImage(PathOf("film/frame-0001.png")).isNull());
+  EXPECT_FALSE(QFile::exists(PathOf("film/frame-0002.png")));
+  EXPECT_FALSE(QFile::exists(PathOf("film/film.mp4")));
+}
+
 // The window asks in one dialog, which keeps a faulty answer with its
 // message; the progress dialog's cancel button stops the sweep and keeps its
 // frames, and the window goes back to what it showed.
@@ -354,12 +378,38 @@ TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
   EXPECT_EQ(Form.qEdit->text(), qText);
   EXPECT_EQ(Form.qCursor->y(), cursor);
   EXPECT_TRUE(Form.SurfaceReady);
+  EXPECT_FALSE(Form.HasUnsavedWork()) << "the file opened is unchanged: quitting asks nothing";
 
   // Cancelling the dialog writes nothing.
   Answer = [](TFilmDialog& dialog) { dialog.reject(); };
   QFile::remove(PathOf("film.mp4"));
   Form.ExportFilm1->trigger();
   EXPECT_FALSE(QFile::exists(PathOf("film.mp4")));
+}
+
+// In the window a failed step is told with the frames written before it;
+// the sphere and the curve of the step before stay, and the radius goes
+// back to the one the window showed.
+TEST_F(FilmCommand, AStepThatFailsIsToldWithTheFramesWrittenBeforeIt) {
+  Form.OpenSurfaceFile(RippleFile(Dir.path()));
+  ASSERT_TRUE(Form.SurfaceReady);
+  const int nodes = Form.NodeCount();
+  Answer = [](TFilmDialog& dialog) {
+    dialog.FromEdit->setText("0.01");
+    dialog.ToEdit->setText("0.5");
+    dialog.FramesBox->setValue(3);
+    dialog.accept();
+  };
+  Form.ExportFilm1->trigger();
+  EXPECT_EQ(Form.InfoBar->currentMessage(),
+            QString("Floating point overflow (after 1 frames in %1)").arg(QDir::toNativeSeparators(Dir.path())));
+  EXPECT_FALSE(QImage(PathOf("frame-0001.png")).isNull());
+  EXPECT_FALSE(QFile::exists(PathOf("frame-0002.png")));
+  EXPECT_TRUE(Form.SurfaceReady);
+  EXPECT_EQ(Form.Sphere.Radius, 0.01);
+  EXPECT_EQ(Form.radiusEdit->text(), "0.01");
+  EXPECT_EQ(Form.NodeCount(), nodes);
+  EXPECT_FALSE(Form.HasUnsavedWork());
 }
 
 }  // namespace

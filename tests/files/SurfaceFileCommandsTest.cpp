@@ -181,6 +181,7 @@ TEST_F(SurfaceFileCommands, RefusedFilesChangeNothing) {
       {"count not an integer", "d.oRb", FileBytes("0", "x", PlaneTexts), "", "'x' is not a valid integer value"},
       {"kind not an integer", "e.oRb", FileBytes("0.0", "23", PlaneTexts), "", "'0.0' is not a valid integer value"},
       {"a text missing", "f.oRb", short25, "", "List index out of bounds (25)"},
+      {"another kind", "g.oRb", FileBytes("1", "23", PlaneTexts), "Bad file type", ""},
   };
   Form.OnDrawIt();
   ASSERT_TRUE(Form.SurfaceReady);
@@ -245,19 +246,22 @@ TEST_F(SurfaceFileCommands, ALargerCountTakesTheTwentyThreeTexts) {
   EXPECT_TRUE(Form.SurfaceReady);
 }
 
-// Kind 1 leaves the fields alone, so the Draw takes their texts back; a
-// later save writes kind 0 and all 23 texts whatever the file said.
-TEST_F(SurfaceFileCommands, OtherKindsAreDrawnFromTheFieldsAndSavedAsKindZero) {
-  const QStringList fields = FieldTexts(Form);
-  OpenFile("kind1.oRb", FileBytes("1", "20", PlaneTexts.mid(0, 20)));
-  EXPECT_EQ(FieldTexts(Form), fields);
-  EXPECT_EQ(AllStrings(Form).mid(3), fields);
-  EXPECT_TRUE(Form.File.DataSaved);
-  EXPECT_EQ(Form.File.CurrentFileName, PathOf("kind1.oRb"));
+// A file of another kind is refused before anything is taken from it: a
+// Save afterwards cannot write the definition shown over that file.
+TEST_F(SurfaceFileCommands, AnotherKindIsRefusedAndASaveCannotWriteOverIt) {
+  Form.OnDrawIt();
+  const QByteArray other = FileBytes("1", "20", PlaneTexts.mid(0, 20));
+  OpenFile("kind1.oRb", other);
+  EXPECT_EQ(Status(Form), "Bad file type");
+  EXPECT_TRUE(Form.File.CurrentFileName.isEmpty());
+  EXPECT_FALSE(Form.File.DataSaved);
 
   SaveAnswer = PathOf("again.oRb");
-  Form.OnSaveAs();
-  EXPECT_EQ(ReadBytes(PathOf("again.oRb")), FileBytes("0", "23", fields));
+  Form.radiusEdit->selectAll();
+  QTest::keyClicks(Form.radiusEdit, "0.3");
+  Form.OnSave();
+  EXPECT_EQ(ReadBytes(PathOf("kind1.oRb")), other);
+  EXPECT_TRUE(QFile::exists(PathOf("again.oRb")));
 }
 
 TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatChanged) {

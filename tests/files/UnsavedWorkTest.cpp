@@ -151,6 +151,12 @@ TEST_F(UnsavedWork, TheQuestionComesExactlyWhenWorkWouldBeLost) {
        },
        true},
       {"opened", [](UnsavedWork& t) { t.Open(t.OtherFile); }, false},
+      {"opened, then drawn again unchanged",
+       [](UnsavedWork& t) {
+         t.Open(t.OtherFile);
+         t.Form->OnDrawIt();
+       },
+       false},
       {"opened, then the sphere's centre picked with the mouse",
        [](UnsavedWork& t) {
          t.Open(t.OtherFile);
