@@ -61,7 +61,7 @@ TBasicSurfForm& DrawnForm(const SurfaceDefinition& surface, const benchmark::Sta
   EnsureOffscreenApplication();
   static TBasicSurfForm form;
   const int grid = static_cast<int>(state.range(0));
-  form.Renderer->Workers = state.range(1) ? &WorkerPool::Shared() : nullptr;
+  form.Cut.Renderer->Workers = state.range(1) ? &WorkerPool::Shared() : nullptr;
   const char* texts[] = {surface.x, surface.y, surface.z, surface.uMin, surface.uMax, surface.vMin, surface.vMax};
   for (int tag = 1; tag <= 7; ++tag) form.EditWithTag(tag)->setText(texts[tag - 1]);
   form.gridEdit->setText(QString::number(grid));
@@ -78,15 +78,15 @@ TBasicSurfForm& DrawnForm(const SurfaceDefinition& surface, const benchmark::Sta
 TPixelPoint SurfacePixel(TBasicSurfForm& form) {
   for (int dx = 0; dx < 200; ++dx) {
     for (int x : {200 - dx, 200 + dx}) {
-      if (form.Renderer->DepthBuffer.At(x, 200).RecipDepth > 0) return {x, 200};
+      if (form.Cut.Renderer->DepthBuffer.At(x, 200).RecipDepth > 0) return {x, 200};
     }
   }
   return {200, 200};
 }
 
 void ReportCurve(benchmark::State& state, const TBasicSurfForm& form) {
-  state.counters["nodes"] = form.NodeCount();
-  if (!form.SurfaceReady) state.SkipWithError("the surface was not drawn");
+  state.counters["nodes"] = form.Cut.NodeCount();
+  if (!form.Cut.SurfaceReady) state.SkipWithError("the surface was not drawn");
 }
 
 void LiveRotationStep(benchmark::State& state, const SurfaceDefinition& surface) {
@@ -171,7 +171,7 @@ void PeerDragView(benchmark::State& state, const SurfaceDefinition& surface) {
   for (auto _ : state) {
     const int from = x;
     x = x == 200 ? 210 : 200;
-    form.Renderer->DragView({from, 200}, {x, 200}, 0, errorText);
+    form.Cut.Renderer->DragView({from, 200}, {x, 200}, 0, errorText);
   }
   ReportCurve(state, form);
 }
@@ -180,10 +180,10 @@ void PeerRenderKeptView(benchmark::State& state, const SurfaceDefinition& surfac
   TBasicSurfForm& form = DrawnForm(surface, state);
   std::string errorText;
   for (auto _ : state) {
-    form.Renderer->RenderSurface(
-        form.Rect3D, form.Surface.UVMin,
-        [&form](TVector& P, double u, double v) { form.SurfacePoint(P, u, v); }, form.Surface.UVMax,
-        form.Surface.GridSize, form.Surface.GridSize, 0, false, false, errorText);
+    form.Cut.Renderer->RenderSurface(
+        form.Cut.Rect3D, form.Document.Surface.UVMin,
+        [&form](TVector& P, double u, double v) { form.Document.SurfacePoint(P, u, v); }, form.Document.Surface.UVMax,
+        form.Document.Surface.GridSize, form.Document.Surface.GridSize, 0, false, false, errorText);
   }
   ReportCurve(state, form);
 }
@@ -199,7 +199,7 @@ void PeerDraw(benchmark::State& state, const SurfaceDefinition& surface) {
   for (auto _ : state) {
     // Placing the light again, where it is, touches the camera: the draw
     // renders again.
-    form.Renderer->PlaceLight();
+    form.Cut.Renderer->PlaceLight();
     form.OnDrawIt();
   }
   ReportCurve(state, form);

@@ -226,7 +226,7 @@ TEST_F(Export, PlaneCutBySphereInEveryView) {
   WriteSurfaceFile(PathOf("plane.oRb"), PlaneTexts);
   TBasicSurfForm form;
   form.OpenSurfaceFile(PathOf("plane.oRb"));
-  ASSERT_TRUE(form.SurfaceReady);
+  ASSERT_TRUE(form.Cut.SurfaceReady);
 
   for (const char* view : {"sphere", "stereo", "plane"}) {
     const TRun run = RunOrbicut({"--export", Dir.filePath("out"), PathOf("plane.oRb"), "--view", view});
@@ -236,10 +236,10 @@ TEST_F(Export, PlaneCutBySphereInEveryView) {
     EXPECT_EQ(curve.size(), QSize(492, 492)) << view;
 
     const std::vector<TCsvNode> nodes = ReadNodes(OutPath("nodes.csv"));
-    ASSERT_EQ(int(nodes.size()), form.NodeCount()) << view;
-    for (int i = 0; i < form.NodeCount(); ++i) {
+    ASSERT_EQ(int(nodes.size()), form.Cut.NodeCount()) << view;
+    for (int i = 0; i < form.Cut.NodeCount(); ++i) {
       const TCsvNode& n = nodes[i];
-      const Node3D& expected = form.Curve.Nodes[i + 1];
+      const Node3D& expected = form.Cut.Curve.Nodes[i + 1];
       EXPECT_EQ(n.u, expected.UV.u);
       EXPECT_EQ(n.v, expected.UV.v);
       EXPECT_EQ(n.start, expected.Start);
@@ -402,10 +402,10 @@ TEST_F(Export, FileOpenedAtStartGoesThroughTheEventLoop) {
   WriteSurfaceFile(PathOf("plane.oRb"), PlaneTexts);
   TBasicSurfForm good;
   OpenFileAtStart(good, ParseCommandLine(QStringList{PathOf("plane.oRb")}));
-  EXPECT_FALSE(good.SurfaceReady);
+  EXPECT_FALSE(good.Cut.SurfaceReady);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(good.SurfaceReady);
-  EXPECT_EQ(good.File.CurrentFileName, PathOf("plane.oRb"));
+  EXPECT_TRUE(good.Cut.SurfaceReady);
+  EXPECT_EQ(good.Document.File.CurrentFileName, PathOf("plane.oRb"));
 
   TBasicSurfForm broken;
   OpenFileAtStart(broken, ParseCommandLine(QStringList{PathOf("absent.oRb")}));
@@ -413,7 +413,7 @@ TEST_F(Export, FileOpenedAtStartGoesThroughTheEventLoop) {
   ShowErrorMessage = savedShower;
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0].startsWith("Cannot open file")) << shown[0].toStdString();
-  EXPECT_FALSE(broken.SurfaceReady);
+  EXPECT_FALSE(broken.Cut.SurfaceReady);
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(FilmFolder, RadiusSweepMatchesSingleExportsShowsTheCriticalRadiusAndMakes
 TEST_F(FilmFolder, MomentsOfARadiusSweepAreItsCriticalRadii) {
   TBasicSurfForm form;
   form.OpenSurfaceFile(TorusFile);
-  ASSERT_TRUE(form.SurfaceReady);
+  ASSERT_TRUE(form.Cut.SurfaceReady);
   const std::vector<double> critical = TorusCriticalRadii();
   EXPECT_EQ(MomentsOfSweep(form, {TSweepSubject::Radius, 0.5, 2.5, 5}), critical);
   EXPECT_TRUE(MomentsOfSweep(form, {TSweepSubject::Q, 0.5, 1.5, 5}).empty());
@@ -186,12 +186,12 @@ TEST_F(FilmFolder, ParameterSweepTakesTheEdgeCursorsStep) {
   constexpr int Position = 204;  // half way along the track
   TBasicSurfForm dragged;
   dragged.OpenSurfaceFile(TorusFile);
-  ASSERT_TRUE(dragged.SurfaceReady);
-  const double value = CursorTrack::ValueAt(Position, dragged.Surface.ParamRange[2 * Q],
-                                            dragged.Surface.ParamRange[2 * Q + 1], 400);
+  ASSERT_TRUE(dragged.Cut.SurfaceReady);
+  const double value = CursorTrack::ValueAt(Position, dragged.Document.Surface.ParamRange[2 * Q],
+                                            dragged.Document.Surface.ParamRange[2 * Q + 1], 400);
   dragged.OnMouseDownCursor(dragged.qCursor, Qt::LeftButton, 2, 0);
   dragged.OnMouseMoveCursor(dragged.qCursor, ssLeft, 2, Position - dragged.qCursor->y());
-  ASSERT_EQ(dragged.Surface.ParamValue[Q], value);
+  ASSERT_EQ(dragged.Document.Surface.ParamValue[Q], value);
   const QImage draggedFrame = FilmFrame(RepaintedViews(dragged));
 
   TBasicSurfForm swept;
@@ -294,7 +294,7 @@ class FilmCommand : public FilmFolder {
     };
     ChooseFolder = [this](QWidget*, const QString&) { return std::optional<QString>(Dir.path()); };
     Form.OpenSurfaceFile(TorusFile);
-    ASSERT_TRUE(Form.SurfaceReady);
+    ASSERT_TRUE(Form.Cut.SurfaceReady);
   }
   void TearDown() override {
     RunModalDialog = Saved.Modal;
@@ -312,8 +312,8 @@ class FilmCommand : public FilmFolder {
 
 TEST_F(FilmCommand, CancellingKeepsTheFramesWrittenAndTheWindowAsItWas) {
   const QString radiusText = Form.radiusEdit->text();
-  const double radius = Form.Sphere.Radius;
-  const int nodes = Form.NodeCount();
+  const double radius = Form.Cut.Sphere.Radius;
+  const int nodes = Form.Cut.NodeCount();
   const QImage curveView = Form.drawing2D->Surface().copy();
 
   QString refusal;
@@ -354,16 +354,16 @@ TEST_F(FilmCommand, CancellingKeepsTheFramesWrittenAndTheWindowAsItWas) {
   // root of 2, between them.
   EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith("Cancelled after 2 of 6 frames; they stay in"))
       << Form.InfoBar->currentMessage().toStdString();
-  EXPECT_EQ(Form.Sphere.Radius, radius);
+  EXPECT_EQ(Form.Cut.Sphere.Radius, radius);
   EXPECT_EQ(Form.radiusEdit->text(), radiusText);
-  EXPECT_EQ(Form.EditFStrings[TagRadius], radiusText);
-  EXPECT_EQ(Form.NodeCount(), nodes);
+  EXPECT_EQ(Form.Document.EditFStrings[TagRadius], radiusText);
+  EXPECT_EQ(Form.Cut.NodeCount(), nodes);
   EXPECT_EQ(DifferentPixels(Form.drawing2D->Surface(), curveView), 0);
 }
 
 TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
   const QString qText = Form.qEdit->text();
-  const double q = Form.Surface.ParamValue[1];
+  const double q = Form.Document.Surface.ParamValue[1];
   const int cursor = Form.qCursor->y();
   Answer = [](TFilmDialog& dialog) {
     dialog.SubjectBox->setCurrentText("q");
@@ -374,11 +374,11 @@ TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
   EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith("Wrote 3 frames and film.mp4 into"))
       << Form.InfoBar->currentMessage().toStdString();
   EXPECT_EQ(FilmFrames(PathOf("film.mp4")), 3);
-  EXPECT_EQ(Form.Surface.ParamValue[1], q);
+  EXPECT_EQ(Form.Document.Surface.ParamValue[1], q);
   EXPECT_EQ(Form.qEdit->text(), qText);
   EXPECT_EQ(Form.qCursor->y(), cursor);
-  EXPECT_TRUE(Form.SurfaceReady);
-  EXPECT_FALSE(Form.HasUnsavedWork()) << "the file opened is unchanged: quitting asks nothing";
+  EXPECT_TRUE(Form.Cut.SurfaceReady);
+  EXPECT_FALSE(Form.Document.HasUnsavedWork()) << "the file opened is unchanged: quitting asks nothing";
 
   // Cancelling the dialog writes nothing.
   Answer = [](TFilmDialog& dialog) { dialog.reject(); };
@@ -392,8 +392,8 @@ TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
 // back to the one the window showed.
 TEST_F(FilmCommand, AStepThatFailsIsToldWithTheFramesWrittenBeforeIt) {
   Form.OpenSurfaceFile(RippleFile(Dir.path()));
-  ASSERT_TRUE(Form.SurfaceReady);
-  const int nodes = Form.NodeCount();
+  ASSERT_TRUE(Form.Cut.SurfaceReady);
+  const int nodes = Form.Cut.NodeCount();
   Answer = [](TFilmDialog& dialog) {
     dialog.FromEdit->setText("0.01");
     dialog.ToEdit->setText("0.5");
@@ -405,11 +405,11 @@ TEST_F(FilmCommand, AStepThatFailsIsToldWithTheFramesWrittenBeforeIt) {
             QString("Floating point overflow (after 1 frames in %1)").arg(QDir::toNativeSeparators(Dir.path())));
   EXPECT_FALSE(QImage(PathOf("frame-0001.png")).isNull());
   EXPECT_FALSE(QFile::exists(PathOf("frame-0002.png")));
-  EXPECT_TRUE(Form.SurfaceReady);
-  EXPECT_EQ(Form.Sphere.Radius, 0.01);
+  EXPECT_TRUE(Form.Cut.SurfaceReady);
+  EXPECT_EQ(Form.Cut.Sphere.Radius, 0.01);
   EXPECT_EQ(Form.radiusEdit->text(), "0.01");
-  EXPECT_EQ(Form.NodeCount(), nodes);
-  EXPECT_FALSE(Form.HasUnsavedWork());
+  EXPECT_EQ(Form.Cut.NodeCount(), nodes);
+  EXPECT_FALSE(Form.Document.HasUnsavedWork());
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ class DrawnPickerTest : public GammaPickerTest {
   void SetUp() override {
     GammaPickerTest::SetUp();
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
     ASSERT_NO_FATAL_FAILURE(OpenPicker());
     std::copy(&Nodes()[0], &Nodes()[RampNodeCount], StartNodes);
   }
@@ -102,7 +102,7 @@ class DrawnPickerTest : public GammaPickerTest {
   // but where the sphere's circle or the curve lie over it; those are few.
   void ExpectViewShowsThePalettes() const {
     const QImage view = View3D();
-    const byteMap& shades = Form->Renderer->ShadeMap;
+    const byteMap& shades = Form->Cut.Renderer->ShadeMap;
     int overlaid = 0;
     for (int y = 0; y < view.height(); ++y) {
       for (int x = 0; x < view.width(); ++x) {
@@ -441,8 +441,8 @@ TEST_F(DrawnPickerTest, ChangingTheTabDoesNotNotifyButARepaintOfTheWindowDoes) {
 
 TEST_F(DrawnPickerTest, RecolouringNeverSamplesTheSurfaceAgain) {
   int samples = 0;
-  TEvaluatePoint evaluate = Form->Renderer->EvaluatePoint;
-  Form->Renderer->EvaluatePoint = [&](TVector& P, double u, double v) {
+  TEvaluatePoint evaluate = Form->Cut.Renderer->EvaluatePoint;
+  Form->Cut.Renderer->EvaluatePoint = [&](TVector& P, double u, double v) {
     ++samples;
     evaluate(P, u, v);
   };
@@ -452,7 +452,7 @@ TEST_F(DrawnPickerTest, RecolouringNeverSamplesTheSurfaceAgain) {
   EXPECT_EQ(samples, 0);
 
   // The count does see sampling when there is some.
-  Form->Renderer->SampleGrid();
+  Form->Cut.Renderer->SampleGrid();
   EXPECT_GT(samples, 0);
 }
 
