@@ -228,13 +228,7 @@ TEST_F(CriticalRadiiTest, AFailureThatLeavesNoSurfaceClearsTheListWithItsMessage
       {"a reading that fails", [this] { Type(TBasicSurfForm::TagUMax, "-5"); ClickDraw(); }},
       {"a render that fails", [this] { Type(1, "u*10^200*10^200"); ClickDraw(); }},
       {"a centre that overflows",
-       [this] {
-         SetFormulas("u", "v", "(10u)^400");
-         Type(TBasicSurfForm::TagUMin, "-0.1");
-         Type(TBasicSurfForm::TagUMax, "0.1");
-         Type(TBasicSurfForm::TagCentreU, "1");
-         ClickDraw();
-       }},
+       [this] { DrawWithCentreBeyondTheGrid(); }},
       {"an edge cursor's render that fails",
        [this] {
          // Overflows once p passes 0.18.

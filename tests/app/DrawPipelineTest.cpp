@@ -288,13 +288,7 @@ TEST_F(DrawPipelineTest, ADrawThatFailsAfterTheRenderLeavesNoSurfaceDrawn) {
     std::function<void()> draw;
   } cases[] = {
       {"the centre overflows",
-       [this] {
-         SetFormulas("u", "v", "(10u)^400");
-         Type(TBasicSurfForm::TagUMin, "-0.1");
-         Type(TBasicSurfForm::TagUMax, "0.1");
-         Type(TBasicSurfForm::TagCentreU, "1");
-         ClickDraw();
-       }},
+       [this] { DrawWithCentreBeyondTheGrid(); }},
       {"the curve overflows", [this] { DrawOverflowBand("0.8"); }},
   };
   for (const Case& c : cases) {
