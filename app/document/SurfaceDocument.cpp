@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "FloatingPointFaults.h"
 #include "OCFunctDDDoubleSafe.h"
@@ -70,10 +71,9 @@ inline void ThrowUnlessFiniteSurfacePoint(const TVector& P) {
 // document's, in the order the checks take them.
 class TReading {
  public:
-  TReading(const TFieldTexts& fields, const TEditFStrings& strings, const TSurfaceDefinition& surface)
-      : Fields(fields), Strings(strings), Surface(surface) {
-    for (auto& function : Functions) function = std::make_unique<TOCFunctDDDoubleSafe>();
-  }
+  TReading(const TFieldTexts& fields, const TEditFStrings& strings, const TSurfaceDefinition& surface,
+           const TFormulas& functions)
+      : Fields(fields), Strings(strings), Surface(surface), Functions(functions) {}
 
   void Run() {
     // Parameter rectangle
@@ -119,12 +119,12 @@ class TReading {
     }
   }
 
-  TFormulas Formulas() const { return {Functions[0].get(), Functions[1].get(), Functions[2].get()}; }
+  const TFormulas& Formulas() const { return Functions; }
 
   const TFieldTexts& Fields;
   TEditFStrings Strings;
   TSurfaceDefinition Surface;
-  std::array<std::unique_ptr<TOCFunctDDDoubleSafe>, 3> Functions;
+  const TFormulas Functions;
 
  private:
   // The trimmed text of field tag, as the document keeps it.
@@ -150,6 +150,7 @@ double EvaluateFieldText(const QString& text) {
 TSurfaceDocument::TSurfaceDocument()
     : FunctionX(std::make_unique<TOCFunctDDDoubleSafe>()), FunctionY(std::make_unique<TOCFunctDDDoubleSafe>()),
       FunctionZ(std::make_unique<TOCFunctDDDoubleSafe>()) {
+  for (auto& function : Spare) function = std::make_unique<TOCFunctDDDoubleSafe>();
   EditFStrings[-2] = SurfaceSignature;
   EditFStrings[-1] = SurfaceKindText;
   EditFStrings[0] = QString::number(SurfaceTextCount);
@@ -158,7 +159,7 @@ TSurfaceDocument::TSurfaceDocument()
 TSurfaceDocument::~TSurfaceDocument() = default;
 
 std::optional<QString> TSurfaceDocument::Read(const TFieldTexts& fields) {
-  TReading reading(fields, EditFStrings, Surface);
+  TReading reading(fields, EditFStrings, Surface, {Spare[0].get(), Spare[1].get(), Spare[2].get()});
   try {
     reading.Run();
   } catch (const std::exception& failure) {
@@ -168,9 +169,9 @@ std::optional<QString> TSurfaceDocument::Read(const TFieldTexts& fields) {
   if (!(reading.Strings == EditFStrings)) File.DataSaved = false;
   EditFStrings = reading.Strings;
   Surface = reading.Surface;
-  FunctionX = std::move(reading.Functions[0]);
-  FunctionY = std::move(reading.Functions[1]);
-  FunctionZ = std::move(reading.Functions[2]);
+  std::swap(FunctionX, Spare[0]);
+  std::swap(FunctionY, Spare[1]);
+  std::swap(FunctionZ, Spare[2]);
   File.FormRead = true;
   File.FieldsTyped = false;
   return std::nullopt;

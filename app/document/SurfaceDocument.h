@@ -124,4 +124,9 @@ class TSurfaceDocument {
   TSurfaceDefinition Surface;
   TFileState File;
   std::unique_ptr<TOCFunctDDDoubleSafe> FunctionX, FunctionY, FunctionZ;
+
+ private:
+  // The formulas a reading compiles into; once it succeeds they change
+  // places with the three above, whose code blocks the next reading reuses.
+  std::array<std::unique_ptr<TOCFunctDDDoubleSafe>, 3> Spare;
 };
