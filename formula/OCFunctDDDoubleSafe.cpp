@@ -264,6 +264,12 @@ void TOCFunctDDDoubleSafe::EvaluateWithDerivative(std::span<const double> Values
 }
 
 const std::string& TOCFunctDDDoubleSafe::NamesUsed() const { return NamesUsedText; }
+
+TPostfixForm TOCFunctDDDoubleSafe::PostfixForm() const {
+  const bool compiled = CurrentState == State::Compiled || CurrentState == State::Ready;
+  if (!compiled) return {};
+  return {PostfixText, std::span(Data).subspan(DataLayout::TableStart, TableLength), VariableCount};
+}
 const std::string& TOCFunctDDDoubleSafe::ValueCodeText() const { return ValueCode; }
 const std::string& TOCFunctDDDoubleSafe::DerivativeCodeText() const { return DerivativeCode; }
 

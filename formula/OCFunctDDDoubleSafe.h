@@ -8,9 +8,20 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ExecutableBlock;
+
+// A compiled formula as evaluators of other kinds read it: the postfix text
+// the codes were emitted from, and the constants table its references read
+// (a reference k above the variable count reads entry k - VariableCount; the
+// parameters are entries 1..n).
+struct TPostfixForm {
+  std::string_view Postfix;
+  std::span<const double> Table;
+  int VariableCount = 0;
+};
 
 // A formula text that could not be turned into a number; what() is the
 // compiler's message.
@@ -48,6 +59,8 @@ class TOCFunctDDDoubleSafe {
   // threads at once, while nothing else is called on the object.
   void EvaluateWithDerivative(std::span<const double> Values, double& Value, double& Derivative);
   const std::string& NamesUsed() const;
+  // Valid until the next Compile or SetParameters; empty unless compiled.
+  TPostfixForm PostfixForm() const;
   const std::string& ValueCodeText() const;  // emitted bytes, for tests and diagnostics
   const std::string& DerivativeCodeText() const;
 
