@@ -19,4 +19,17 @@ std::optional<TIntervalJet> TIntervalFormula::Evaluate(const interval::TInterval
   return EvaluateAs(u, v);
 }
 
+
+std::optional<interval::TSurfaceBoxJet> TIntervalSurface::operator()(const interval::TInterval& u,
+                                                                      const interval::TInterval& v) const {
+  std::optional<TIntervalJet> j[3];
+  for (int k = 0; k < 3; ++k)
+    if (!(j[k] = Coordinates[k].Evaluate(u, v))) return std::nullopt;
+  const auto vector = [&](interval::TInterval TIntervalJet::*part) {
+    return interval::TIntervalVector{(*j[0]).*part, (*j[1]).*part, (*j[2]).*part};
+  };
+  return interval::TSurfaceBoxJet{vector(&TIntervalJet::Value), vector(&TIntervalJet::U), vector(&TIntervalJet::V),
+                                  vector(&TIntervalJet::UU),    vector(&TIntervalJet::UV), vector(&TIntervalJet::VV)};
+}
+
 }  // namespace formula

@@ -53,6 +53,19 @@ class TIntervalFormula {
   int VariableCount = 0;
 };
 
+// A surface of three such formulas: its interval jet on a box, or none
+// where one of them has none.
+class TIntervalSurface {
+ public:
+  TIntervalSurface(const TOCFunctDDDoubleSafe& X, const TOCFunctDDDoubleSafe& Y, const TOCFunctDDDoubleSafe& Z)
+      : Coordinates{TIntervalFormula(X), TIntervalFormula(Y), TIntervalFormula(Z)} {}
+  std::optional<interval::TSurfaceBoxJet> operator()(const interval::TInterval& u,
+                                                     const interval::TInterval& v) const;
+
+ private:
+  TIntervalFormula Coordinates[3];
+};
+
 // ---- the rules, for any number type ---------------------------------------
 
 // What the rules need of a number type besides + - * / and the functions

@@ -81,4 +81,15 @@ template <class Rounding>
 using TRoundingScopeOf = boost::numeric::interval_lib::save_state<Rounding>;
 using TRoundingScope = TRoundingScopeOf<TOutwardRounding>;
 
+// A point of space, or a vector, as three intervals.
+struct TIntervalVector {
+  TInterval x, y, z;
+};
+
+// A surface X(u, v) over a box of (u, v): intervals that hold its points and
+// their first and second derivatives there.
+struct TSurfaceBoxJet {
+  TIntervalVector X, Xu, Xv, Xuu, Xuv, Xvv;
+};
+
 }  // namespace interval
