@@ -10,6 +10,7 @@
 
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
+#include "IntervalEvaluation.h"
 #include "ViewExport.h"
 
 namespace {
@@ -30,6 +31,8 @@ constexpr double SameRadiusRatio = 1e-12;
 // that a long list is wrapped after the commas between them, not after a
 // decimal point.
 constexpr int PrintedDigits = 5;
+// A curve's extent in (u, v), in its kind's name.
+constexpr int ExtentDigits = 5;
 
 bool SameRadius(double a, double b, double boxDiagonal) {
   return std::fabs(a - b) <= SameRadiusRatio * std::max(boxDiagonal, std::fabs(a));
@@ -38,6 +41,12 @@ bool SameRadius(double a, double b, double boxDiagonal) {
 }  // namespace
 
 QString CriticalKindName(const TCriticalRadius& row) {
+  if (row.Curve) {
+    const auto number = [](double x) { return QString::number(x, 'g', ExtentDigits); };
+    return QString("curve of %1 (u %2..%3, v %4..%5)")
+        .arg(row.Kind == TCriticalRadiusKind::Maximum ? "maxima" : "minima", number(row.ExtentLow.u),
+             number(row.ExtentHigh.u), number(row.ExtentLow.v), number(row.ExtentHigh.v));
+  }
   const QString name = KindNames[static_cast<int>(row.Kind)];
   return row.Degenerate ? "degenerate " + name : name;
 }
@@ -77,7 +86,11 @@ std::optional<std::size_t> SteppedRow(const std::vector<TCriticalRadius>& rows, 
   return static_cast<std::size_t>(first - rows.begin());
 }
 
-QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows) {
+QString CriticalStateText(int unresolved) {
+  return unresolved == 0 ? QString("certified complete") : QString("%1 places unresolved").arg(unresolved);
+}
+
+QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows, const QString& state) {
   QString table = QString(CriticalTableHeader) + '\n';
   for (const TCriticalRadius& row : rows) {
     table += QStringList{CriticalKindName(row), ExactNumber(row.UV.u), ExactNumber(row.UV.v), ExactNumber(row.P.x),
@@ -85,6 +98,7 @@ QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows) {
                  .join(',');
     table += '\n';
   }
+  table += "# " + state + '\n';
   return table.toUtf8();
 }
 
@@ -118,6 +132,7 @@ const std::vector<TCriticalRadius>& TCriticalRadiiList::Current() {
   ++FindCount;
   Chosen.reset();
   Found.clear();
+  Unresolved = 0;
   if (!basis) return Found;
   TCriticalRadiiSearch search;
   search.Point = [this](const TParameterPair& P) {
@@ -137,6 +152,11 @@ const std::vector<TCriticalRadius>& TCriticalRadiiList::Current() {
   search.CellsU = renderer.CellsU;
   search.CellsV = renderer.CellsV;
   search.GridPoint = [&renderer](int i, int j) { return renderer.Vertices[i][j].Position; };
-  Found = FindCriticalRadii(search, renderer.Workers);
+  // Proven by interval arithmetic; the grid only tells rounding from change.
+  const auto boxes = std::make_shared<formula::TIntervalSurface>(*Form.FunctionX, *Form.FunctionY, *Form.FunctionZ);
+  search.BoxJet = [boxes](const interval::TInterval& u, const interval::TInterval& v) { return (*boxes)(u, v); };
+  TCertifiedRadii certified = FindCertifiedCriticalRadii(search, renderer.Workers);
+  Found = std::move(certified.Rows);
+  Unresolved = certified.Unresolved;
   return Found;
 }

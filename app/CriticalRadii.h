@@ -44,9 +44,16 @@ double ReachedRadius(const std::vector<TCriticalRadius>& rows, std::size_t row, 
 std::optional<std::size_t> SteppedRow(const std::vector<TCriticalRadius>& rows, double radius, int direction,
                                       double boxDiagonal);
 
+// What the list is known to hold: "certified complete", when interval
+// arithmetic proved that no critical point is missing, or "n places
+// unresolved", the places it could not decide (each a row of its own, or,
+// where the work cap stopped the search, only counted).
+QString CriticalStateText(int unresolved);
+
 // critical.csv: the header, then one line per row in ascending order of the
-// radius, the numbers as they read back exactly.
-QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows);
+// radius, the numbers as they read back exactly, then the state as a comment
+// line "# " state.
+QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows, const QString& state);
 
 // The line of the printed definition below the sphere's: "Critical radii =
 // " and the radii to five digits, each once and in brackets, or "none
@@ -68,6 +75,8 @@ class TCriticalRadiiList {
   // been found: a new count is a new list.
   const std::vector<TCriticalRadius>& Rows() const { return Found; }
   std::uint64_t Finds() const { return FindCount; }
+  // The state of the rows as last found.
+  QString State() const { return CriticalStateText(Unresolved); }
 
   // The row the user chose last and the radius that reached, while the list
   // it belongs to stands.
@@ -92,6 +101,7 @@ class TCriticalRadiiList {
 
   TBasicSurfForm& Form;
   std::vector<TCriticalRadius> Found;
+  int Unresolved = 0;
   std::optional<TBasis> FoundFor;
   std::uint64_t FindCount = 0;
 };

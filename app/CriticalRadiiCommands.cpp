@@ -123,7 +123,7 @@ void TBasicSurfForm::FollowCriticalRadii() {
   } else {
     const double parameters = std::max(Surface.UVMax.u - Surface.UVMin.u, Surface.UVMax.v - Surface.UVMin.v);
     CriticalRadiiWindow->ShowRows(rows, CriticalRadii->Finds(), CriticalRadii->ChosenRow(),
-                                  {parameters, Renderer->BoxDiagonal});
+                                  {parameters, Renderer->BoxDiagonal}, CriticalRadii->State());
   }
 }
 

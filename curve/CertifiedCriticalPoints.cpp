@@ -303,11 +303,18 @@ void TCertifier::AcceptInterior(TInterval U, TInterval V, const TBox& b, TPartFo
     V = boost::numeric::intersect(V, step.v);
     if (!(boost::numeric::width(U) + boost::numeric::width(V) < UsefulShrink * before)) break;
   }
-  const TParameterPair P = Clamped({Middle(U), Middle(V)});
-  if (!Inside(P) || !boost::numeric::overlap(U, b.u) || !boost::numeric::overlap(V, b.v)) return;
+  if (!boost::numeric::overlap(U, b.u) || !boost::numeric::overlap(V, b.v)) return;
+  TParameterPair P{Middle(U), Middle(V)};
   const std::optional<TDistanceJet> d = JetOn(TInterval(P.u), TInterval(P.v));
   if (!d) return;
   const double huu = Middle(d->huu), huv = Middle(d->huv), hvv = Middle(d->hvv);
+  // A last Newton step in doubles, kept when it stays in the proven box:
+  // the point to its last digit.
+  const double det = huu * hvv - huv * huv, gu = Middle(d->gu), gv = Middle(d->gv);
+  const TParameterPair polished{P.u - (hvv * gu - huv * gv) / det, P.v - (huu * gv - huv * gu) / det};
+  if (boost::numeric::in(polished.u, U) && boost::numeric::in(polished.v, V)) P = polished;
+  P = Clamped(P);
+  if (!Inside(P)) return;
   const TCriticalKind kind = huu * hvv - huv * huv < 0 ? TCriticalKind::Saddle
                              : huu > 0                ? TCriticalKind::Minimum
                                                       : TCriticalKind::Maximum;
@@ -375,13 +382,15 @@ void TCertifier::AcceptEdgePoint(const TEdge& e, TInterval T, const TInterval& w
     T = boost::numeric::intersect(T, step.u);
     if (!(boost::numeric::width(T) < UsefulShrink * before)) break;
   }
-  const double t = Middle(T);
-  const TParameterPair P = Clamped(e.AlongU ? TParameterPair{t, e.Fixed} : TParameterPair{e.Fixed, t});
-  const double along = e.AlongU ? P.u : P.v;
-  if (!Inside(P) || !boost::numeric::overlap(T, within)) return;
-  const std::optional<TDistanceJet> d = jetOn(TInterval(along));
+  if (!boost::numeric::overlap(T, within)) return;
+  double t = Middle(T);
+  const std::optional<TDistanceJet> d = jetOn(TInterval(t));
   if (!d) return;
   const double h = Middle(e.AlongU ? d->huu : d->hvv);
+  // A last Newton step, as for a point inside.
+  if (const double polished = t - Middle(e.AlongU ? d->gu : d->gv) / h; boost::numeric::in(polished, T)) t = polished;
+  const TParameterPair P = Clamped(e.AlongU ? TParameterPair{t, e.Fixed} : TParameterPair{e.Fixed, t});
+  if (!Inside(P)) return;
   out.Points.push_back({P, 0, h > 0 ? TCriticalKind::EdgeMinimum : TCriticalKind::EdgeMaximum});
 }
 
