@@ -16,6 +16,8 @@ PACKAGES=(
   libboost-dev
   # The films of a sweep; their test counts the frames with ffprobe.
   ffmpeg
+  # Debian's package checker, which the test of the Debian package runs.
+  lintian
 )
 
 # The tests write and read numbers under a locale whose decimal separator is

@@ -1,7 +1,7 @@
 # orbicut_write_metainfo(OUTPUT SCREENSHOT_URL)
 # Writes the software-centre entry (AppStream metainfo) with the program's id,
-# version and release day. Its screenshots are the README's pictures, but
-# AppStream takes pictures only from the web: they are listed only when
+# version, licence and release day. Its screenshots are the README's pictures,
+# but AppStream takes pictures only from the web: they are listed only when
 # SCREENSHOT_URL, the https address where docs/ is published, is given.
 function(orbicut_write_metainfo output screenshot_url)
   set(ORBICUT_SCREENSHOTS "")

@@ -8,11 +8,12 @@ const char* const sConfirm = "Confirm";
 const char* const sSaveQuestion = "Do you want to save these data?";
 
 const char* const sProgramName = "Orbicut";
-// The project's version and the year of its release, given by the build.
+// The project's version, the year of its release and its licence, given by the
+// build.
 const char* const sProgramVersion = ORBICUT_VERSION;
 const char* const sAboutCaption = "About Orbicut";
 const char* const sOK = "OK";
-const char* const sVersionLine = "Version " ORBICUT_VERSION ", " ORBICUT_RELEASE_YEAR;
+const char* const sVersionLine = "Version " ORBICUT_VERSION ", " ORBICUT_RELEASE_YEAR ", " ORBICUT_LICENSE " licence";
 const char* const sLicenceLine = "Free software: use, copy and share it freely.";
 const char* const sSourceLine1 = "The source code is available";
 const char* const sSourceLine2 = "from the authors on request.";

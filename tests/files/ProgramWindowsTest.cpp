@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <functional>
 
@@ -33,10 +34,17 @@ void ExpectAboutWindow(TAbout& about) {
   EXPECT_EQ(about.Button1->text(), "OK");
   EXPECT_TRUE(about.Button1->isDefault());
   EXPECT_EQ(about.Memo1->toPlainText().split('\n'), AboutMemoLines);
-  // The version line names the project's version and the year of its release.
-  const QString versionLine =
-      QString("Version %1, %2").arg(ORBICUT_PROJECT_VERSION, QString(ORBICUT_RELEASE_DATE).left(4));
+  // The version line names the project's version, the year of its release and
+  // the project's licence.
+  const QString versionLine = QString("Version %1, %2, %3 licence")
+                                  .arg(ORBICUT_PROJECT_VERSION, QString(ORBICUT_RELEASE_DATE).left(4), ORBICUT_LICENSE);
   EXPECT_EQ(about.Memo1->toPlainText().section('\n', 0, 0), versionLine);
+  // The memo has room for its eight lines only as long as none wraps.
+  const QFontMetrics memoMetrics(about.Memo1->font());
+  const qreal memoLineRoom = about.Memo1->width() - 2 * about.Memo1->document()->documentMargin();
+  for (const QString& line : AboutMemoLines) {
+    EXPECT_LE(memoMetrics.horizontalAdvance(line), memoLineRoom) << line.toStdString();
+  }
   EXPECT_TRUE(about.Memo1->isReadOnly());
   EXPECT_EQ(about.Memo1->frameShape(), QFrame::NoFrame);
 

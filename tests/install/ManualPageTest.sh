@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Holds a manual page against the program it describes: it renders without
 # warnings, whatis can read its NAME line, it has the usual sections in their
-# order, and the options it names are exactly those that --help names.
-#   ManualPageTest.sh PAGE PROGRAM
+# order, the options it names are exactly those that --help names, and its
+# COPYRIGHT names the program's licence, LICENCE.
+#   ManualPageTest.sh PAGE PROGRAM LICENCE
 set -euo pipefail
 
 page=$1
 program=$2
+licence=$3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 need() { command -v "$1" >/dev/null || fail "$1 is missing"; }
@@ -26,7 +28,7 @@ lexgrog "$page" >/dev/null || fail "whatis cannot read the page's NAME line"
 
 text=$(render)
 headings=$(grep -E '^[A-Z][A-Z ]+$' <<<"$text")
-expected_order=("NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" "FILES" "EXIT STATUS" "EXAMPLES" "SEE ALSO")
+expected_order=("NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" "FILES" "EXIT STATUS" "EXAMPLES" "COPYRIGHT" "SEE ALSO")
 previous=0
 for heading in "${expected_order[@]}"; do
   at=$(grep -nx "$heading" <<<"$headings" | head -n 1 | cut -d: -f1)
@@ -52,4 +54,7 @@ only_in_manual=$(comm -13 <(echo "$help_options") <(echo "$manual_options"))
 [ -z "$only_in_manual" ] || fail "the manual's OPTIONS name options --help does not:" $only_in_manual
 unexplained=$(comm -23 <(echo "$synopsis_options") <(echo "$manual_options"))
 [ -z "$unexplained" ] || fail "the SYNOPSIS names options that OPTIONS does not explain:" $unexplained
+# Joined, as the page's lines break wherever they fill up.
+section COPYRIGHT | tr -s '[:space:]' ' ' | grep -qF "the $licence licence" ||
+  fail "the COPYRIGHT section does not name the $licence licence"
 echo "the manual page renders and names the options of --help:" $help_options
