@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 
@@ -23,6 +24,9 @@ const char* const KindNames[] = {"minimum", "maximum", "saddle", "singular point
 // and no more than this part of the way to the next listed radius.
 constexpr double JustRatio = 1e-3;
 constexpr double JustShareOfGap = 1.0 / 4;
+// The time a live step of the window gives the certification.
+constexpr std::chrono::milliseconds LiveCertificationTime{30};
+
 // Radii closer than this part of the box diagonal are one.
 constexpr double SameRadiusRatio = 1e-12;
 
@@ -125,14 +129,15 @@ bool TCriticalRadiiList::OutOfDate() const { return BasisNow() != FoundFor; }
 
 // The grid the renderer sampled is the one the points are searched from:
 // the surface's points at its vertices are at hand.
-const std::vector<TCriticalRadius>& TCriticalRadiiList::Current() {
+const std::vector<TCriticalRadius>& TCriticalRadiiList::Current(TCertification Depth) {
   const std::optional<TBasis> basis = BasisNow();
-  if (basis == FoundFor) return Found;
+  if (basis == FoundFor && !(CutShort && Depth == TCertification::Complete)) return Found;
   FoundFor = basis;
   ++FindCount;
   Chosen.reset();
   Found.clear();
   Unresolved = 0;
+  CutShort = false;
   if (!basis) return Found;
   TCriticalRadiiSearch search;
   search.Point = [this](const TParameterPair& P) {
@@ -155,8 +160,10 @@ const std::vector<TCriticalRadius>& TCriticalRadiiList::Current() {
   // Proven by interval arithmetic; the grid only tells rounding from change.
   const auto boxes = std::make_shared<formula::TIntervalSurface>(*Form.FunctionX, *Form.FunctionY, *Form.FunctionZ);
   search.BoxJet = [boxes](const interval::TInterval& u, const interval::TInterval& v) { return (*boxes)(u, v); };
+  if (Depth == TCertification::Live) search.Cap.Time = LiveCertificationTime;
   TCertifiedRadii certified = FindCertifiedCriticalRadii(search, renderer.Workers);
-  Found = std::move(certified.Rows);
+  CutShort = certified.Capped && Depth == TCertification::Live;
+  Found = CutShort ? FindCriticalRadii(search, renderer.Workers) : std::move(certified.Rows);
   Unresolved = certified.Unresolved;
   return Found;
 }

@@ -60,6 +60,12 @@ QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows, const QS
 // found".
 std::string CriticalRadiiPrintLine(const std::vector<TCriticalRadius>& rows);
 
+// How long a certification may take: in full (an export, a print, a film,
+// --critical), or within what a live step of the window affords; a list cut
+// short there holds the grid's answer, and its state says how many places
+// the certification left.
+enum class TCertification { Complete, Live };
+
 // The list for the surface the main window has drawn and its sphere's
 // centre. It is found again only when the surface or the centre changed
 // since: a new radius keeps it.
@@ -67,8 +73,9 @@ class TCriticalRadiiList {
  public:
   explicit TCriticalRadiiList(TBasicSurfForm& form) : Form(form) {}
 
-  // Found now if it is out of date; empty while no surface is drawn.
-  const std::vector<TCriticalRadius>& Current();
+  // Found now if it is out of date, or when a complete list is asked for
+  // and the one at hand was cut short; empty while no surface is drawn.
+  const std::vector<TCriticalRadius>& Current(TCertification Depth = TCertification::Complete);
   // Whether Current would find the list again.
   bool OutOfDate() const;
   // The rows as last found, current or not, and how many times the list has
@@ -102,6 +109,7 @@ class TCriticalRadiiList {
   TBasicSurfForm& Form;
   std::vector<TCriticalRadius> Found;
   int Unresolved = 0;
+  bool CutShort = false;
   std::optional<TBasis> FoundFor;
   std::uint64_t FindCount = 0;
 };

@@ -548,9 +548,22 @@ TCertifiedPoints TCertifier::Run() {
              return std::fabs(p.P.u - b.u.lower()) <= nearU && std::fabs(p.P.v - b.v.lower()) <= nearV;
            });
   });
+  // What the cap left is one place: joining its boxes, coarse as they are,
+  // would cost more than the search was allowed.
+  const auto capped = std::ranges::partition(boxes, [](const TPlaceBox& b) { return !b.Capped; });
+  const std::vector<TPlaceBox> left(capped.begin(), capped.end());
+  boxes.erase(capped.begin(), capped.end());
   {
     const interval::TRoundingScope upward;
     result.Places = JoinPlaces(boxes);
+  }
+  if (!left.empty()) {
+    TUnresolvedPlace place{{HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL}, {}, 0, false, true};
+    for (const TPlaceBox& b : left) {
+      place.Low = {std::min(place.Low.u, b.u.lower()), std::min(place.Low.v, b.v.lower())};
+      place.High = {std::max(place.High.u, b.u.upper()), std::max(place.High.v, b.v.upper())};
+    }
+    result.Places.push_back(place);
   }
   result.Capped = Work.Reached();
   result.BoxesVisited = Work.Visited();
