@@ -18,6 +18,8 @@ PACKAGES=(
   ffmpeg
   # Debian's package checker, which the test of the Debian package runs.
   lintian
+  # Vector sine, exponential and logarithm for evaluating many points at once.
+  libsleef-dev
 )
 
 # The tests write and read numbers under a locale whose decimal separator is

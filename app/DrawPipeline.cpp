@@ -11,6 +11,7 @@
 #include "FRenderSurface.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "PaintBox.h"
+#include "VectorEvaluation.h"
 
 namespace {
 
@@ -52,6 +53,22 @@ void TBasicSurfForm::SurfacePoint(TVector& P, double u, double v) {
   P.y = FunctionY->Evaluate(uv);
   P.z = FunctionZ->Evaluate(uv);
   ThrowUnlessFiniteSurfacePoint(P);
+}
+
+// The coordinates of every point first, through the vector code, then the
+// points in order: the first that is not finite fails as SurfacePoint would
+// there.
+void TBasicSurfForm::SurfacePoints(std::span<const double> U, std::span<const double> V, std::span<TVector> P) {
+  thread_local std::vector<double> x, y, z;
+  for (auto* coordinate : {&x, &y, &z}) coordinate->resize(P.size());
+  const double* uv[] = {U.data(), V.data()};
+  EvaluateMany(*FunctionX, uv, x);
+  EvaluateMany(*FunctionY, uv, y);
+  EvaluateMany(*FunctionZ, uv, z);
+  for (std::size_t i = 0; i < P.size(); ++i) {
+    P[i] = {x[i], y[i], z[i]};
+    ThrowUnlessFiniteSurfacePoint(P[i]);
+  }
 }
 
 void TBasicSurfForm::SurfaceDerivatives(TVector& P, TVector& Pu, TVector& Pv, double u, double v) {
@@ -108,7 +125,8 @@ void TBasicSurfForm::OnDrawIt() {
 void TBasicSurfForm::RenderDefinedSurface(bool newView, std::string& errorText) {
   Renderer->RenderSurface(
       Rect3D, Surface.UVMin, [this](TVector& P, double u, double v) { SurfacePoint(P, u, v); }, Surface.UVMax,
-      Surface.GridSize, Surface.GridSize, 0, newView, newView, errorText);
+      Surface.GridSize, Surface.GridSize, 0, newView, newView, errorText,
+      [this](std::span<const double> U, std::span<const double> V, std::span<TVector> P) { SurfacePoints(U, V, P); });
 }
 
 // The u range fills the curve view; u and v share one scale.
@@ -176,6 +194,9 @@ void TBasicSurfForm::TraceAndShow() {
     // OutOfSphere and OutOfSphereGrad only read the window's state and run
     // compiled code, which any number of threads may run at once.
     ImplicitCurveLine.Workers = Renderer->Workers;
+    ImplicitCurveLine.ManyValues = [this](std::span<const TParameterPair> uv, std::span<double> values) {
+      OutOfSphereMany(uv, values);
+    };
     ImplicitCurveLine.TraceCurve(
         Curve.TraceLow, Curve.TraceHigh, 0, step, TraceGridCells, TraceSeedCells, TraceTolerance,
         [this](const TParameterPair& uv, int start) { AddNode(uv, start); },
@@ -215,6 +236,19 @@ void TBasicSurfForm::OutOfSphere(double& value, const TParameterPair& uv) {
   TVector P;
   SurfacePoint(P, uv.u, uv.v);
   value = Distance(P, Sphere.Centre) - Sphere.Radius;
+}
+
+void TBasicSurfForm::OutOfSphereMany(std::span<const TParameterPair> uv, std::span<double> values) {
+  thread_local std::vector<double> u, v;
+  thread_local std::vector<TVector> points;
+  u.resize(uv.size());
+  v.resize(uv.size());
+  points.resize(uv.size());
+  std::ranges::transform(uv, u.begin(), &TParameterPair::u);
+  std::ranges::transform(uv, v.begin(), &TParameterPair::v);
+  SurfacePoints(u, v, points);
+  std::ranges::transform(points, values.begin(),
+                         [this](const TVector& P) { return Distance(P, Sphere.Centre) - Sphere.Radius; });
 }
 
 void TBasicSurfForm::OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv) {

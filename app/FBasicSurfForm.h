@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // Draw pipeline and the tracer's view of surface and sphere
   void OnDrawIt();
   void SurfacePoint(TVector& P, double u, double v);
+  // P[i] at (U[i], V[i]), for the grids and samples of many points.
+  void SurfacePoints(std::span<const double> U, std::span<const double> V, std::span<TVector> P);
   void SurfaceDerivatives(TVector& P, TVector& Pu, TVector& Pv, double u, double v);
   // What the surface's grid depends on, for the records of what was found
   // from it.
@@ -105,6 +108,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void TraceAndShow();
   void AddNode(const TParameterPair& uv, int start);
   void OutOfSphere(double& value, const TParameterPair& uv);
+  void OutOfSphereMany(std::span<const TParameterPair> uv, std::span<double> values);
   void OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv);
   double SuggestFactor(const TParameterPair& uvA, const TParameterPair& uvB);
   int NodeCount() const { return Curve.Nodes[0].Start; }

@@ -5,8 +5,7 @@
 namespace formula {
 
 TIntervalFormula::TIntervalFormula(const TOCFunctDDDoubleSafe& Compiled) {
-  const TPostfixForm form = Compiled.PostfixForm();
-  if (form.Postfix.empty()) throw std::invalid_argument("an interval formula needs a compiled formula");
+  const TOCFunctDDDoubleSafe::TPostfixForm form = Compiled.PostfixForm();
   if (form.VariableCount > 2) throw std::invalid_argument("an interval formula has the variables u and v only");
   Postfix = form.Postfix;
   Table.assign(form.Table.begin(), form.Table.end());

@@ -35,8 +35,8 @@ using TIntervalJet = TJetOf<interval::TInterval>;
 // The formula, its constants and parameters as they were when it was made.
 class TIntervalFormula {
  public:
-  // Throws std::invalid_argument for a formula not compiled, or of more
-  // variables than u and v.
+  // Throws std::logic_error for a formula not compiled, and
+  // std::invalid_argument for one of more variables than u and v.
   explicit TIntervalFormula(const TOCFunctDDDoubleSafe& Compiled);
 
   // Any number of threads may evaluate at once; each sets its own rounding.

@@ -263,13 +263,12 @@ void TOCFunctDDDoubleSafe::EvaluateWithDerivative(std::span<const double> Values
   Derivative = data[DataLayout{TableLength}.SlotStart() + 1];
 }
 
-const std::string& TOCFunctDDDoubleSafe::NamesUsed() const { return NamesUsedText; }
-
-TPostfixForm TOCFunctDDDoubleSafe::PostfixForm() const {
-  const bool compiled = CurrentState == State::Compiled || CurrentState == State::Ready;
-  if (!compiled) return {};
-  return {PostfixText, std::span(Data).subspan(DataLayout::TableStart, TableLength), VariableCount};
+TOCFunctDDDoubleSafe::TPostfixForm TOCFunctDDDoubleSafe::PostfixForm() const {
+  RequireState(State::Compiled, "PostfixForm needs a successful Compile");
+  return {PostfixText, VariableCount, std::span(Data).subspan(DataLayout::TableStart, TableLength)};
 }
+
+const std::string& TOCFunctDDDoubleSafe::NamesUsed() const { return NamesUsedText; }
 const std::string& TOCFunctDDDoubleSafe::ValueCodeText() const { return ValueCode; }
 const std::string& TOCFunctDDDoubleSafe::DerivativeCodeText() const { return DerivativeCode; }
 

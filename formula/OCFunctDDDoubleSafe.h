@@ -13,16 +13,6 @@
 
 class ExecutableBlock;
 
-// A compiled formula as evaluators of other kinds read it: the postfix text
-// the codes were emitted from, and the constants table its references read
-// (a reference k above the variable count reads entry k - VariableCount; the
-// parameters are entries 1..n).
-struct TPostfixForm {
-  std::string_view Postfix;
-  std::span<const double> Table;
-  int VariableCount = 0;
-};
-
 // A formula text that could not be turned into a number; what() is the
 // compiler's message.
 class FormulaError : public std::runtime_error {
@@ -58,9 +48,17 @@ class TOCFunctDDDoubleSafe {
   // of its own of the data block: like Evaluate, it may run on several
   // threads at once, while nothing else is called on the object.
   void EvaluateWithDerivative(std::span<const double> Values, double& Value, double& Derivative);
-  const std::string& NamesUsed() const;
-  // Valid until the next Compile or SetParameters; empty unless compiled.
+  // What another evaluator of the same formula reads: the postfix text of
+  // the last successful Compile, its number of variables, and the constants
+  // table as the code reads it (entry k - VariableCount for a reference k
+  // beyond the variables), the parameters' current values included.
+  struct TPostfixForm {
+    std::string_view Postfix;
+    int VariableCount = 0;
+    std::span<const double> Table;
+  };
   TPostfixForm PostfixForm() const;
+  const std::string& NamesUsed() const;
   const std::string& ValueCodeText() const;  // emitted bytes, for tests and diagnostics
   const std::string& DerivativeCodeText() const;
 
