@@ -116,14 +116,14 @@ void TBasicSurfForm::FollowCriticalRadii() {
     CriticalRadiiWindow->ShowWithoutRows(NoSurfaceText);
     return;
   }
-  const std::vector<TCriticalRadius>& rows = CriticalRadii->Current();
+  const std::vector<TCriticalRadius>& rows = CriticalRadii->Current(TCertification::Live);
   if (CriticalRadii->Chosen && CriticalRadii->Chosen->Radius != Sphere.Radius) CriticalRadii->Chosen.reset();
   if (rows.empty()) {
     CriticalRadiiWindow->ShowWithoutRows(NoneFoundText);
   } else {
     const double parameters = std::max(Surface.UVMax.u - Surface.UVMin.u, Surface.UVMax.v - Surface.UVMin.v);
     CriticalRadiiWindow->ShowRows(rows, CriticalRadii->Finds(), CriticalRadii->ChosenRow(),
-                                  {parameters, Renderer->BoxDiagonal});
+                                  {parameters, Renderer->BoxDiagonal}, CriticalRadii->State());
   }
 }
 
@@ -136,7 +136,7 @@ void TBasicSurfForm::ShowCriticalRadii() {
 // is drawn.
 void TBasicSurfForm::ReachCriticalRadius(std::size_t row, TCriticalSide side) {
   if (!SurfaceReady) return;
-  const std::vector<TCriticalRadius>& rows = CriticalRadii->Current();
+  const std::vector<TCriticalRadius>& rows = CriticalRadii->Current(TCertification::Live);
   if (row >= rows.size()) return;
   const double radius = ReachedRadius(rows, row, side, Renderer->BoxDiagonal);
   radiusEdit->setText(ExactFieldText(radius));
@@ -150,7 +150,7 @@ void TBasicSurfForm::ReachCriticalRadius(std::size_t row, TCriticalSide side) {
 void TBasicSurfForm::StepCriticalRadius(int direction) {
   if (!SurfaceReady) return;
   const std::optional<std::size_t> row =
-      SteppedRow(CriticalRadii->Current(), Sphere.Radius, direction, Renderer->BoxDiagonal);
+      SteppedRow(CriticalRadii->Current(TCertification::Live), Sphere.Radius, direction, Renderer->BoxDiagonal);
   if (row) ReachCriticalRadius(*row, CriticalRadiiWindow->Side());
 }
 

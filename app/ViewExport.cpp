@@ -67,7 +67,7 @@ QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder) {
       {CurveSvgName, SvgPicture(curveSize, CurveTitle, drawCurve)},
       {CurvePdfName, PdfPicture(curveSize, CurveTitle, drawCurve)},
       {NodesTableName, NodesTable(form)},
-      {CriticalTableName, CriticalRadiiTable(form.CriticalRadii->Current())},
+      {CriticalTableName, CriticalRadiiTable(form.CriticalRadii->Current(), form.CriticalRadii->State())},
   };
   const QDir dir(folder);
   QStringList written;

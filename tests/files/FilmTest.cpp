@@ -108,7 +108,8 @@ std::vector<double> TorusCriticalRadii() {
   const TRun run = RunOrbicut({"--critical", TorusFile});
   EXPECT_EQ(run.ExitCode, ExitDrawn) << run.Err.toStdString();
   std::vector<double> radii;
-  for (const QString& line : run.Out.split('\n', Qt::SkipEmptyParts).mid(1)) radii.push_back(line.split(',').last().toDouble());
+  for (const QString& line : run.Out.split('\n', Qt::SkipEmptyParts).mid(1))
+    if (!line.startsWith('#')) radii.push_back(line.split(',').last().toDouble());
   return radii;
 }
 
