@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 
 #include "Cut.h"
 #include "SurfaceDocument.h"
 #include "FRenderSurface.h"
+#include "IntervalEvaluation.h"
 #include "ViewExport.h"
 
 namespace {
@@ -23,6 +25,9 @@ const char* const KindNames[] = {"minimum", "maximum", "saddle", "singular point
 // and no more than this part of the way to the next listed radius.
 constexpr double JustRatio = 1e-3;
 constexpr double JustShareOfGap = 1.0 / 4;
+// The time a live step of the window gives the certification.
+constexpr std::chrono::milliseconds LiveCertificationTime{30};
+
 // Radii closer than this part of the box diagonal are one.
 constexpr double SameRadiusRatio = 1e-12;
 
@@ -31,6 +36,8 @@ constexpr double SameRadiusRatio = 1e-12;
 // that a long list is wrapped after the commas between them, not after a
 // decimal point.
 constexpr int PrintedDigits = 5;
+// A curve's extent in (u, v), in its kind's name.
+constexpr int ExtentDigits = 5;
 
 bool SameRadius(double a, double b, double boxDiagonal) {
   return std::fabs(a - b) <= SameRadiusRatio * std::max(boxDiagonal, std::fabs(a));
@@ -38,9 +45,15 @@ bool SameRadius(double a, double b, double boxDiagonal) {
 
 }  // namespace
 
-TCriticalRadiiFinder FindCriticalRadiiOfSurface = FindCriticalRadii;
+TCriticalRadiiFinder FindCriticalRadiiOfSurface = FindCertifiedCriticalRadii;
 
 QString CriticalKindName(const TCriticalRadius& row) {
+  if (row.Curve) {
+    const auto number = [](double x) { return QString::number(x, 'g', ExtentDigits); };
+    return QString("curve of %1 (u %2..%3, v %4..%5)")
+        .arg(row.Kind == TCriticalRadiusKind::Maximum ? "maxima" : "minima", number(row.ExtentLow.u),
+             number(row.ExtentHigh.u), number(row.ExtentLow.v), number(row.ExtentHigh.v));
+  }
   const QString name = KindNames[static_cast<int>(row.Kind)];
   return row.Degenerate ? "degenerate " + name : name;
 }
@@ -80,7 +93,11 @@ std::optional<std::size_t> SteppedRow(const std::vector<TCriticalRadius>& rows, 
   return static_cast<std::size_t>(first - rows.begin());
 }
 
-QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows) {
+QString CriticalStateText(int unresolved) {
+  return unresolved == 0 ? QString("certified complete") : QString("%1 places unresolved").arg(unresolved);
+}
+
+QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows, const QString& state) {
   QString table = QString(CriticalTableHeader) + '\n';
   for (const TCriticalRadius& row : rows) {
     table += QStringList{CriticalKindName(row), ExactNumber(row.UV.u), ExactNumber(row.UV.v), ExactNumber(row.P.x),
@@ -88,6 +105,7 @@ QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows) {
                  .join(',');
     table += '\n';
   }
+  table += "# " + state + '\n';
   return table.toUtf8();
 }
 
@@ -114,20 +132,22 @@ bool TCriticalRadiiList::OutOfDate() const { return BasisNow() != FoundFor; }
 
 // The grid the renderer sampled is the one the points are searched from:
 // the surface's points at its vertices are at hand.
-const std::vector<TCriticalRadius>& TCriticalRadiiList::Current() {
+const std::vector<TCriticalRadius>& TCriticalRadiiList::Current(TCertification Depth) {
   const std::optional<TBasis> basis = BasisNow();
-  if (basis == FoundFor) return Found;
+  if (basis == FoundFor && !(CutShort && Depth == TCertification::Complete)) return Found;
   // The list is recorded as that of the basis only once it is found: a
   // search that fails leaves the list out of date, to be searched again.
-  std::vector<TCriticalRadius> found = basis ? Search() : std::vector<TCriticalRadius>{};
+  TCertifiedRadii found = basis ? Search(Depth) : TCertifiedRadii{};
   FoundFor = basis;
   ++FindCount;
   Chosen.reset();
-  Found = std::move(found);
+  Found = std::move(found.Rows);
+  Unresolved = found.Unresolved;
+  CutShort = found.Capped && Depth == TCertification::Live;
   return Found;
 }
 
-std::vector<TCriticalRadius> TCriticalRadiiList::Search() const {
+TCertifiedRadii TCriticalRadiiList::Search(TCertification Depth) const {
   const TSurfaceDocument& document = Cut.Document;
   TCriticalRadiiSearch search;
   search.Point = [&document](const TParameterPair& P) {
@@ -147,5 +167,12 @@ std::vector<TCriticalRadius> TCriticalRadiiList::Search() const {
   search.CellsU = renderer.CellsU;
   search.CellsV = renderer.CellsV;
   search.GridPoint = [&renderer](int i, int j) { return renderer.Vertices[i][j].Position; };
-  return FindCriticalRadiiOfSurface(search, renderer.Workers);
+  // Proven by interval arithmetic; the grid only tells rounding from change.
+  const auto boxes =
+      std::make_shared<formula::TIntervalSurface>(*document.FunctionX, *document.FunctionY, *document.FunctionZ);
+  search.BoxJet = [boxes](const interval::TInterval& u, const interval::TInterval& v) { return (*boxes)(u, v); };
+  if (Depth == TCertification::Live) search.Cap.Time = LiveCertificationTime;
+  TCertifiedRadii certified = FindCriticalRadiiOfSurface(search, renderer.Workers);
+  if (certified.Capped && Depth == TCertification::Live) certified.Rows = FindCriticalRadii(search, renderer.Workers);
+  return certified;
 }

@@ -45,34 +45,51 @@ double ReachedRadius(const std::vector<TCriticalRadius>& rows, std::size_t row, 
 std::optional<std::size_t> SteppedRow(const std::vector<TCriticalRadius>& rows, double radius, int direction,
                                       double boxDiagonal);
 
+// What the list is known to hold: "certified complete", when interval
+// arithmetic proved that no critical point is missing, or "n places
+// unresolved", the places it could not decide (each a row of its own, or,
+// where the work cap stopped the search, only counted).
+QString CriticalStateText(int unresolved);
+
 // critical.csv: the header, then one line per row in ascending order of the
-// radius, the numbers as they read back exactly.
-QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows);
+// radius, the numbers as they read back exactly, then the state as a comment
+// line "# " state.
+QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows, const QString& state);
 
 // The line of the printed definition below the sphere's: "Critical radii =
 // " and the radii to five digits, each once and in brackets, or "none
 // found".
 std::string CriticalRadiiPrintLine(const std::vector<TCriticalRadius>& rows);
 
-// The search the list runs. It starts out as FindCriticalRadii; tests
-// replace it to see how the list takes a search that fails.
-using TCriticalRadiiFinder = std::function<std::vector<TCriticalRadius>(const TCriticalRadiiSearch&, WorkerPool*)>;
+// How long a certification may take: in full (an export, a print, a film,
+// --critical), or within what a live step of the window affords; a list cut
+// short there holds the grid's answer, and its state says how many places
+// the certification left.
+enum class TCertification { Complete, Live };
+
+// The search the list runs. It starts out as FindCertifiedCriticalRadii;
+// tests replace it to see how the list takes a search that fails.
+using TCriticalRadiiFinder = std::function<TCertifiedRadii(const TCriticalRadiiSearch&, WorkerPool*)>;
 extern TCriticalRadiiFinder FindCriticalRadiiOfSurface;
 
-// The list for the surface a cut has drawn and its sphere's centre. It is found again only when the surface or the centre changed
+// The list for the surface a cut has drawn and its sphere's centre. It is
+// found again only when the surface or the centre changed
 // since: a new radius keeps it.
 class TCriticalRadiiList {
  public:
   explicit TCriticalRadiiList(const TCut& cut) : Cut(cut) {}
 
-  // Found now if it is out of date; empty while no surface is drawn.
-  const std::vector<TCriticalRadius>& Current();
+  // Found now if it is out of date, or when a complete list is asked for
+  // and the one at hand was cut short; empty while no surface is drawn.
+  const std::vector<TCriticalRadius>& Current(TCertification Depth = TCertification::Complete);
   // Whether Current would find the list again.
   bool OutOfDate() const;
   // The rows as last found, current or not, and how many times the list has
   // been found: a new count is a new list.
   const std::vector<TCriticalRadius>& Rows() const { return Found; }
   std::uint64_t Finds() const { return FindCount; }
+  // The state of the rows as last found.
+  QString State() const { return CriticalStateText(Unresolved); }
 
   // The row the user chose last and the radius that reached, while the list
   // it belongs to stands.
@@ -94,11 +111,14 @@ class TCriticalRadiiList {
     bool operator==(const TBasis&) const = default;
   };
   std::optional<TBasis> BasisNow() const;
-  // The search from the surface drawn and its centre.
-  std::vector<TCriticalRadius> Search() const;
+  // The search from the surface drawn and its centre, certified in full or
+  // within a live step; cut short there, its rows are the grid's answer.
+  TCertifiedRadii Search(TCertification Depth) const;
 
   const TCut& Cut;
   std::vector<TCriticalRadius> Found;
+  int Unresolved = 0;
+  bool CutShort = false;
   std::optional<TBasis> FoundFor;
   std::uint64_t FindCount = 0;
 };

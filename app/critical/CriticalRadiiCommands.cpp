@@ -119,7 +119,7 @@ void TBasicSurfForm::FollowCriticalRadii() {
   // A search that fails says why in place of the rows.
   const std::vector<TCriticalRadius>* found = nullptr;
   try {
-    found = &Cut.CriticalRadii->Current();
+    found = &Cut.CriticalRadii->Current(TCertification::Live);
   } catch (const std::exception& failure) {
     CriticalRadiiWindow->ShowWithoutRows(QString::fromStdString(failure.what()));
     return;
@@ -131,7 +131,7 @@ void TBasicSurfForm::FollowCriticalRadii() {
   } else {
     const double parameters = std::max(Document.Surface.UVMax.u - Document.Surface.UVMin.u, Document.Surface.UVMax.v - Document.Surface.UVMin.v);
     CriticalRadiiWindow->ShowRows(rows, Cut.CriticalRadii->Finds(), Cut.CriticalRadii->ChosenRow(),
-                                  {parameters, Cut.Renderer->BoxDiagonal});
+                                  {parameters, Cut.Renderer->BoxDiagonal}, Cut.CriticalRadii->State());
   }
 }
 
@@ -144,7 +144,7 @@ void TBasicSurfForm::ShowCriticalRadii() {
 // is drawn.
 void TBasicSurfForm::ReachCriticalRadius(std::size_t row, TCriticalSide side) {
   if (!Cut.SurfaceReady) return;
-  const std::vector<TCriticalRadius>& rows = Cut.CriticalRadii->Current();
+  const std::vector<TCriticalRadius>& rows = Cut.CriticalRadii->Current(TCertification::Live);
   if (row >= rows.size()) return;
   const double radius = ReachedRadius(rows, row, side, Cut.Renderer->BoxDiagonal);
   radiusEdit->setText(ExactFieldText(radius));
@@ -157,7 +157,7 @@ void TBasicSurfForm::ReachCriticalRadius(std::size_t row, TCriticalSide side) {
 void TBasicSurfForm::StepCriticalRadius(int direction) {
   if (!Cut.SurfaceReady) return;
   const std::optional<std::size_t> row =
-      SteppedRow(Cut.CriticalRadii->Current(), Cut.Sphere.Radius, direction, Cut.Renderer->BoxDiagonal);
+      SteppedRow(Cut.CriticalRadii->Current(TCertification::Live), Cut.Sphere.Radius, direction, Cut.Renderer->BoxDiagonal);
   if (row) ReachCriticalRadius(*row, CriticalRadiiWindow->Side());
 }
 

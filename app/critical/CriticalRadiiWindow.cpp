@@ -75,10 +75,12 @@ TCriticalRadiiWindow::TCriticalRadiiWindow(QWidget* parent, std::function<void(s
     if (Chosen) this->Choose(*Chosen);
   });
 
+  StateLine = new QLabel(this);
   Summary = new QLabel(this);
   Summary->setWordWrap(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Table);
+  layout->addWidget(StateLine);
   layout->addLayout(sideRow);
   layout->addWidget(Summary);
 }
@@ -103,8 +105,9 @@ bool TCriticalRadiiWindow::TableKey(int key) {
 }
 
 void TCriticalRadiiWindow::ShowRows(const std::vector<TCriticalRadius>& rows, std::uint64_t found,
-                                    std::optional<std::size_t> chosen, const TScales& scales) {
+                                    std::optional<std::size_t> chosen, const TScales& scales, const QString& state) {
   if (Shown == found && Chosen == chosen) return;
+  StateLine->setText(state);
   const QSignalBlocker blocker(Table);
   Shown = found;
   Chosen = chosen;
@@ -131,6 +134,7 @@ void TCriticalRadiiWindow::ShowWithoutRows(const QString& why) {
   Shown.reset();
   Chosen.reset();
   Table->setRowCount(0);
+  StateLine->clear();
   Summary->setText(why);
 }
 

@@ -35,8 +35,10 @@ class TCriticalRadiiWindow : public QWidget {
   };
   // The rows of the list found the given time, the chosen one selected;
   // nothing changes when they are shown already.
+  // State is the list's word for what it is known to hold, shown under the
+  // table.
   void ShowRows(const std::vector<TCriticalRadius>& rows, std::uint64_t found, std::optional<std::size_t> chosen,
-                const TScales& scales);
+                const TScales& scales, const QString& state);
   // No rows, and why.
   void ShowWithoutRows(const QString& why);
   TCriticalSide Side() const;
@@ -44,6 +46,7 @@ class TCriticalRadiiWindow : public QWidget {
   QTableWidget* Table;
   QRadioButton *AtButton, *BelowButton, *AboveButton;
   QLabel* Summary;
+  QLabel* StateLine;
 
  private:
   bool TableKey(int key);

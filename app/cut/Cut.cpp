@@ -70,7 +70,10 @@ void TCut::RenderDefinedSurface(bool newView, std::string& errorText) {
   const TSurfaceDefinition& surface = Document.Surface;
   Renderer->RenderSurface(
       Rect3D, surface.UVMin, [this](TVector& P, double u, double v) { Document.SurfacePoint(P, u, v); },
-      surface.UVMax, surface.GridSize, surface.GridSize, 0, newView, newView, errorText);
+      surface.UVMax, surface.GridSize, surface.GridSize, 0, newView, newView, errorText,
+      [this](std::span<const double> U, std::span<const double> V, std::span<TVector> P) {
+        Document.SurfacePoints(U, V, P);
+      });
 }
 
 // Recolouring changes no geometry: a picture that was kept is, once
@@ -99,6 +102,9 @@ void TCut::TraceCurve() {
     // OutOfSphere and OutOfSphereGrad only read the cut's state and run
     // compiled code, which any number of threads may run at once.
     ImplicitCurveLine.Workers = Renderer->Workers;
+    ImplicitCurveLine.ManyValues = [this](std::span<const TParameterPair> uv, std::span<double> values) {
+      OutOfSphereMany(uv, values);
+    };
     ImplicitCurveLine.TraceCurve(
         traced.TraceLow, traced.TraceHigh, 0, step, TraceGridCells, TraceSeedCells, TraceTolerance,
         [this, &traced](const TParameterPair& uv, int start) { AddNode(traced, uv, start); },
@@ -128,6 +134,19 @@ void TCut::OutOfSphere(double& value, const TParameterPair& uv) const {
   TVector P;
   Document.SurfacePoint(P, uv.u, uv.v);
   value = Distance(P, Sphere.Centre) - Sphere.Radius;
+}
+
+void TCut::OutOfSphereMany(std::span<const TParameterPair> uv, std::span<double> values) const {
+  thread_local std::vector<double> u, v;
+  thread_local std::vector<TVector> points;
+  u.resize(uv.size());
+  v.resize(uv.size());
+  points.resize(uv.size());
+  std::ranges::transform(uv, u.begin(), &TParameterPair::u);
+  std::ranges::transform(uv, v.begin(), &TParameterPair::v);
+  Document.SurfacePoints(u, v, points);
+  std::ranges::transform(points, values.begin(),
+                         [this](const TVector& P) { return Distance(P, Sphere.Centre) - Sphere.Radius; });
 }
 
 void TCut::OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv) const {

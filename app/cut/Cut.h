@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,7 @@ class TCut {
   void AddNode(const TParameterPair& uv, int start);
   void AddNode(TTracedCurve& curve, const TParameterPair& uv, int start) const;
   void OutOfSphere(double& value, const TParameterPair& uv) const;
+  void OutOfSphereMany(std::span<const TParameterPair> uv, std::span<double> values) const;
   void OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv) const;
   double SuggestFactor(const TParameterPair& uvA, const TParameterPair& uvB) const;
 

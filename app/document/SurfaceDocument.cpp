@@ -8,10 +8,12 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "FloatingPointFaults.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "ResStrings.h"
+#include "VectorEvaluation.h"
 
 namespace {
 
@@ -183,6 +185,23 @@ void TSurfaceDocument::SurfacePoint(TVector& P, double u, double v) const {
   P.y = FunctionY->Evaluate(uv);
   P.z = FunctionZ->Evaluate(uv);
   ThrowUnlessFiniteSurfacePoint(P);
+}
+
+// The coordinates of every point first, through the vector code, then the
+// points in order: the first that is not finite fails as SurfacePoint would
+// there.
+void TSurfaceDocument::SurfacePoints(std::span<const double> U, std::span<const double> V,
+                                     std::span<TVector> P) const {
+  thread_local std::vector<double> x, y, z;
+  for (auto* coordinate : {&x, &y, &z}) coordinate->resize(P.size());
+  const double* uv[] = {U.data(), V.data()};
+  EvaluateMany(*FunctionX, uv, x);
+  EvaluateMany(*FunctionY, uv, y);
+  EvaluateMany(*FunctionZ, uv, z);
+  for (std::size_t i = 0; i < P.size(); ++i) {
+    P[i] = {x[i], y[i], z[i]};
+    ThrowUnlessFiniteSurfacePoint(P[i]);
+  }
 }
 
 void TSurfaceDocument::SurfaceDerivatives(TVector& P, TVector& Pu, TVector& Pv, double u, double v) const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "RenderedDefinition.h"
 #include "SurfaceFile.h"
@@ -86,6 +87,8 @@ class TSurfaceDocument {
   // The surface and its derivatives along u and v at (u, v); a point beyond
   // the range of double throws the overflow of the compiled code.
   void SurfacePoint(TVector& P, double u, double v) const;
+  // P[i] at (U[i], V[i]), for the grids and samples of many points.
+  void SurfacePoints(std::span<const double> U, std::span<const double> V, std::span<TVector> P) const;
   void SurfaceDerivatives(TVector& P, TVector& Pu, TVector& Pv, double u, double v) const;
   // What the surface's grid depends on, for the records of what was found
   // from it.

@@ -333,7 +333,7 @@ int RunExport(const TCommandLine& commandLine) {
 int RunCritical(const TCommandLine& commandLine) {
   TBasicSurfForm form;
   if (!OpenWithoutDisplay(form, commandLine.FileName)) return ExitRefused;
-  const QByteArray table = CriticalRadiiTable(form.Cut.CriticalRadii->Current());
+  const QByteArray table = CriticalRadiiTable(form.Cut.CriticalRadii->Current(), form.Cut.CriticalRadii->State());
   std::fwrite(table.constData(), 1, static_cast<std::size_t>(table.size()), stdout);
   return ExitDrawn;
 }

@@ -67,7 +67,7 @@ QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder) {
       {CurveSvgName, SvgPicture(curveSize, CurveTitle, drawCurve)},
       {CurvePdfName, PdfPicture(curveSize, CurveTitle, drawCurve)},
       {NodesTableName, NodesTable(form)},
-      {CriticalTableName, CriticalRadiiTable(form.Cut.CriticalRadii->Current())},
+      {CriticalTableName, CriticalRadiiTable(form.Cut.CriticalRadii->Current(), form.Cut.CriticalRadii->State())},
   };
   const QDir dir(folder);
   QStringList written;

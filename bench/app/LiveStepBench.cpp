@@ -23,7 +23,9 @@
 // alone (pool:0), in the same run. The live steps run with the window of the
 // critical radii closed (critical:0) and open (critical:1), when the list
 // follows every step that changes the surface or the centre and the surface
-// view marks the critical points. Times are wall-clock times.
+// view marks the critical points. Every case runs on the vector code (x87:0),
+// as the window does, and on the x87 code alone (x87:1). Times are
+// wall-clock times.
 #include <benchmark/benchmark.h>
 
 #include <QFrame>
@@ -36,6 +38,7 @@
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
 #include "OffscreenApplication.h"
+#include "VectorEvaluation.h"
 #include "WorkerPool.h"
 
 namespace {
@@ -62,6 +65,8 @@ TBasicSurfForm& DrawnForm(const SurfaceDefinition& surface, const benchmark::Sta
   static TBasicSurfForm form;
   const int grid = static_cast<int>(state.range(0));
   form.Cut.Renderer->Workers = state.range(1) ? &WorkerPool::Shared() : nullptr;
+  // The case's path, for its whole run.
+  ChooseEvaluationPath(state.range(3) ? TEvaluationPath::X87 : VectorPathHere());
   const char* texts[] = {surface.x, surface.y, surface.z, surface.uMin, surface.uMax, surface.vMin, surface.vMax};
   for (int tag = 1; tag <= 7; ++tag) form.EditWithTag(tag)->setText(texts[tag - 1]);
   form.gridEdit->setText(QString::number(grid));
@@ -222,8 +227,11 @@ const bool Registered = [] {
                {"PeerDraw", PeerDraw, false}};
   const auto registered = [](const char* name, void (*step)(benchmark::State&, const SurfaceDefinition&), const SurfaceDefinition& surface, bool live) {
     benchmark::RegisterBenchmark((std::string(name) + "/" + surface.name).c_str(), step, surface)
-        ->ArgNames({"grid", "pool", "critical"})
-        ->ArgsProduct({{40, 127}, {1, 0}, live ? std::vector<std::int64_t>{0, 1} : std::vector<std::int64_t>{0}})
+        ->ArgNames({"grid", "pool", "critical", "x87"})
+        ->ArgsProduct({{40, 127},
+                       {1, 0},
+                       live ? std::vector<std::int64_t>{0, 1} : std::vector<std::int64_t>{0},
+                       {0, 1}})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   };

@@ -104,6 +104,8 @@ TEST_F(CriticalRadiiTest, TheWindowListsTheCriticalRadiiOfTheDrawnSurface) {
   EXPECT_EQ(CellText(0, 6), "0");
   EXPECT_EQ(Window().Summary->text(),
             "9 critical radii. Choose one to draw the cut there; Up and Down step to the previous and the next.");
+  // Proven by interval arithmetic, said under the table.
+  EXPECT_EQ(Window().StateLine->text(), "certified complete");
 }
 
 // A click on a row takes the radius field to exactly that radius, as typing
@@ -261,7 +263,7 @@ TEST_F(CriticalRadiiTest, AFailureThatLeavesNoSurfaceClearsTheListWithItsMessage
 TEST_F(CriticalRadiiTest, ASearchThatFailsIsNotRecordedAsTheList) {
   DrawPlane("0.5", "0.3", "0.6");
   const TCriticalRadiiFinder finder = FindCriticalRadiiOfSurface;
-  FindCriticalRadiiOfSurface = [](const TCriticalRadiiSearch&, WorkerPool*) -> std::vector<TCriticalRadius> {
+  FindCriticalRadiiOfSurface = [](const TCriticalRadiiSearch&, WorkerPool*) -> TCertifiedRadii {
     throw std::runtime_error("Floating point overflow");
   };
   OpenWindow();
@@ -300,6 +302,17 @@ TEST(CriticalRadiiTexts, KindNamesAndThePrintedLine) {
   EXPECT_EQ(CriticalKindName(saddle), "degenerate saddle");
   TCriticalRadius pole{TCriticalRadiusKind::Singular, {0, 1.5}, {0, 0, 1}, std::sqrt(2.0), false};
   EXPECT_EQ(CriticalKindName(pole), "singular point of the parametrisation");
+  const TCriticalRadius arc{.Kind = TCriticalRadiusKind::Minimum,
+                            .UV = {2.15, 2.18},
+                            .P = {2.15, 2.18, 0},
+                            .Radius = 3.1173828,
+                            .Unresolved = true,
+                            .Curve = true,
+                            .ExtentLow = {0.62, 0.62},
+                            .ExtentHigh = {3, 3}};
+  EXPECT_EQ(CriticalKindName(arc), "curve of minima (u 0.62..3, v 0.62..3)");
+  EXPECT_EQ(CriticalStateText(0), "certified complete");
+  EXPECT_EQ(CriticalStateText(3), "3 places unresolved");
 
   EXPECT_EQ(CriticalRadiiPrintLine({}), "Critical radii = none found");
   TCriticalRadius edge{TCriticalRadiusKind::EdgeMinimum, {1, 0}, {1, 0, 0}, 1, false};

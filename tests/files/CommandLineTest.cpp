@@ -278,8 +278,9 @@ TEST_F(Export, CriticalRadiiOfThePlaneArePrintedAndExported) {
       {"corner", -1, 1, std::hypot(1.2, 1.1)},
   };
   const QStringList lines = run.Out.split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 1 + static_cast<qsizetype>(std::size(expected))) << run.Out.toStdString();
+  ASSERT_EQ(lines.size(), 2 + static_cast<qsizetype>(std::size(expected))) << run.Out.toStdString();
   EXPECT_EQ(lines[0], "kind,u,v,x,y,z,radius");
+  EXPECT_EQ(lines.last(), "# certified complete");
   for (std::size_t k = 0; k < std::size(expected); ++k) {
     const QStringList fields = lines[k + 1].split(',');
     ASSERT_EQ(fields.size(), 7) << lines[k + 1].toStdString();

@@ -192,8 +192,10 @@ TEST_F(FileMenu, ExportWritesTheViewsAndTheCurveOfTheDrawnSurface) {
   EXPECT_EQ(lines[0], "u,v,x,y,z,start");
   EXPECT_EQ(lines[1].split(',')[0].toDouble(), Form->Cut.Curve.Nodes[1].UV.u);
   const QList<QByteArray> critical = ReadBytes(PathOf("out/critical.csv")).split('\n');
-  ASSERT_EQ(critical.size(), static_cast<qsizetype>(Form->Cut.CriticalRadii->Current().size()) + 2);
+  // header, rows, the state, and the end of the last line
+  ASSERT_EQ(critical.size(), static_cast<qsizetype>(Form->Cut.CriticalRadii->Current().size()) + 3);
   EXPECT_EQ(critical[0], "kind,u,v,x,y,z,radius");
+  EXPECT_EQ(critical[critical.size() - 2], "# certified complete");
   EXPECT_EQ(critical[1], "minimum,0.20000000000000001,-0.10000000000000001,0.20000000000000001,-0.10000000000000001,0,0");
   EXPECT_TRUE(Form->InfoBar->currentMessage().startsWith(
       "Wrote surface.png, surface.pdf, curve.png, curve.svg, curve.pdf, nodes.csv and critical.csv into"));

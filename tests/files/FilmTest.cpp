@@ -35,6 +35,7 @@
 #include "PaintBox.h"
 #include "SurfaceFile.h"
 #include "ViewExport.h"
+#include "PixelCount.h"
 
 namespace {
 
@@ -53,14 +54,6 @@ QString TorusWithRadius(const QString& folder, const QString& radius) {
   const QString fileName = QDir(folder).filePath("torus-" + radius + ".oRb");
   WriteTextFile(fileName, lines);
   return fileName;
-}
-
-int DifferentPixels(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return a.width() * a.height() + 1;
-  int different = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) different += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
-  return different;
 }
 
 // The frame's two views where the film puts them: the surface view on the
@@ -115,7 +108,8 @@ std::vector<double> TorusCriticalRadii() {
   const TRun run = RunOrbicut({"--critical", TorusFile});
   EXPECT_EQ(run.ExitCode, ExitDrawn) << run.Err.toStdString();
   std::vector<double> radii;
-  for (const QString& line : run.Out.split('\n', Qt::SkipEmptyParts).mid(1)) radii.push_back(line.split(',').last().toDouble());
+  for (const QString& line : run.Out.split('\n', Qt::SkipEmptyParts).mid(1))
+    if (!line.startsWith('#')) radii.push_back(line.split(',').last().toDouble());
   return radii;
 }
 

@@ -20,6 +20,7 @@
 #include "SurfaceFile.h"
 #include "SvgPieces.h"
 #include "ViewExport.h"
+#include "PixelCount.h"
 
 namespace {
 
@@ -68,14 +69,6 @@ int UnmatchedPixels(const QImage& from, const TPixelTest& isInk, const QImage& t
     for (int x = 0; x < from.width(); ++x)
       if (isInk(from.pixel(x, y) & 0xFFFFFF) && !Near(to, x, y, isNear)) ++unmatched;
   return unmatched;
-}
-
-// Pixels whose colours differ, whatever the alpha bytes say.
-int DifferentPixels(const QImage& a, const QImage& b) {
-  int different = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) different += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
-  return different;
 }
 
 bool IsCurve(QRgb pixel) { return pixel == CurveColour || pixel == FrontColour || pixel == BackColour; }

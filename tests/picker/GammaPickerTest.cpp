@@ -39,13 +39,6 @@ int Lightness2(QRgb pixel) {
   return std::max({r, g, b}) + std::min({r, g, b});
 }
 
-int DifferentPixels(const QImage& a, const QImage& b) {
-  int count = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
-  return count;
-}
-
 bool Near(QRgb a, QRgb b, int tolerance) {
   return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
          std::abs(qBlue(a) - qBlue(b)) <= tolerance;
@@ -440,16 +433,16 @@ TEST_F(DrawnPickerTest, ChangingTheTabDoesNotNotifyButARepaintOfTheWindowDoes) {
 }
 
 TEST_F(DrawnPickerTest, RecolouringNeverSamplesTheSurfaceAgain) {
-  int samples = 0;
-  TEvaluatePoint evaluate = Form->Cut.Renderer->EvaluatePoint;
-  Form->Cut.Renderer->EvaluatePoint = [&](TVector& P, double u, double v) {
-    ++samples;
-    evaluate(P, u, v);
+  std::size_t samples = 0;
+  TEvaluatePoints evaluate = Form->Cut.Renderer->EvaluatePoints;
+  Form->Cut.Renderer->EvaluatePoints = [&](std::span<const double> U, std::span<const double> V, std::span<TVector> P) {
+    samples += P.size();
+    evaluate(U, V, P);
   };
   const QImage before = View3D();
   Drag(Picker->HSBox, HsPoint(5), {60, 120});
   EXPECT_GT(DifferentPixels(before, View3D()), 1000);
-  EXPECT_EQ(samples, 0);
+  EXPECT_EQ(samples, 0u);
 
   // The count does see sampling when there is some.
   Form->Cut.Renderer->SampleGrid();
