@@ -20,9 +20,14 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 
 // F := f(P): continuous, zero on the curve, of opposite signs on its sides.
 using TValueCallback = std::function<void(double& F, const TParameterPair& P)>;
+// F[i] := f(P[i]) for many points at once, where it may differ from the
+// value callback's in the last bits; fails as the value callback would at
+// the first point, in order, where it fails.
+using TValuesCallback = std::function<void(std::span<const TParameterPair> P, std::span<double> F)>;
 // Grad := (df/du, df/dv) at P; F is not used by the tracer.
 using TGradientCallback =
     std::function<void(TParameterPair& Grad, double& F, const TParameterPair& P)>;
@@ -67,6 +72,9 @@ class TImplicitCurveLine {
   // OutOfSphere and OutOfSphereGrad must be safe to call on several of them
   // at once, and while AddNode and SuggestFactor run on the caller's thread.
   WorkerPool* Workers = nullptr;
+  // f at many points at once, for the seed samples; without it they take
+  // OutOfSphere point by point. Like OutOfSphere, safe on several threads.
+  TValuesCallback ManyValues;
 
  private:
   using TCell = TVisitedMap::TCell;
@@ -100,7 +108,8 @@ class TImplicitCurveLine {
              double Step, int GridCells, int SeedCells);
   void ComputeResidualTolerance(double Tolerance);
   void SearchSeedCells();
-  void PrepareSeedCell(int a, int b);
+  bool SampleSeedColumn(int a);
+  void PrepareSeedCell(int a, int b, bool Sampled);
   void TraceFromSeedCell(const TSeedCell& Cell);
   void TraceIfNew(const TParameterPair& P);
   TPlaneFunction PlaneFunction() const;

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <vector>
 
 #include "FImplicitCurveLine.h"
+#include "FloatingPointFaults.h"
 
 namespace {
 
@@ -55,8 +57,9 @@ void TImplicitCurveLine::SearchSeedCells() {
   const int n = Seeds.Cells();
   const auto prepareColumn = [&](std::size_t column) {
     const int a = static_cast<int>(column);
+    const bool sampled = SampleSeedColumn(a);
     for (int b = 0; b < n; ++b) {
-      PrepareSeedCell(a, b);
+      PrepareSeedCell(a, b, sampled);
       if (Seeds.Cell(a, b).SamplingFailure) return;
     }
   };
@@ -69,14 +72,39 @@ void TImplicitCurveLine::SearchSeedCells() {
   WorkerPool::OrCallerAlone(Workers).RunBeside(n, prepareColumn, search);
 }
 
-// The nine samples of seed cell (a, b), kept for the search for loops; the
-// first with the smallest |f|, and the first Newton step from there along
-// the gradient.
-void TImplicitCurveLine::PrepareSeedCell(int a, int b) {
+// The samples of the seed cells of column a, all at once through
+// ManyValues. False without it, or when it failed: the cells then sample
+// point by point, so that the failure is met at its own cell, with the
+// faults the column raised dropped.
+bool TImplicitCurveLine::SampleSeedColumn(int a) {
+  if (!ManyValues) return false;
+  const int n = 3 * Seeds.Cells();
+  thread_local std::vector<TParameterPair> points;
+  thread_local std::vector<double> values;
+  points.clear();
+  for (int i = 3 * a; i < 3 * a + 3; ++i)
+    for (int j = 0; j < n; ++j) points.push_back(Seeds.SamplePoint(i, j));
+  values.assign(points.size(), NotANumber);
+  const std::fexcept_t faults = SaveFloatingPointFaults();
+  try {
+    ManyValues(points, values);
+  } catch (...) {
+    RestoreFloatingPointFaults(faults);
+    return false;
+  }
+  for (int i = 3 * a, k = 0; i < 3 * a + 3; ++i)
+    for (int j = 0; j < n; ++j) Seeds.SampleValue(i, j) = values[k++];
+  return true;
+}
+
+// The nine samples of seed cell (a, b), kept for the search for loops,
+// unless Sampled already; the first with the smallest |f|, and the first
+// Newton step from there along the gradient.
+void TImplicitCurveLine::PrepareSeedCell(int a, int b, bool Sampled) {
   TSeedCell& cell = Seeds.Cell(a, b);
   cell = {};
   try {
-    for (int i = 3 * a; i < 3 * a + 3; ++i)
+    for (int i = 3 * a; i < 3 * a + 3 && !Sampled; ++i)
       for (int j = 3 * b; j < 3 * b + 3; ++j)
         Seeds.SampleValue(i, j) = Value(Seeds.SamplePoint(i, j));
   } catch (...) {

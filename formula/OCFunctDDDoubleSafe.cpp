@@ -263,6 +263,11 @@ void TOCFunctDDDoubleSafe::EvaluateWithDerivative(std::span<const double> Values
   Derivative = data[DataLayout{TableLength}.SlotStart() + 1];
 }
 
+TOCFunctDDDoubleSafe::TPostfixForm TOCFunctDDDoubleSafe::PostfixForm() const {
+  RequireState(State::Compiled, "PostfixForm needs a successful Compile");
+  return {PostfixText, VariableCount, std::span(Data).subspan(DataLayout::TableStart, TableLength)};
+}
+
 const std::string& TOCFunctDDDoubleSafe::NamesUsed() const { return NamesUsedText; }
 const std::string& TOCFunctDDDoubleSafe::ValueCodeText() const { return ValueCode; }
 const std::string& TOCFunctDDDoubleSafe::DerivativeCodeText() const { return DerivativeCode; }

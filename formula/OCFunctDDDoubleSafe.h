@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ExecutableBlock;
@@ -47,6 +48,16 @@ class TOCFunctDDDoubleSafe {
   // of its own of the data block: like Evaluate, it may run on several
   // threads at once, while nothing else is called on the object.
   void EvaluateWithDerivative(std::span<const double> Values, double& Value, double& Derivative);
+  // What another evaluator of the same formula reads: the postfix text of
+  // the last successful Compile, its number of variables, and the constants
+  // table as the code reads it (entry k - VariableCount for a reference k
+  // beyond the variables), the parameters' current values included.
+  struct TPostfixForm {
+    std::string_view Postfix;
+    int VariableCount = 0;
+    std::span<const double> Table;
+  };
+  TPostfixForm PostfixForm() const;
   const std::string& NamesUsed() const;
   const std::string& ValueCodeText() const;  // emitted bytes, for tests and diagnostics
   const std::string& DerivativeCodeText() const;

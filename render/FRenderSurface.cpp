@@ -24,6 +24,37 @@ constexpr double Unbounded = 1e30;
 // 0.42 diagonals across.
 constexpr double TrackballShare = 0.175;
 
+// The points of one batch of surface samples, in the order they are added.
+struct TSampleBatch {
+  std::vector<double> U, V;
+  std::vector<TVector> P;
+
+  void Add(double u, double v) {
+    U.push_back(u);
+    V.push_back(v);
+  }
+  // The four points of the central differences of step h around (u, v).
+  void AddDifferences(double u, double v, double h) {
+    Add(u - h, v);
+    Add(u + h, v);
+    Add(u, v - h);
+    Add(u, v + h);
+  }
+  void Evaluate(const TEvaluatePoints& EvaluatePoints) {
+    P.resize(U.size());
+    EvaluatePoints(U, V, P);
+  }
+};
+// A grid vertex's batch holds the vertex, then its four differences.
+constexpr int SamplesPerVertex = 5;
+
+// Reads EvaluatePoint as it stands at each call.
+TEvaluatePoints PointByPoint(const TEvaluatePoint& EvaluatePoint) {
+  return [&EvaluatePoint](std::span<const double> U, std::span<const double> V, std::span<TVector> P) {
+    for (std::size_t i = 0; i < P.size(); ++i) EvaluatePoint(P[i], U[i], V[i]);
+  };
+}
+
 }  // namespace
 
 TRenderSurface::TRenderSurface(const TRectangle& ViewRect)
@@ -35,7 +66,8 @@ TRenderSurface::TRenderSurface(const TRectangle& ViewRect)
 void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterPair& DomainMin,
                                    TEvaluatePoint EvaluatePoint, const TParameterPair& DomainMax,
                                    int CellsU, int CellsV, std::uint8_t ColourMode,
-                                   bool NewCamera, bool NewBox, std::string& ErrorText) {
+                                   bool NewCamera, bool NewBox, std::string& ErrorText,
+                                   TEvaluatePoints EvaluatePoints) {
   BeginChange();
   ErrorText.clear();
   ClearUpperVectorHalves();
@@ -46,6 +78,7 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
   this->CellsU = CellsU;
   this->CellsV = CellsV;
   this->EvaluatePoint = std::move(EvaluatePoint);
+  this->EvaluatePoints = EvaluatePoints ? std::move(EvaluatePoints) : PointByPoint(this->EvaluatePoint);
   this->ColourMode = ColourMode;
   DepthTolerance = 2 / std::numbers::pi * std::atan((double(CellsU) * CellsU + double(CellsV) * CellsV) / 4);
   this->ViewRect = ViewRect;
@@ -68,6 +101,8 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
 
   ErrorText = ReportFaults([&] {
     if (NewBox) MeasureBox();
+    // A box of no size has no camera distance to fit it into the view.
+    if (BoxDiagonal == 0) throw std::runtime_error(SinglePointMessage);
     if (NewCamera) {
       PlaceEye();
       FitZoom();
@@ -92,15 +127,15 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
 void TRenderSurface::MeasureBox() {
   BeginChange();
   const double su = DomainWidth.u / BoxSamples, sv = DomainWidth.v / BoxSamples;
+  TSampleBatch box;
+  for (int i = 0; i <= BoxSamples; ++i)
+    for (int j = 0; j <= BoxSamples; ++j) box.Add(DomainMin.u + i * su, DomainMin.v + j * sv);
+  box.Evaluate(EvaluatePoints);
   BoxMin = {Unbounded, Unbounded, Unbounded};
   BoxMax = {-Unbounded, -Unbounded, -Unbounded};
-  for (int i = 0; i <= BoxSamples; ++i) {
-    for (int j = 0; j <= BoxSamples; ++j) {
-      TVector P;
-      EvaluatePoint(P, DomainMin.u + i * su, DomainMin.v + j * sv);
-      BoxMin = {std::min(BoxMin.x, P.x), std::min(BoxMin.y, P.y), std::min(BoxMin.z, P.z)};
-      BoxMax = {std::max(BoxMax.x, P.x), std::max(BoxMax.y, P.y), std::max(BoxMax.z, P.z)};
-    }
+  for (const TVector& P : box.P) {
+    BoxMin = {std::min(BoxMin.x, P.x), std::min(BoxMin.y, P.y), std::min(BoxMin.z, P.z)};
+    BoxMax = {std::max(BoxMax.x, P.x), std::max(BoxMax.y, P.y), std::max(BoxMax.z, P.z)};
   }
   BoxSize = Difference(BoxMax, BoxMin);
   BoxCentre = Scaled(Sum(BoxMax, BoxMin), 0.5);
@@ -125,12 +160,20 @@ void TRenderSurface::SampleGrid() {
   };
   std::vector<std::vector<Singular>> singular(CellsU + 1);
   ShareOut(CellsU + 1, [&](std::size_t i) {
+    TSampleBatch row;
     for (int j = 0; j <= CellsV; ++j) {
       SurfaceVertex& vertex = Vertices[i][j];
       vertex.U = DomainMin.u + static_cast<int>(i) * GridStep.u;
       vertex.V = DomainMin.v + j * GridStep.v;
+      row.Add(vertex.U, vertex.V);
+      row.AddDifferences(vertex.U, vertex.V, NormalStep);
+    }
+    row.Evaluate(EvaluatePoints);
+    for (int j = 0; j <= CellsV; ++j) {
+      SurfaceVertex& vertex = Vertices[i][j];
       TVector N;
-      if (!ComputeVertex(vertex, N)) singular[i].push_back({&vertex, N});
+      const auto samples = std::span(row.P).subspan(j * SamplesPerVertex, SamplesPerVertex);
+      if (!ComputeVertex(vertex, samples, N)) singular[i].push_back({&vertex, N});
     }
   });
   for (const auto& row : singular)
@@ -139,15 +182,12 @@ void TRenderSurface::SampleGrid() {
 
 namespace {
 
-// Xu x Xv from central differences of step h around (u, v).
-TVector DifferenceNormal(const TEvaluatePoint& EvaluatePoint, double u, double v, double h) {
-  TVector A, B, C, D;
-  EvaluatePoint(A, u - h, v);
-  EvaluatePoint(B, u + h, v);
-  EvaluatePoint(C, u, v - h);
-  EvaluatePoint(D, u, v + h);
-  const TVector Xu = Scaled(Difference(B, A), 1 / h);
-  const TVector Xv = Scaled(Difference(D, C), 1 / h);
+// Xu x Xv from central differences of step h: the surface at (u - h, v),
+// (u + h, v), (u, v - h) and (u, v + h), as TSampleBatch::AddDifferences
+// orders them.
+TVector DifferenceNormal(std::span<const TVector> Differences, double h) {
+  const TVector Xu = Scaled(Difference(Differences[1], Differences[0]), 1 / h);
+  const TVector Xv = Scaled(Difference(Differences[3], Differences[2]), 1 / h);
   TVector N;
   CrossProduct(Xu, Xv, N);
   return N;
@@ -155,10 +195,10 @@ TVector DifferenceNormal(const TEvaluatePoint& EvaluatePoint, double u, double v
 
 }  // namespace
 
-bool TRenderSurface::ComputeVertex(SurfaceVertex& vertex, TVector& N) const {
-  EvaluatePoint(vertex.Position, vertex.U, vertex.V);
+bool TRenderSurface::ComputeVertex(SurfaceVertex& vertex, std::span<const TVector> Samples, TVector& N) const {
+  vertex.Position = Samples[0];
   vertex.Screen = Project(vertex.Position);
-  N = DifferenceNormal(EvaluatePoint, vertex.U, vertex.V, NormalStep);
+  N = DifferenceNormal(Samples.subspan(1), NormalStep);
   if (!(Norm(N) > NormalFound)) return false;
   vertex.Normal = Scaled(N, 1 / Norm(N));
   vertex.Shade = static_cast<std::uint16_t>(FullShade(vertex));
@@ -175,7 +215,10 @@ void TRenderSurface::RetryNormal(SurfaceVertex& vertex, TVector N) {
     const double r2 = unit(Random);
     const std::fexcept_t faults = SaveFloatingPointFaults();
     try {
-      N = DifferenceNormal(EvaluatePoint, vertex.U + 2 * h * r1, vertex.V + 2 * h * r2, h);
+      TSampleBatch differences;
+      differences.AddDifferences(vertex.U + 2 * h * r1, vertex.V + 2 * h * r2, h);
+      differences.Evaluate(EvaluatePoints);
+      N = DifferenceNormal(differences.P, h);
     } catch (const std::exception&) {
       // The failure is dropped, and with it the faults it raised.
       RestoreFloatingPointFaults(faults);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@
 // Evaluates the surface at (u, v) into P; may throw an exception derived
 // from std::runtime_error whose what() is the message to report.
 using TEvaluatePoint = std::function<void(TVector& P, double u, double v)>;
+// Evaluates the surface at many points at once, P[i] at (U[i], V[i]); fails
+// as TEvaluatePoint would at the first point, in this order, where it fails.
+using TEvaluatePoints =
+    std::function<void(std::span<const double> U, std::span<const double> V, std::span<TVector> P)>;
 
 // A table indexed [x][y] (column x, row y) stored in one block, row after
 // row, so that walking a scan line touches neighbouring elements.
@@ -107,6 +112,9 @@ struct TColourBytes {
 inline constexpr std::uint8_t ShiftKeyBit = 1;
 inline constexpr std::uint8_t CtrlKeyBit = 4;
 
+// What a render answers for a surface whose every point is one.
+inline constexpr const char* SinglePointMessage = "The surface is a single point and cannot be drawn";
+
 class TRenderSurface {
  public:
   explicit TRenderSurface(const TRectangle& ViewRect);
@@ -115,13 +123,14 @@ class TRenderSurface {
   void RenderSurface(const TRectangle& ViewRect, const TParameterPair& DomainMin,
                      TEvaluatePoint EvaluatePoint, const TParameterPair& DomainMax, int CellsU,
                      int CellsV, std::uint8_t ColourMode, bool NewCamera, bool NewBox,
-                     std::string& ErrorText);
+                     std::string& ErrorText, TEvaluatePoints EvaluatePoints = {});
   void MeasureBox();
   void SampleGrid();
-  // Fills one vertex whose U and V are set, except where the central
-  // differences give no normal: then it returns false and leaves the random
+  // Fills one vertex whose U and V are set from Samples, the surface at the
+  // vertex and at the four points of its central differences, except where
+  // they give no normal: then it returns false and leaves the random
   // retries, with the N found so far, to RetryNormal.
-  bool ComputeVertex(SurfaceVertex& vertex, TVector& N) const;
+  bool ComputeVertex(SurfaceVertex& vertex, std::span<const TVector> Samples, TVector& N) const;
   void RetryNormal(SurfaceVertex& vertex, TVector N);
 
   // Camera, view transform and picking
@@ -201,7 +210,11 @@ class TRenderSurface {
   // The point the vertices' Dist2 are measured from, once one is.
   std::optional<TVector> MeasuredCentre;
   double NormalStep = 0;
+  // The surface one point at a time, and many points at once: the grid, the
+  // box and the normals' retries take the second, which is the first point
+  // by point unless RenderSurface was given one of its own.
   TEvaluatePoint EvaluatePoint;
+  TEvaluatePoints EvaluatePoints;
 
   // Bounding box
   TVector BoxMin, BoxMax, BoxSize, BoxCentre;

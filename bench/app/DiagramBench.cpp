@@ -34,7 +34,7 @@ constexpr int Samples = 200;
 TBasicSurfForm& DrawnForm(const TSurfaceTexts& surface, const benchmark::State& state) {
   EnsureOffscreenApplication();
   static TBasicSurfForm form;
-  form.Renderer->Workers = state.range(0) ? &WorkerPool::Shared() : nullptr;
+  form.Cut.Renderer->Workers = state.range(0) ? &WorkerPool::Shared() : nullptr;
   const char* texts[] = {surface.x, surface.y, surface.z, surface.uMin, surface.uMax, surface.vMin, surface.vMax};
   for (int tag = 1; tag <= 7; ++tag) form.EditWithTag(tag)->setText(texts[tag - 1]);
   form.gridEdit->setText(QString::number(Grid));
@@ -47,7 +47,7 @@ TBasicSurfForm& DrawnForm(const TSurfaceTexts& surface, const benchmark::State& 
 
 void Diagram(benchmark::State& state, const TSurfaceTexts& surface, TDiagramSettings settings) {
   TBasicSurfForm& form = DrawnForm(surface, state);
-  if (!form.SurfaceReady) state.SkipWithError("the surface was not drawn");
+  if (!form.Cut.SurfaceReady) state.SkipWithError("the surface was not drawn");
   std::size_t curves = 0;
   for (auto _ : state) curves = FormDiagram(form, settings).Curves.size();
   state.counters["curves"] = static_cast<double>(curves);
@@ -57,12 +57,12 @@ void Diagram(benchmark::State& state, const TSurfaceTexts& surface, TDiagramSett
 // for a new centre.
 void OneSample(benchmark::State& state, const TSurfaceTexts& surface) {
   TBasicSurfForm& form = DrawnForm(surface, state);
-  if (!form.SurfaceReady) state.SkipWithError("the surface was not drawn");
+  if (!form.Cut.SurfaceReady) state.SkipWithError("the surface was not drawn");
   std::size_t rows = 0;
   for (auto _ : state) {
-    form.Sphere.CentreUV.u = form.Sphere.CentreUV.u == 0.3 ? 0.31 : 0.3;
-    form.SurfacePoint(form.Sphere.Centre, form.Sphere.CentreUV.u, form.Sphere.CentreUV.v);
-    rows = form.CriticalRadii->Current().size();
+    form.Cut.Sphere.CentreUV.u = form.Cut.Sphere.CentreUV.u == 0.3 ? 0.31 : 0.3;
+    form.Document.SurfacePoint(form.Cut.Sphere.Centre, form.Cut.Sphere.CentreUV.u, form.Cut.Sphere.CentreUV.v);
+    rows = form.Cut.CriticalRadii->Current().size();
   }
   state.counters["rows"] = static_cast<double>(rows);
 }

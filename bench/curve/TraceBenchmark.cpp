@@ -9,21 +9,25 @@
 // edges' crossings and from the extrema of f, which none of these curves
 // needs, so trace/without shows what those cost. The traces run with the
 // seed samples shared out among the program's worker threads (pool:1, as the
-// window runs) and on the caller's thread alone (pool:0), in the same run.
-// Times are wall-clock times.
+// window runs) and on the caller's thread alone (pool:0), in the same run;
+// the seed samples of the surfaces on the vector code (x87:0), as the window
+// takes them, and on the x87 code alone (x87:1). Times are wall-clock times.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <memory>
+#include <numbers>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "DistanceCriticalPoints.h"
+#include "EvaluationPathScope.h"
 #include "FImplicitCurveLine.h"
 #include "OCFunctDDDoubleSafe.h"
+#include "VectorEvaluation.h"
 #include "WorkerPool.h"
 
 namespace {
@@ -35,10 +39,12 @@ struct TraceCase {
   TGradientCallback OutOfSphereGrad;
   TValueCallback OutOfSphere;
   TStepFactorCallback SuggestFactor;
+  TValuesCallback ManyValues;  // the seed samples' batches, when the case has them
 };
 
 void Trace(const TraceCase& c, WorkerPool* workers, TImplicitCurveLine& tracer = ImplicitCurveLine) {
   tracer.Workers = workers;
+  tracer.ManyValues = c.ManyValues;
   const double step = std::hypot(c.B.u - c.A.u, c.B.v - c.A.v) / 500;
   tracer.TraceCurve(c.A, c.B, 0, step, 400, 40, 1e-9, c.AddNode, c.OutOfSphereGrad, c.OutOfSphere,
                     c.SuggestFactor);
@@ -113,6 +119,7 @@ class SphereCut {
     c.A = Low;
     c.B = High;
     c.OutOfSphere = [this](double& F, const TParameterPair& P) { F = Norm(Minus(SurfacePoint(P), Centre)) - Radius; };
+    c.ManyValues = [this](std::span<const TParameterPair> P, std::span<double> F) { OutOfSphereMany(P, F); };
     c.OutOfSphereGrad = [this](TParameterPair& Grad, double& F, const TParameterPair& P) { Gradient(Grad, F, P); };
     c.SuggestFactor = [this](const TParameterPair& X, const TParameterPair& R) { return SuggestFactor(X, R); };
     c.AddNode = [this](const TParameterPair& P, int Start) {
@@ -136,6 +143,20 @@ class SphereCut {
   TVector SurfacePoint(const TParameterPair& P) {
     const double uv[2] = {P.u, P.v};
     return {FunctionX.Evaluate(uv), FunctionY.Evaluate(uv), FunctionZ.Evaluate(uv)};
+  }
+
+  // As the main window: the coordinates of all points through the vector
+  // code, then their distances.
+  void OutOfSphereMany(std::span<const TParameterPair> P, std::span<double> F) {
+    thread_local std::vector<double> u, v, x, y, z;
+    for (auto* values : {&u, &v, &x, &y, &z}) values->resize(P.size());
+    std::ranges::transform(P, u.begin(), &TParameterPair::u);
+    std::ranges::transform(P, v.begin(), &TParameterPair::v);
+    const double* uv[] = {u.data(), v.data()};
+    EvaluateMany(FunctionX, uv, x);
+    EvaluateMany(FunctionY, uv, y);
+    EvaluateMany(FunctionZ, uv, z);
+    for (std::size_t i = 0; i < P.size(); ++i) F[i] = Norm(Minus({x[i], y[i], z[i]}, Centre)) - Radius;
   }
 
   // P and its derivatives along u and along v.
@@ -211,6 +232,7 @@ struct CallRecord {
 CallRecord Record(const TraceCase& c, TImplicitCurveLine& tracer = ImplicitCurveLine) {
   CallRecord record;
   TraceCase recording = c;
+  recording.ManyValues = {};  // every value through the recorded callback
   recording.OutOfSphere = [&](double& F, const TParameterPair& P) {
     record.Values.push_back(P);
     c.OutOfSphere(F, P);
@@ -271,6 +293,7 @@ const char* CaseName(int which) {
 WorkerPool* WorkersOf(const benchmark::State& state) { return state.range(1) ? &WorkerPool::Shared() : nullptr; }
 
 void BM_TraceCurve(benchmark::State& state) {
+  const TEvaluationPathScope path(state.range(2) != 0);
   const TraceCase c = MakeCase(static_cast<int>(state.range(0)));
   state.SetLabel(CaseName(static_cast<int>(state.range(0))));
   for (auto _ : state) Trace(c, WorkersOf(state));
@@ -312,7 +335,12 @@ void ForCasesAndPools(benchmark::internal::Benchmark* b) {
   b->ArgNames({"case", "pool"})->ArgsProduct({{0, 1, 2, 3}, {1, 0}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
-BENCHMARK(BM_TraceCurve)->Apply(ForCasesAndPools);
+BENCHMARK(BM_TraceCurve)->Apply([](benchmark::internal::Benchmark* b) {
+  b->ArgNames({"case", "pool", "x87"})
+      ->ArgsProduct({{0, 1, 2, 3}, {1, 0}, {0, 1}})
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
+});
 BENCHMARK(BM_TraceWithoutEdgeAndLoopSearches)->Apply(ForCasesAndPools);
 BENCHMARK(BM_CallbacksOnly)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindCriticalRadii)

@@ -1,6 +1,9 @@
 // Nanoseconds per evaluation of compiled formulas, against muParser on the
 // same expressions and against the same formulas as plain C++ built by the
-// compiler (this file is built with -O2).
+// compiler (this file is built with -O2): one point at a time, and a block
+// of many points at once (Many/...: the vector code on AVX2 and on SSE2, the
+// x87 code point by point, muParser's bulk evaluation and plain C++ over
+// the block), whose "point" counter is the time per point.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "OCFunctDDDoubleSafe.h"
+#include "VectorEvaluation.h"
 
 namespace {
 
@@ -131,6 +135,62 @@ void Native(benchmark::State& state, const Formula& f) {
   }
 }
 
+// A block of points, spread over the same domains.
+constexpr int ManyPoints = 1000;
+
+struct TPointBlock {
+  std::vector<double> U, V, Values;
+  TPointBlock() : U(ManyPoints), V(ManyPoints), Values(ManyPoints) {
+    for (int i = 0; i < ManyPoints; ++i) {
+      U[i] = -0.9 + 1.8 * i / ManyPoints;
+      V[i] = 0.95 - 1.7 * ((i * 7) % ManyPoints) / ManyPoints;
+    }
+  }
+};
+
+void CountPoints(benchmark::State& state) {
+  state.counters["point"] =
+      benchmark::Counter(ManyPoints, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void OursMany(benchmark::State& state, const Formula& f, TEvaluationPath path) {
+  if (path == TEvaluationPath::Avx2 && !ProcessorHasAvx2()) state.SkipWithError("no AVX2 here");
+  TOCFunctDDDoubleSafe function;
+  std::string message;
+  function.Compile(f.Ours, "uv", message, "pqrs");
+  if (!message.empty()) state.SkipWithError(message.c_str());
+  TPointBlock block;
+  const double* variables[] = {block.U.data(), block.V.data()};
+  for (auto _ : state) {
+    EvaluateMany(function, variables, block.Values, path);
+    benchmark::DoNotOptimize(block.Values.data());
+  }
+  CountPoints(state);
+}
+
+void MuParserBulk(benchmark::State& state, const Formula& f) {
+  TPointBlock block;
+  mu::Parser parser;
+  parser.DefineVar("u", block.U.data());
+  parser.DefineVar("v", block.V.data());
+  parser.SetExpr(f.MuParser);
+  parser.Eval();  // parses once
+  for (auto _ : state) {
+    parser.Eval(block.Values.data(), ManyPoints);
+    benchmark::DoNotOptimize(block.Values.data());
+  }
+  CountPoints(state);
+}
+
+void NativeMany(benchmark::State& state, const Formula& f) {
+  TPointBlock block;
+  for (auto _ : state) {
+    for (int i = 0; i < ManyPoints; ++i) block.Values[i] = f.Native(block.U[i], block.V[i]);
+    benchmark::DoNotOptimize(block.Values.data());
+  }
+  CountPoints(state);
+}
+
 const int Registered = [] {
   for (const Formula& f : Basket) {
     const std::string name = f.Name;
@@ -138,6 +198,14 @@ const int Registered = [] {
     benchmark::RegisterBenchmark(("EvaluateWithDerivative/" + name).c_str(), OursWithDerivative, f);
     benchmark::RegisterBenchmark(("MuParser/" + name).c_str(), MuParser, f);
     benchmark::RegisterBenchmark(("NativeO2/" + name).c_str(), Native, f);
+  }
+  for (const Formula& f : Basket) {
+    const std::string name = f.Name;
+    benchmark::RegisterBenchmark(("Many/VectorAvx2/" + name).c_str(), OursMany, f, TEvaluationPath::Avx2);
+    benchmark::RegisterBenchmark(("Many/VectorSse2/" + name).c_str(), OursMany, f, TEvaluationPath::Sse2);
+    benchmark::RegisterBenchmark(("Many/X87/" + name).c_str(), OursMany, f, TEvaluationPath::X87);
+    benchmark::RegisterBenchmark(("Many/MuParserBulk/" + name).c_str(), MuParserBulk, f);
+    benchmark::RegisterBenchmark(("Many/NativeO2/" + name).c_str(), NativeMany, f);
   }
   return 0;
 }();

@@ -1,14 +1,20 @@
 // Costs of the renderer on the program's start-up surface, evaluated through
 // the compiled formulas, at the default grid and at a fine one, each on the
 // caller's thread alone (pool:0) and shared out among the program's worker
-// threads (pool:1), both in the same run. A further peer is the bare
-// evaluation of the points a render samples. Times are wall-clock times.
+// threads (pool:1), both in the same run. The cases that sample the surface
+// run on the vector code (x87:0), as the program does, and on the x87 code
+// alone (x87:1). A further peer is the bare evaluation of the points a
+// render samples, point by point on the x87 code. Times are wall-clock times.
 #include <benchmark/benchmark.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "FRenderSurface.h"
+#include "EvaluationPathScope.h"
 #include "OCFunctDDDoubleSafe.h"
+#include "VectorEvaluation.h"
 #include "WorkerPool.h"
 
 namespace {
@@ -33,6 +39,15 @@ class TStartSurface {
     const double uv[2] = {u, v};
     P = {Functions[0].Evaluate(uv), Functions[1].Evaluate(uv), Functions[2].Evaluate(uv)};
   }
+  void operator()(std::span<const double> U, std::span<const double> V, std::span<TVector> P) {
+    thread_local std::vector<double> coordinates[3];
+    const double* uv[] = {U.data(), V.data()};
+    for (int k = 0; k < 3; ++k) {
+      coordinates[k].resize(P.size());
+      EvaluateMany(Functions[k], uv, coordinates[k]);
+    }
+    for (std::size_t i = 0; i < P.size(); ++i) P[i] = {coordinates[0][i], coordinates[1][i], coordinates[2][i]};
+  }
 
  private:
   TOCFunctDDDoubleSafe Functions[3];
@@ -44,6 +59,9 @@ TStartSurface& StartSurfaceFunctions() {
 }
 
 void StartSurface(TVector& P, double u, double v) { StartSurfaceFunctions()(P, u, v); }
+void StartSurfacePoints(std::span<const double> U, std::span<const double> V, std::span<TVector> P) {
+  StartSurfaceFunctions()(U, V, P);
+}
 
 // The workers a case runs with: none, or the program's pool.
 WorkerPool* WorkersOf(const benchmark::State& state) { return state.range(1) ? &WorkerPool::Shared() : nullptr; }
@@ -54,7 +72,8 @@ TRenderSurface& RenderedAt(const benchmark::State& state) {
   renderer.Workers = WorkersOf(state);
   std::string error;
   renderer.RandomSeed = 1;
-  renderer.RenderSurface(ScreenView, DomainMin, StartSurface, DomainMax, cells, cells, 0, true, true, error);
+  renderer.RenderSurface(ScreenView, DomainMin, StartSurface, DomainMax, cells, cells, 0, true, true, error,
+                         StartSurfacePoints);
   if (!error.empty()) throw std::runtime_error(error);
   return renderer;
 }
@@ -85,17 +104,20 @@ void BM_EvaluateSamples(benchmark::State& state) {
 }
 
 void BM_RenderSurface(benchmark::State& state) {
+  const TEvaluationPathScope path(state.range(2) != 0);
   const int cells = static_cast<int>(state.range(0));
   TRenderSurface renderer(ScreenView);
   renderer.RandomSeed = 1;
   renderer.Workers = WorkersOf(state);
   std::string error;
   for (auto _ : state)
-    renderer.RenderSurface(ScreenView, DomainMin, StartSurface, DomainMax, cells, cells, 0, true, true, error);
+    renderer.RenderSurface(ScreenView, DomainMin, StartSurface, DomainMax, cells, cells, 0, true, true, error,
+                           StartSurfacePoints);
   CheckError(state, error);
 }
 
 void BM_SampleGrid(benchmark::State& state) {
+  const TEvaluationPathScope path(state.range(2) != 0);
   TRenderSurface& renderer = RenderedAt(state);
   for (auto _ : state) renderer.SampleGrid();
 }
@@ -153,8 +175,15 @@ void ForGridsAndPools(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_EvaluateSamples)->Arg(40)->Arg(127)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RenderSurface)->Apply(ForGridsAndPools);
-BENCHMARK(BM_SampleGrid)->Apply(ForGridsAndPools);
+void ForGridsPoolsAndPaths(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"grid", "pool", "x87"})
+      ->ArgsProduct({{40, 127}, {0, 1}, {0, 1}})
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
+}
+
+BENCHMARK(BM_RenderSurface)->Apply(ForGridsPoolsAndPaths);
+BENCHMARK(BM_SampleGrid)->Apply(ForGridsPoolsAndPaths);
 BENCHMARK(BM_DragViewRotate)->Apply(ForGridsAndPools);
 BENCHMARK(BM_RasteriseMeshFull)->Apply(ForGridsAndPools);
 BENCHMARK(BM_RasteriseMeshFast)->Apply(ForGridsAndPools);

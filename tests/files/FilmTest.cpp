@@ -36,6 +36,7 @@
 #include "PaintBox.h"
 #include "SurfaceFile.h"
 #include "ViewExport.h"
+#include "PixelCount.h"
 
 namespace {
 
@@ -54,14 +55,6 @@ QString TorusWithRadius(const QString& folder, const QString& radius) {
   const QString fileName = QDir(folder).filePath("torus-" + radius + ".oRb");
   WriteTextFile(fileName, lines);
   return fileName;
-}
-
-int DifferentPixels(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return a.width() * a.height() + 1;
-  int different = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) different += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
-  return different;
 }
 
 // The frame's two views where the film puts them: the surface view on the
@@ -116,7 +109,8 @@ std::vector<double> TorusCriticalRadii() {
   const TRun run = RunOrbicut({"--critical", TorusFile});
   EXPECT_EQ(run.ExitCode, ExitDrawn) << run.Err.toStdString();
   std::vector<double> radii;
-  for (const QString& line : run.Out.split('\n', Qt::SkipEmptyParts).mid(1)) radii.push_back(line.split(',').last().toDouble());
+  for (const QString& line : run.Out.split('\n', Qt::SkipEmptyParts).mid(1))
+    if (!line.startsWith('#')) radii.push_back(line.split(',').last().toDouble());
   return radii;
 }
 
@@ -169,7 +163,7 @@ TEST_F(FilmFolder, RadiusSweepMatchesSingleExportsShowsTheCriticalRadiusAndMakes
 TEST_F(FilmFolder, MomentsOfARadiusSweepAreItsCriticalRadii) {
   TBasicSurfForm form;
   form.OpenSurfaceFile(TorusFile);
-  ASSERT_TRUE(form.SurfaceReady);
+  ASSERT_TRUE(form.Cut.SurfaceReady);
   const std::vector<double> critical = TorusCriticalRadii();
   EXPECT_EQ(MomentsOfSweep(form, {TSweepSubject::Radius, 0.5, 2.5, 5}), critical);
   const std::vector<double> plan = SweepFramePlan(2.5, 0.5, 5, MomentsOfSweep(form, {TSweepSubject::Radius, 2.5, 0.5, 5}));
@@ -187,17 +181,17 @@ TEST_F(FilmFolder, MomentsOfARadiusSweepAreItsCriticalRadii) {
 TEST_F(FilmFolder, MomentsOfAParameterSweepAreWhereTheRadiusIsCritical) {
   TBasicSurfForm form;
   form.OpenSurfaceFile(TorusFile);
-  ASSERT_TRUE(form.SurfaceReady);
+  ASSERT_TRUE(form.Cut.SurfaceReady);
   const std::vector<double> moments = MomentsOfSweep(form, {TSweepSubject::Q, 0.5, 1.5, 5});
   EXPECT_TRUE(std::ranges::is_sorted(moments));
   EXPECT_TRUE(std::ranges::any_of(moments, [](double q) { return std::fabs(q - 1) < 1e-7; }));
-  EXPECT_EQ(form.Surface.ParamValue[1], 1);
+  EXPECT_EQ(form.Document.Surface.ParamValue[1], 1);
   for (double q : moments) {
     SCOPED_TRACE(q);
     EXPECT_TRUE(q >= 0.5 && q <= 1.5);
     form.SweepParameterTo(1, q);
-    ASSERT_TRUE(form.SurfaceReady);
-    const std::vector<TCriticalRadius>& rows = form.CriticalRadii->Current();
+    ASSERT_TRUE(form.Cut.SurfaceReady);
+    const std::vector<TCriticalRadius>& rows = form.Cut.CriticalRadii->Current();
     EXPECT_TRUE(std::ranges::any_of(rows, [](const TCriticalRadius& row) { return std::fabs(row.Radius - 2) < 1e-6; }));
   }
 }
@@ -209,12 +203,12 @@ TEST_F(FilmFolder, ParameterSweepTakesTheEdgeCursorsStep) {
   constexpr int Position = 204;  // half way along the track
   TBasicSurfForm dragged;
   dragged.OpenSurfaceFile(TorusFile);
-  ASSERT_TRUE(dragged.SurfaceReady);
-  const double value = CursorTrack::ValueAt(Position, dragged.Surface.ParamRange[2 * Q],
-                                            dragged.Surface.ParamRange[2 * Q + 1], 400);
+  ASSERT_TRUE(dragged.Cut.SurfaceReady);
+  const double value = CursorTrack::ValueAt(Position, dragged.Document.Surface.ParamRange[2 * Q],
+                                            dragged.Document.Surface.ParamRange[2 * Q + 1], 400);
   dragged.OnMouseDownCursor(dragged.qCursor, Qt::LeftButton, 2, 0);
   dragged.OnMouseMoveCursor(dragged.qCursor, ssLeft, 2, Position - dragged.qCursor->y());
-  ASSERT_EQ(dragged.Surface.ParamValue[Q], value);
+  ASSERT_EQ(dragged.Document.Surface.ParamValue[Q], value);
   const QImage draggedFrame = FilmFrame(RepaintedViews(dragged));
 
   TBasicSurfForm swept;
@@ -276,6 +270,30 @@ TEST_F(FilmFolder, MissingOrFailingFfmpegLeavesTheFramesAndSaysWhy) {
   EXPECT_EQ(ReadBytes(PathOf("failing/film.mp4")), oldFilm);
 }
 
+// z = (2 - cos(40 pi u))^700 is 1 at every vertex of its grid of 20 cells
+// and every sample of its box, and overflows between them: the Draw about
+// (2, 0) with radius 0.01 succeeds, and a sphere reaching u = 2.025 cannot be
+// traced.
+QString RippleFile(const QString& folder) {
+  const QString fileName = QDir(folder).filePath("ripple.oRb");
+  WriteTextFile(fileName, QStringList{"OrbFile", "0", "23", "u", "v", "(2 - cos(40 pi u))^700", "0", "4", "-1", "1",
+                                      "20", "-3", "1", "3", "-5", "1", "5", "-3", "1", "3", "-5", "1", "5", "2", "0",
+                                      "0.01"});
+  return fileName;
+}
+
+// A step that fails ends the sweep with its message and the number of frames
+// written before it, which stay; the run fails.
+TEST_F(FilmFolder, ASweepStepThatFailsEndsTheRunWithTheFramesBeforeIt) {
+  const TRun run = RunOrbicut({"--export", PathOf("film"), RippleFile(Dir.path()), "--sweep", "radius", "0.01", "0.5", "3"});
+  EXPECT_EQ(run.ExitCode, ExitRefused) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.contains(QString("Floating point overflow (after 1 frames in %1)").arg(QDir::toNativeSeparators(PathOf("film")))))
+      << run.Err.toStdString();
+  EXPECT_FALSE(QImage(PathOf("film/frame-0001.png")).isNull());
+  EXPECT_FALSE(QFile::exists(PathOf("film/frame-0002.png")));
+  EXPECT_FALSE(QFile::exists(PathOf("film/film.mp4")));
+}
+
 // The window asks in one dialog, which keeps a faulty answer with its
 // message; the progress dialog's cancel button stops the sweep and keeps its
 // frames, and the window goes back to what it showed.
@@ -293,7 +311,7 @@ class FilmCommand : public FilmFolder {
     };
     ChooseFolder = [this](QWidget*, const QString&) { return std::optional<QString>(Dir.path()); };
     Form.OpenSurfaceFile(TorusFile);
-    ASSERT_TRUE(Form.SurfaceReady);
+    ASSERT_TRUE(Form.Cut.SurfaceReady);
   }
   void TearDown() override {
     RunModalDialog = Saved.Modal;
@@ -311,8 +329,8 @@ class FilmCommand : public FilmFolder {
 
 TEST_F(FilmCommand, CancellingKeepsTheFramesWrittenAndTheWindowAsItWas) {
   const QString radiusText = Form.radiusEdit->text();
-  const double radius = Form.Sphere.Radius;
-  const int nodes = Form.NodeCount();
+  const double radius = Form.Cut.Sphere.Radius;
+  const int nodes = Form.Cut.NodeCount();
   const QImage curveView = Form.drawing2D->Surface().copy();
 
   QString refusal;
@@ -353,16 +371,16 @@ TEST_F(FilmCommand, CancellingKeepsTheFramesWrittenAndTheWindowAsItWas) {
   // root of 2, between them.
   EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith("Cancelled after 2 of 6 frames; they stay in"))
       << Form.InfoBar->currentMessage().toStdString();
-  EXPECT_EQ(Form.Sphere.Radius, radius);
+  EXPECT_EQ(Form.Cut.Sphere.Radius, radius);
   EXPECT_EQ(Form.radiusEdit->text(), radiusText);
-  EXPECT_EQ(Form.EditFStrings[TagRadius], radiusText);
-  EXPECT_EQ(Form.NodeCount(), nodes);
+  EXPECT_EQ(Form.Document.EditFStrings[TagRadius], radiusText);
+  EXPECT_EQ(Form.Cut.NodeCount(), nodes);
   EXPECT_EQ(DifferentPixels(Form.drawing2D->Surface(), curveView), 0);
 }
 
 TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
   const QString qText = Form.qEdit->text();
-  const double q = Form.Surface.ParamValue[1];
+  const double q = Form.Document.Surface.ParamValue[1];
   const int cursor = Form.qCursor->y();
   // Three even steps, and a frame at every value between where the radius
   // becomes critical.
@@ -379,16 +397,42 @@ TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
   EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith(QString("Wrote %1 frames and film.mp4 into").arg(frames)))
       << Form.InfoBar->currentMessage().toStdString();
   EXPECT_EQ(FilmFrames(PathOf("film.mp4")), frames);
-  EXPECT_EQ(Form.Surface.ParamValue[1], q);
+  EXPECT_EQ(Form.Document.Surface.ParamValue[1], q);
   EXPECT_EQ(Form.qEdit->text(), qText);
   EXPECT_EQ(Form.qCursor->y(), cursor);
-  EXPECT_TRUE(Form.SurfaceReady);
+  EXPECT_TRUE(Form.Cut.SurfaceReady);
+  EXPECT_FALSE(Form.Document.HasUnsavedWork()) << "the file opened is unchanged: quitting asks nothing";
 
   // Cancelling the dialog writes nothing.
   Answer = [](TFilmDialog& dialog) { dialog.reject(); };
   QFile::remove(PathOf("film.mp4"));
   Form.ExportFilm1->trigger();
   EXPECT_FALSE(QFile::exists(PathOf("film.mp4")));
+}
+
+// In the window a failed step is told with the frames written before it;
+// the sphere and the curve of the step before stay, and the radius goes
+// back to the one the window showed.
+TEST_F(FilmCommand, AStepThatFailsIsToldWithTheFramesWrittenBeforeIt) {
+  Form.OpenSurfaceFile(RippleFile(Dir.path()));
+  ASSERT_TRUE(Form.Cut.SurfaceReady);
+  const int nodes = Form.Cut.NodeCount();
+  Answer = [](TFilmDialog& dialog) {
+    dialog.FromEdit->setText("0.01");
+    dialog.ToEdit->setText("0.5");
+    dialog.FramesBox->setValue(3);
+    dialog.accept();
+  };
+  Form.ExportFilm1->trigger();
+  EXPECT_EQ(Form.InfoBar->currentMessage(),
+            QString("Floating point overflow (after 1 frames in %1)").arg(QDir::toNativeSeparators(Dir.path())));
+  EXPECT_FALSE(QImage(PathOf("frame-0001.png")).isNull());
+  EXPECT_FALSE(QFile::exists(PathOf("frame-0002.png")));
+  EXPECT_TRUE(Form.Cut.SurfaceReady);
+  EXPECT_EQ(Form.Cut.Sphere.Radius, 0.01);
+  EXPECT_EQ(Form.radiusEdit->text(), "0.01");
+  EXPECT_EQ(Form.Cut.NodeCount(), nodes);
+  EXPECT_FALSE(Form.Document.HasUnsavedWork());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "SurfaceFile.h"
 #include "SvgPieces.h"
 #include "ViewExport.h"
+#include "PixelCount.h"
 
 namespace {
 
@@ -70,14 +71,6 @@ int UnmatchedPixels(const QImage& from, const TPixelTest& isInk, const QImage& t
   return unmatched;
 }
 
-// Pixels whose colours differ, whatever the alpha bytes say.
-int DifferentPixels(const QImage& a, const QImage& b) {
-  int different = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) different += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
-  return different;
-}
-
 bool IsCurve(QRgb pixel) { return pixel == CurveColour || pixel == FrontColour || pixel == BackColour; }
 bool IsInk(QRgb pixel) { return pixel != White; }
 
@@ -88,8 +81,8 @@ class VectorExport : public ::testing::Test {
     const QString file = Dir.filePath("plane.oRb");
     WriteWholeFile(file, JoinLines(QStringList{SurfaceSignature, "0", "23"} + PlaneTexts));
     Form.OpenSurfaceFile(file);
-    ASSERT_TRUE(Form.SurfaceReady);
-    ASSERT_GT(Form.NodeCount(), 20);
+    ASSERT_TRUE(Form.Cut.SurfaceReady);
+    ASSERT_GT(Form.Cut.NodeCount(), 20);
   }
   QString OutPath(const char* name) const { return Dir.filePath(QString("out/") + name); }
   void Export() {
@@ -104,8 +97,8 @@ class VectorExport : public ::testing::Test {
     int pieces = 0;
     bool previousInside = false, drawing = false;
     std::pair<int, int> start;
-    for (int i = 1; i <= Form.NodeCount(); ++i) {
-      const Node3D& node = Form.Curve.Nodes[i];
+    for (int i = 1; i <= Form.Cut.NodeCount(); ++i) {
+      const Node3D& node = Form.Cut.Curve.Nodes[i];
       const int x = static_cast<int>(
           std::nearbyint(Form.CurveView.PlaneScale * node.UV.u + Form.CurveView.PlaneOrigin.x));
       const int y = static_cast<int>(

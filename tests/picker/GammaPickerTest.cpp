@@ -39,13 +39,6 @@ int Lightness2(QRgb pixel) {
   return std::max({r, g, b}) + std::min({r, g, b});
 }
 
-int DifferentPixels(const QImage& a, const QImage& b) {
-  int count = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
-  return count;
-}
-
 bool Near(QRgb a, QRgb b, int tolerance) {
   return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
          std::abs(qBlue(a) - qBlue(b)) <= tolerance;
@@ -93,7 +86,7 @@ class DrawnPickerTest : public GammaPickerTest {
   void SetUp() override {
     GammaPickerTest::SetUp();
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
     ASSERT_NO_FATAL_FAILURE(OpenPicker());
     std::copy(&Nodes()[0], &Nodes()[RampNodeCount], StartNodes);
   }
@@ -102,7 +95,7 @@ class DrawnPickerTest : public GammaPickerTest {
   // but where the sphere's circle or the curve lie over it; those are few.
   void ExpectViewShowsThePalettes() const {
     const QImage view = View3D();
-    const byteMap& shades = Form->Renderer->ShadeMap;
+    const byteMap& shades = Form->Cut.Renderer->ShadeMap;
     int overlaid = 0;
     for (int y = 0; y < view.height(); ++y) {
       for (int x = 0; x < view.width(); ++x) {
@@ -440,19 +433,19 @@ TEST_F(DrawnPickerTest, ChangingTheTabDoesNotNotifyButARepaintOfTheWindowDoes) {
 }
 
 TEST_F(DrawnPickerTest, RecolouringNeverSamplesTheSurfaceAgain) {
-  int samples = 0;
-  TEvaluatePoint evaluate = Form->Renderer->EvaluatePoint;
-  Form->Renderer->EvaluatePoint = [&](TVector& P, double u, double v) {
-    ++samples;
-    evaluate(P, u, v);
+  std::size_t samples = 0;
+  TEvaluatePoints evaluate = Form->Cut.Renderer->EvaluatePoints;
+  Form->Cut.Renderer->EvaluatePoints = [&](std::span<const double> U, std::span<const double> V, std::span<TVector> P) {
+    samples += P.size();
+    evaluate(U, V, P);
   };
   const QImage before = View3D();
   Drag(Picker->HSBox, HsPoint(5), {60, 120});
   EXPECT_GT(DifferentPixels(before, View3D()), 1000);
-  EXPECT_EQ(samples, 0);
+  EXPECT_EQ(samples, 0u);
 
   // The count does see sampling when there is some.
-  Form->Renderer->SampleGrid();
+  Form->Cut.Renderer->SampleGrid();
   EXPECT_GT(samples, 0);
 }
 

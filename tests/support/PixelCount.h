@@ -19,3 +19,13 @@ inline int CountColour(const QImage& picture, const QRect& region, QRgb colour) 
 }
 
 inline int CountColour(const QImage& picture, QRgb colour) { return CountColour(picture, picture.rect(), colour); }
+
+// Pixels whose colours differ, whatever the alpha bytes say; more than all
+// of them when the sizes differ.
+inline int DifferentPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height() + 1;
+  int different = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) different += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+  return different;
+}
