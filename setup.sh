@@ -12,6 +12,8 @@ PACKAGES=(
   fonts-dejavu-core poppler-utils locales
   desktop-file-utils shared-mime-info dpkg-dev appstream man-db
   xvfb xauth xdotool imagemagick
+  # Interval arithmetic of the certified critical radii (header-only).
+  libboost-dev
   # The films of a sweep; their test counts the frames with ffprobe.
   ffmpeg
   # Debian's package checker, which the test of the Debian package runs.

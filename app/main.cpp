@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   application.setWindowIcon(QIcon::fromTheme("orbicut"));
   if (commandLine.Action == TCommandAction::Export) return RunExport(commandLine);
   if (commandLine.Action == TCommandAction::Critical) return RunCritical(commandLine);
+  if (commandLine.Action == TCommandAction::Diagram) return RunDiagram(commandLine);
   TProgramWindows windows;
   windows.BasicSurfForm.show();
   OpenFileAtStart(windows.BasicSurfForm, commandLine);

@@ -173,6 +173,12 @@ std::optional<TCriticalPoint> TCriticalPointFinder::Refine(const TCriticalPoint&
   return Classify(walk.P, walk.F);
 }
 
+std::optional<TParameterPair> TCriticalPointFinder::Approach(const TCriticalPoint& Candidate) const {
+  const TWalk walk = Walk(Candidate, std::nullopt);
+  if (walk.End != TWalkEnd::Settled && walk.End != TWalkEnd::Unsettled) return std::nullopt;
+  return walk.P;
+}
+
 std::optional<TParameterPair> TCriticalPointFinder::PointBeyond(const TCriticalPoint& Candidate,
                                                                 double Level) const {
   const TWalk walk = Walk(Candidate, Level);
@@ -217,7 +223,7 @@ TCriticalPointFinder::TWalk TCriticalPointFinder::Walk(const TCriticalPoint& Can
     if (beyond(F)) return {TWalkEnd::Beyond, walk.P, F};
     if (Length(s) <= settled) return {TWalkEnd::Settled, walk.P, F};
   }
-  return {};
+  return {TWalkEnd::Unsettled, walk.P, walk.F};
 }
 
 // The Newton step -H^-1 g, or, toward an extremum where H is not definite

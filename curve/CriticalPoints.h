@@ -29,6 +29,9 @@ struct TCriticalPoint {
   // quadratic in some direction (as at a monkey saddle): the kind comes from
   // the signs of f - Value on a small ring about P.
   bool Degenerate = false;
+  // Known to the certified search only: X_u x X_v may vanish at P, which a
+  // test at the point alone misses where both derivatives vanish.
+  bool MaySingular = false;
 };
 
 // f sampled on a grid: At(i, j) = f(U[i], V[j]).
@@ -65,6 +68,11 @@ class TCriticalPointFinder {
   // The kind is that of the point reached, whatever the candidate's.
   std::optional<TCriticalPoint> Refine(const TCriticalPoint& Candidate) const;
 
+  // Where the walk of Refine ends, settled or after its last step: near a
+  // point so flat that Newton's method creeps, as close as it came. None
+  // when the walk leaves the rectangle.
+  std::optional<TParameterPair> Approach(const TCriticalPoint& Candidate) const;
+
   // A point where f < Level, on the way from a minimum's candidate down to
   // its minimum, or where f > Level, on the way from a maximum's up to its
   // maximum; none when the minimum (maximum) itself lies on the other side.
@@ -96,7 +104,7 @@ class TCriticalPointFinder {
     double Size2() const { return uu * uu + 2 * uv * uv + vv * vv; }
     bool Singular() const;
   };
-  enum class TWalkEnd { Settled, Beyond, Failed };
+  enum class TWalkEnd { Settled, Beyond, Unsettled, Failed };
   struct TWalk {
     TWalkEnd End = TWalkEnd::Failed;
     TParameterPair P;

@@ -9,16 +9,13 @@
 #include "CriticalPoints.h"
 #include "FloatingPointFaults.h"
 #include "ParameterPairs.h"
+#include "SegmentScan.h"
 
 namespace {
 
 constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-// |X_u x X_v| at most this part of |X_u|^2 + |X_v|^2: the parametrisation is
-// singular there. At a regular point the part is the sine of the angle
-// between X_u and X_v, scaled by how much their lengths differ.
-constexpr double SingularRatio = 1e-6;
 // Surface points closer than this part of the grid's box diagonal are one.
 constexpr double SamePlaceRatio = 1e-7;
 // Along an edge f is compared with its value this part of the resolution
@@ -31,6 +28,15 @@ constexpr double EdgeStepRatio = 1.0 / 4;
 // curve running along an edge (a sphere's pole, a meridian equidistant from
 // the centre) would turn into extrema.
 constexpr double FlatRatio = 1e-12;
+// A point of an edge is followed along it this many cells either way, from
+// samples a quarter of a cell apart.
+constexpr double FollowedCells = 4;
+constexpr int FollowedIntervals = 32;
+// A place of the certified search wider than this many of its smallest
+// boxes is a curve of critical points.
+constexpr double CurveBoxes = 8;
+// Certified points closer than this part of a smallest box are one.
+constexpr double CertifiedSameRatio = 1.0 / 16;
 
 // The surface's points and f at the grid's vertices, and the diagonal of
 // their box.
@@ -57,17 +63,25 @@ class TDistanceSearch {
         f(HalfSquaredDistance()), Finder(f, Search.Low, Search.High, Resolution) {}
 
   std::vector<TCriticalRadius> Radii();
+  std::optional<TCriticalRadius> Follow(const TCriticalRadius& From, double Diagonal);
+  TCertifiedRadii CertifiedRadii();
 
  private:
   TPlaneFunction HalfSquaredDistance() const;
   std::optional<TSurfaceJet> Jet(const TParameterPair& P) const;
   TVector Point(const TParameterPair& P) const;
   TGridSamples Sample() const;
-  std::optional<TCriticalRadius> Row(const TCriticalPoint& Found) const;
+  // Certified points come decided: no sampled checks of edges and corners.
+  std::optional<TCriticalRadius> Row(const TCriticalPoint& Found, bool Certified) const;
+  std::optional<TCriticalRadius> PlaceRow(const TUnresolvedPlace& Place) const;
+  TParameterPair SmallestBox() const;
+  TParameterPair OntoTouchedEdge(const TParameterPair& P, const TUnresolvedPlace& Place) const;
   TCriticalPoint OnTheSurface(const TCriticalPoint& Found) const;
   bool FlatAlongEdge(const TParameterPair& P, double F) const;
   bool ExtremalCorner(const TParameterPair& Q, double F) const;
-  std::vector<TCriticalRadius> Distinct(std::vector<TCriticalRadius> Rows, double Diagonal) const;
+  // Rows at one surface point, or at (u, v) that Same holds for, are one.
+  std::vector<TCriticalRadius> Distinct(std::vector<TCriticalRadius> Rows, double Diagonal,
+                                        const std::function<bool(const TParameterPair&, const TParameterPair&)>& Same) const;
 
   const TCriticalRadiiSearch& Search;
   WorkerPool& Workers;
@@ -145,30 +159,150 @@ std::vector<TCriticalRadius> TDistanceSearch::Radii() {
   std::vector<TCriticalRadius> rows;
   for (const std::optional<TCriticalPoint>& point : refined)
     if (point)
-      if (std::optional<TCriticalRadius> row = Row(*point)) rows.push_back(*row);
+      if (std::optional<TCriticalRadius> row = Row(*point, false)) rows.push_back(*row);
   for (const TCriticalPoint& point : boundary)
-    if (std::optional<TCriticalRadius> row = Row(point)) rows.push_back(*row);
-  return Distinct(std::move(rows), samples.Diagonal);
+    if (std::optional<TCriticalRadius> row = Row(point, false)) rows.push_back(*row);
+  return Distinct(std::move(rows), samples.Diagonal,
+                  [this](const TParameterPair& P, const TParameterPair& Q) { return Finder.SamePoint(P, Q); });
+}
+
+// The grid's samples give only the size of the surface, which sets what
+// rounding is.
+TCertifiedRadii TDistanceSearch::CertifiedRadii() {
+  const TGridSamples samples = Sample();
+  Flat = FlatRatio * samples.Diagonal * std::max(samples.Diagonal, Norm(Search.Centre));
+  const TCertifiedPoints found =
+      CertifyCriticalPoints({Search.BoxJet, Search.Centre, Search.Low, Search.High, Flat, Search.Cap}, Workers);
+  TCertifiedRadii result{{}, 0, found.Capped, found.BoxesVisited};
+  std::vector<TCriticalRadius> rows;
+  for (TCriticalPoint point : found.Points) {
+    point.Value = f.Value(point.P);
+    if (std::optional<TCriticalRadius> row = Row(point, true)) rows.push_back(*row);
+  }
+  for (const TUnresolvedPlace& place : found.Places) {
+    const std::optional<TCriticalRadius> row = PlaceRow(place);
+    if (!row || row->Kind != TCriticalRadiusKind::Singular) ++result.Unresolved;
+    if (row) rows.push_back(*row);
+  }
+  const TParameterPair same = CertifiedSameRatio * SmallestBox();
+  result.Rows = Distinct(std::move(rows), samples.Diagonal, [same](const TParameterPair& P, const TParameterPair& Q) {
+    return std::fabs(P.u - Q.u) <= same.u && std::fabs(P.v - Q.v) <= same.v;
+  });
+  return result;
+}
+
+TParameterPair TDistanceSearch::OntoTouchedEdge(const TParameterPair& P, const TUnresolvedPlace& Place) const {
+  TParameterPair Q = P;
+  if (Place.Low.u <= Search.Low.u) Q.u = Search.Low.u;
+  if (Place.High.u >= Search.High.u) Q.u = Search.High.u;
+  if (Place.Low.v <= Search.Low.v) Q.v = Search.Low.v;
+  if (Place.High.v >= Search.High.v) Q.v = Search.High.v;
+  return Q;
+}
+
+TParameterPair TDistanceSearch::SmallestBox() const {
+  return {std::ldexp(Search.High.u - Search.Low.u, -CertificationLimitLevel),
+          std::ldexp(Search.High.v - Search.Low.v, -CertificationLimitLevel)};
+}
+
+// The row of a place the certified search left: at the point Newton's
+// method leads to from its middle while that stays in it. A singular place
+// is a singular point; a long one, a curve of critical points; any other,
+// a degenerate point. None for a place the work cap left.
+std::optional<TCriticalRadius> TDistanceSearch::PlaceRow(const TUnresolvedPlace& Place) const {
+  if (Place.Capped) return std::nullopt;
+  const TParameterPair margin = SmallestBox();
+  const auto within = [&](const TParameterPair& P) {
+    return P.u >= Place.Low.u - margin.u && P.u <= Place.High.u + margin.u && P.v >= Place.Low.v - margin.v &&
+           P.v <= Place.High.v + margin.v;
+  };
+  // Toward the kind the second derivatives lean to: a degenerate minimum
+  // (maximum) is reached by going down (up).
+  TParameterPair P = Place.Centre;
+  const TCriticalKind toward = Place.Trace > 0 ? TCriticalKind::Minimum : TCriticalKind::Maximum;
+  if (const std::optional<TCriticalPoint> point = Finder.Refine({P, f.Value(P), TCriticalKind::Saddle});
+      point && within(point->P)) {
+    P = point->P;
+  } else if (const std::optional<TParameterPair> reached = Finder.Approach({P, f.Value(P), toward});
+             reached && within(*reached)) {
+    P = *reached;
+  }
+  // A singular place at an edge is most often the edge itself, collapsed
+  // to one point (a pole): its point is taken there.
+  if (Place.Singular) P = OntoTouchedEdge(P, Place);
+  const std::optional<TSurfaceJet> J = Jet(P);
+  const double F = f.Value(P);
+  if (!J || !Finite(J->X) || !std::isfinite(F)) return std::nullopt;
+  const double radius = F <= Flat ? 0 : Distance(J->X, Search.Centre);
+  TCriticalRadius row{.Kind = TCriticalRadiusKind::Singular, .UV = P, .P = J->X, .Radius = radius};
+  if (Place.Singular) return row;
+  row.Unresolved = true;
+  row.Curve = Place.High.u - Place.Low.u > CurveBoxes * margin.u || Place.High.v - Place.Low.v > CurveBoxes * margin.v;
+  if (row.Curve) {
+    row.Kind = Place.Trace > 0 ? TCriticalRadiusKind::Minimum : TCriticalRadiusKind::Maximum;
+    row.ExtentLow = Place.Low;
+    row.ExtentHigh = Place.High;
+    return row;
+  }
+  const TCriticalPoint point = Finder.Classify(P, F);
+  row.Kind = point.Kind == TCriticalKind::Minimum   ? TCriticalRadiusKind::Minimum
+             : point.Kind == TCriticalKind::Maximum ? TCriticalRadiusKind::Maximum
+                                                    : TCriticalRadiusKind::Saddle;
+  row.Degenerate = true;
+  return row;
+}
+
+// A point of the surface, inside or on an edge (as on a periodic domain's
+// seam), by Newton steps alone, as toward a saddle: a minimum's or a
+// maximum's walk would go on downhill or uphill once its point has
+// vanished. A point of an edge, or one of the surface that Newton's method
+// takes off the rectangle, as the turn of f along its edge nearest to From,
+// a few cells either way; a corner stays where it is, while it is one.
+std::optional<TCriticalRadius> TDistanceSearch::Follow(const TCriticalRadius& From, double Diagonal) {
+  Flat = FlatRatio * Diagonal * std::max(Diagonal, Norm(Search.Centre));
+  const TParameterPair& P = From.UV;
+  const bool alongV = P.u == Search.Low.u || P.u == Search.High.u;
+  const bool alongU = P.v == Search.Low.v || P.v == Search.High.v;
+  const bool ofTheSurface = From.Kind == TCriticalRadiusKind::Minimum || From.Kind == TCriticalRadiusKind::Maximum ||
+                            From.Kind == TCriticalRadiusKind::Saddle || From.Kind == TCriticalRadiusKind::Singular;
+  if (ofTheSurface) {
+    if (const std::optional<TCriticalPoint> point = Finder.Refine({P, f.Value(P), TCriticalKind::Saddle}))
+      return Row(*point, false);
+  }
+  if (!alongU && !alongV) return std::nullopt;
+  if (alongU && alongV) return Row({P, f.Value(P), TCriticalKind::Corner}, false);
+  const TParameterPair reach = alongU ? TParameterPair{FollowedCells * Resolution.u, 0}
+                                      : TParameterPair{0, FollowedCells * Resolution.v};
+  const auto inside = [&](const TParameterPair& Q) {
+    return TParameterPair{std::clamp(Q.u, Search.Low.u, Search.High.u), std::clamp(Q.v, Search.Low.v, Search.High.v)};
+  };
+  const TSegmentScan scan(f, inside(P - reach), inside(P + reach), FollowedIntervals, TTurns::All);
+  const TLineExtremum* nearest = nullptr;
+  for (const TLineExtremum& turn : scan.Extrema())
+    if (!nearest || Length(turn.Point.P - P) < Length(nearest->Point.P - P)) nearest = &turn;
+  if (!nearest) return std::nullopt;
+  const TCriticalKind kind = nearest->Minimum ? TCriticalKind::EdgeMinimum : TCriticalKind::EdgeMaximum;
+  return Row({nearest->Point.P, nearest->Point.F, kind}, false);
 }
 
 // The row of a point the finder found, or none for a point that cannot be
 // evaluated, for an edge extremum where f is flat along the edge, and for a
 // corner that is no extremum.
-std::optional<TCriticalRadius> TDistanceSearch::Row(const TCriticalPoint& Found) const {
+std::optional<TCriticalRadius> TDistanceSearch::Row(const TCriticalPoint& Found, bool Certified) const {
   const std::optional<TSurfaceJet> J = Jet(Found.P);
   if (!J || !Finite(J->X) || !std::isfinite(Found.Value)) return std::nullopt;
   TVector N;
   CrossProduct(J->Xu, J->Xv, N);
   const double size = SquaredNorm(J->Xu) + SquaredNorm(J->Xv);
-  const bool singular = !(std::sqrt(SquaredNorm(N)) > SingularRatio * size);
+  const bool singular = !(std::sqrt(SquaredNorm(N)) > ParametrisationSingularRatio * size) || Found.MaySingular;
 
   // At the centre itself f vanishes but for rounding.
   const double radius = Found.Value <= Flat ? 0 : Distance(J->X, Search.Centre);
-  TCriticalRadius row{TCriticalRadiusKind::Singular, Found.P, J->X, radius, false};
+  TCriticalRadius row{.Kind = TCriticalRadiusKind::Singular, .UV = Found.P, .P = J->X, .Radius = radius};
   if (singular) return row;
   const bool onEdge = Found.Kind == TCriticalKind::Corner || Found.Kind == TCriticalKind::EdgeMinimum ||
                       Found.Kind == TCriticalKind::EdgeMaximum;
-  const TCriticalPoint point = onEdge ? OnTheSurface(Found) : Found;
+  const TCriticalPoint point = onEdge && !Certified ? OnTheSurface(Found) : Found;
   switch (point.Kind) {
     case TCriticalKind::Minimum:
       row.Kind = TCriticalRadiusKind::Minimum;
@@ -181,12 +315,12 @@ std::optional<TCriticalRadius> TDistanceSearch::Row(const TCriticalPoint& Found)
       break;
     case TCriticalKind::EdgeMinimum:
     case TCriticalKind::EdgeMaximum:
-      if (FlatAlongEdge(Found.P, Found.Value)) return std::nullopt;
+      if (!Certified && FlatAlongEdge(Found.P, Found.Value)) return std::nullopt;
       row.Kind = Found.Kind == TCriticalKind::EdgeMinimum ? TCriticalRadiusKind::EdgeMinimum
                                                           : TCriticalRadiusKind::EdgeMaximum;
       break;
     case TCriticalKind::Corner:
-      if (!ExtremalCorner(Found.P, Found.Value)) return std::nullopt;
+      if (!Certified && !ExtremalCorner(Found.P, Found.Value)) return std::nullopt;
       row.Kind = TCriticalRadiusKind::Corner;
       break;
   }
@@ -226,13 +360,15 @@ bool TDistanceSearch::ExtremalCorner(const TParameterPair& Q, double F) const {
 
 // One row per point of the surface, named by the first kind in the order of
 // the kinds that it was found as; in ascending order of the radius.
-std::vector<TCriticalRadius> TDistanceSearch::Distinct(std::vector<TCriticalRadius> Rows, double Diagonal) const {
+std::vector<TCriticalRadius> TDistanceSearch::Distinct(
+    std::vector<TCriticalRadius> Rows, double Diagonal,
+    const std::function<bool(const TParameterPair&, const TParameterPair&)>& Same) const {
   std::ranges::stable_sort(Rows, {}, &TCriticalRadius::Kind);
   const double samePlace = SamePlaceRatio * Diagonal;
   std::vector<TCriticalRadius> distinct;
   for (const TCriticalRadius& row : Rows) {
     const bool known = std::ranges::any_of(distinct, [&](const TCriticalRadius& kept) {
-      return Finder.SamePoint(kept.UV, row.UV) || Distance(kept.P, row.P) <= samePlace;
+      return Same(kept.UV, row.UV) || Distance(kept.P, row.P) <= samePlace;
     });
     if (!known) distinct.push_back(row);
   }
@@ -240,13 +376,35 @@ std::vector<TCriticalRadius> TDistanceSearch::Distinct(std::vector<TCriticalRadi
   return distinct;
 }
 
+bool Searchable(const TCriticalRadiiSearch& Search) {
+  return Search.CellsU >= 1 && Search.CellsV >= 1 && Search.Low.u < Search.High.u && Search.Low.v < Search.High.v;
+}
+
 }  // namespace
 
 std::vector<TCriticalRadius> FindCriticalRadii(const TCriticalRadiiSearch& Search, WorkerPool* Workers) {
-  if (Search.CellsU < 1 || Search.CellsV < 1 || !(Search.Low.u < Search.High.u) || !(Search.Low.v < Search.High.v))
-    return {};
+  if (!Searchable(Search)) return {};
   const std::fexcept_t faults = SaveFloatingPointFaults();
   std::vector<TCriticalRadius> radii = TDistanceSearch(Search, WorkerPool::OrCallerAlone(Workers)).Radii();
+  RestoreFloatingPointFaults(faults);
+  return radii;
+}
+
+std::optional<TCriticalRadius> FollowCriticalRadius(const TCriticalRadiiSearch& Search, const TCriticalRadius& From,
+                                                    double Diagonal) {
+  if (!Searchable(Search)) return std::nullopt;
+  const std::fexcept_t faults = SaveFloatingPointFaults();
+  std::optional<TCriticalRadius> row = TDistanceSearch(Search, WorkerPool::OrCallerAlone(nullptr)).Follow(From, Diagonal);
+  RestoreFloatingPointFaults(faults);
+  return row;
+}
+
+TCertifiedRadii FindCertifiedCriticalRadii(const TCriticalRadiiSearch& Search, WorkerPool* Workers) {
+  if (!Search.BoxJet || Search.CellsU < 1 || Search.CellsV < 1 || !(Search.Low.u < Search.High.u) ||
+      !(Search.Low.v < Search.High.v))
+    return {};
+  const std::fexcept_t faults = SaveFloatingPointFaults();
+  TCertifiedRadii radii = TDistanceSearch(Search, WorkerPool::OrCallerAlone(Workers)).CertifiedRadii();
   RestoreFloatingPointFaults(faults);
   return radii;
 }

@@ -27,9 +27,12 @@
 // flagged Degenerate, its kind read from the values round it.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "CertifiedCriticalPoints.h"
 #include "Vectors.h"
 #include "WorkerPool.h"
 
@@ -47,6 +50,12 @@ struct TCriticalRadius {
   TVector P;          // X(UV)
   double Radius = 0;  // |P - C|
   bool Degenerate = false;
+  // A place the certified search could not decide: a degenerate point, or,
+  // as Curve, a curve of critical points over the (u, v) extent given, all
+  // at this radius, minima or maxima across the curve by Kind.
+  bool Unresolved = false;
+  bool Curve = false;
+  TParameterPair ExtentLow{}, ExtentHigh{};
 };
 
 struct TCriticalRadiiSearch {
@@ -65,6 +74,9 @@ struct TCriticalRadiiSearch {
   // / CellsU, Low.v + j (High.v - Low.v) / CellsV), when the caller has the
   // grid at hand; empty, the grid is sampled through Point.
   std::function<TVector(int i, int j)> GridPoint;
+  // The surface on a box of (u, v), for the certified search.
+  TBoxJetFunction BoxJet;
+  TCertificationCap Cap;
 };
 
 // The critical radii in ascending order; a radius that rounding alone keeps
@@ -73,3 +85,29 @@ struct TCriticalRadiiSearch {
 // as they were.
 std::vector<TCriticalRadius> FindCriticalRadii(const TCriticalRadiiSearch& Search, WorkerPool* Workers);
 
+// The critical point that From, a critical point of a neighbouring surface
+// or centre (a member of a family next to this one), has moved to: inside
+// the rectangle the one Newton's method on the gradient of the distance
+// leads to from From's place, whatever From's kind, so that a point that
+// has vanished leads nowhere rather than downhill to another one; on an
+// edge the nearest extremum along it, within four cells; a corner stays,
+// while it is one. None when the walk leaves the rectangle or does not
+// settle, or the point cannot be evaluated. The caller tells whether the
+// point reached is still From's. Diagonal is that of the box of the
+// surface's points, which tells how much of a change of the distance is
+// rounding, as in FindCriticalRadii.
+std::optional<TCriticalRadius> FollowCriticalRadius(const TCriticalRadiiSearch& Search, const TCriticalRadius& From,
+                                                    double Diagonal);
+
+// The list proven by interval arithmetic (Search.BoxJet is needed): the
+// grid only sizes the checks that tell rounding from change. Places left
+// undecided (at the subdivision limit, or by the work cap) are rows flagged
+// Unresolved, or, where the cap left them, only counted; a singular place of
+// the parametrisation is a row of its kind and counts as decided.
+struct TCertifiedRadii {
+  std::vector<TCriticalRadius> Rows;
+  int Unresolved = 0;
+  bool Capped = false;
+  std::size_t BoxesVisited = 0;
+};
+TCertifiedRadii FindCertifiedCriticalRadii(const TCriticalRadiiSearch& Search, WorkerPool* Workers);

@@ -87,6 +87,15 @@ void NoteCandidate(TBreakCandidates& candidates, char c, int start, int end, int
   }
 }
 
+// The candidates a line may end at when the character from start on does not
+// fit: those it set itself only when they lie before it, such as a break
+// before a +, and otherwise the ones it replaced.
+TBreakCandidates BeforeCharacter(const TBreakCandidates& noted, const TBreakCandidates& before, int start) {
+  const auto pick = [start](int candidate, int earlier) { return candidate <= start ? candidate : earlier; };
+  return {pick(noted.FirstRank, before.FirstRank), pick(noted.SecondRank, before.SecondRank),
+          pick(noted.Blank, before.Blank)};
+}
+
 // Where a line whose first character ends at firstEnd ends when the
 // character from overflowStart on does not fit.
 int LineEnd(const TBreakCandidates& candidates, int firstEnd, int overflowStart) {
@@ -150,13 +159,14 @@ std::vector<std::string> WrapBody(const std::string& body, int room, const TText
   std::size_t lineStart = 0;
   for (std::size_t k = 0; k < count;) {
     const int start = bounds[k], end = bounds[k + 1];
+    const TBreakCandidates before = candidates;
     NoteCandidate(candidates, body[start], start, end, depth[start], depth[end]);
     if (width(text(bounds[lineStart], end)) <= room) {
       if (k + 1 == count) lines.push_back(text(bounds[lineStart], end));
       ++k;
       continue;
     }
-    const int lineEnd = LineEnd(candidates, bounds[lineStart + 1], start);
+    const int lineEnd = LineEnd(BeforeCharacter(candidates, before, start), bounds[lineStart + 1], start);
     lines.push_back(text(bounds[lineStart], lineEnd));
     candidates = {};
     lineStart = static_cast<std::size_t>(std::lower_bound(bounds.begin(), bounds.end(), lineEnd) - bounds.begin());

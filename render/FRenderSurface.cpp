@@ -101,6 +101,8 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
 
   ErrorText = ReportFaults([&] {
     if (NewBox) MeasureBox();
+    // A box of no size has no camera distance to fit it into the view.
+    if (BoxDiagonal == 0) throw std::runtime_error(SinglePointMessage);
     if (NewCamera) {
       PlaceEye();
       FitZoom();

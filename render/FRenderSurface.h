@@ -112,6 +112,9 @@ struct TColourBytes {
 inline constexpr std::uint8_t ShiftKeyBit = 1;
 inline constexpr std::uint8_t CtrlKeyBit = 4;
 
+// What a render answers for a surface whose every point is one.
+inline constexpr const char* SinglePointMessage = "The surface is a single point and cannot be drawn";
+
 class TRenderSurface {
  public:
   explicit TRenderSurface(const TRectangle& ViewRect);

@@ -30,10 +30,10 @@ void FullDraw(benchmark::State& state) {
   for (auto _ : state) {
     // Placing the light again, where it is, touches the camera: the draw
     // renders again.
-    form.Renderer->PlaceLight();
+    form.Cut.Renderer->PlaceLight();
     form.OnDrawIt();
   }
-  state.counters["nodes"] = form.NodeCount();
+  state.counters["nodes"] = form.Cut.NodeCount();
 }
 BENCHMARK(FullDraw)->ArgNames({"grid", "x87"})->ArgsProduct({{40, 127}, {0, 1}})->Unit(benchmark::kMillisecond);
 
@@ -42,7 +42,7 @@ void DrawOfTheSurfaceShown(benchmark::State& state) {
   const TEvaluationPathScope path(state.range(1) != 0);
   TBasicSurfForm& form = DrawnForm(static_cast<int>(state.range(0)), 0.1);
   for (auto _ : state) form.OnDrawIt();
-  state.counters["nodes"] = form.NodeCount();
+  state.counters["nodes"] = form.Cut.NodeCount();
 }
 BENCHMARK(DrawOfTheSurfaceShown)->ArgNames({"grid", "x87"})->ArgsProduct({{40, 127}, {0, 1}})->Unit(benchmark::kMillisecond);
 
@@ -60,12 +60,12 @@ void RenderOnly(benchmark::State& state) {
   TBasicSurfForm& form = DrawnForm(static_cast<int>(state.range(0)), 0.1);
   std::string errorText;
   for (auto _ : state) {
-    form.Renderer->RenderSurface(
-        form.Rect3D, form.Surface.UVMin,
-        [&form](TVector& P, double u, double v) { form.SurfacePoint(P, u, v); }, form.Surface.UVMax,
-        form.Surface.GridSize, form.Surface.GridSize, 0, true, true, errorText,
+    form.Cut.Renderer->RenderSurface(
+        form.Cut.Rect3D, form.Document.Surface.UVMin,
+        [&form](TVector& P, double u, double v) { form.Document.SurfacePoint(P, u, v); }, form.Document.Surface.UVMax,
+        form.Document.Surface.GridSize, form.Document.Surface.GridSize, 0, true, true, errorText,
         [&form](std::span<const double> U, std::span<const double> V, std::span<TVector> P) {
-          form.SurfacePoints(U, V, P);
+          form.Document.SurfacePoints(U, V, P);
         });
   }
 }
@@ -75,7 +75,7 @@ void TraceAndShow(benchmark::State& state) {
   const TEvaluationPathScope path(state.range(1) != 0);
   TBasicSurfForm& form = DrawnForm(40, state.range(0) / 10.0);
   for (auto _ : state) form.TraceAndShow();
-  state.counters["nodes"] = form.NodeCount();
+  state.counters["nodes"] = form.Cut.NodeCount();
 }
 BENCHMARK(TraceAndShow)->ArgNames({"radius", "x87"})->ArgsProduct({{1, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
 
@@ -84,16 +84,16 @@ void TraceOnly(benchmark::State& state) {
   const TEvaluationPathScope path(state.range(1) != 0);
   TBasicSurfForm& form = DrawnForm(40, state.range(0) / 10.0);
   for (auto _ : state) {
-    form.Curve.Nodes[0].Start = 0;
+    form.Cut.Curve.Nodes[0].Start = 0;
     ImplicitCurveLine.TraceCurve(
-        form.Curve.TraceLow, form.Curve.TraceHigh, 0,
-        std::hypot(form.Curve.TraceHigh.u - form.Curve.TraceLow.u,
-                   form.Curve.TraceHigh.v - form.Curve.TraceLow.v) /
+        form.Cut.Curve.TraceLow, form.Cut.Curve.TraceHigh, 0,
+        std::hypot(form.Cut.Curve.TraceHigh.u - form.Cut.Curve.TraceLow.u,
+                   form.Cut.Curve.TraceHigh.v - form.Cut.Curve.TraceLow.v) /
             500,
-        400, 40, 1e-9, [&form](const TParameterPair& uv, int start) { form.AddNode(uv, start); },
-        [&form](TParameterPair& g, double& f, const TParameterPair& uv) { form.OutOfSphereGrad(g, f, uv); },
-        [&form](double& f, const TParameterPair& uv) { form.OutOfSphere(f, uv); },
-        [&form](const TParameterPair& a, const TParameterPair& b) { return form.SuggestFactor(a, b); });
+        400, 40, 1e-9, [&form](const TParameterPair& uv, int start) { form.Cut.AddNode(uv, start); },
+        [&form](TParameterPair& g, double& f, const TParameterPair& uv) { form.Cut.OutOfSphereGrad(g, f, uv); },
+        [&form](double& f, const TParameterPair& uv) { form.Cut.OutOfSphere(f, uv); },
+        [&form](const TParameterPair& a, const TParameterPair& b) { return form.Cut.SuggestFactor(a, b); });
   }
 }
 BENCHMARK(TraceOnly)->ArgNames({"radius", "x87"})->ArgsProduct({{1, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
@@ -121,7 +121,7 @@ void SurfacePointCall(benchmark::State& state) {
   TVector P;
   double u = 0.1;
   for (auto _ : state) {
-    form.SurfacePoint(P, u, 0.2);
+    form.Document.SurfacePoint(P, u, 0.2);
     benchmark::DoNotOptimize(P);
   }
 }
@@ -132,7 +132,7 @@ void SphereGradientCall(benchmark::State& state) {
   TParameterPair grad;
   double value = 0;
   for (auto _ : state) {
-    form.OutOfSphereGrad(grad, value, {0.1, 0.2});
+    form.Cut.OutOfSphereGrad(grad, value, {0.1, 0.2});
     benchmark::DoNotOptimize(grad);
   }
 }

@@ -29,7 +29,7 @@ TBasicSurfForm& StartUpForm(bool pool) {
   static TBasicSurfForm form;
   form.gridEdit->setText("40");
   form.OnDrawIt();
-  form.Renderer->Workers = pool ? &WorkerPool::Shared() : nullptr;
+  form.Cut.Renderer->Workers = pool ? &WorkerPool::Shared() : nullptr;
   return form;
 }
 

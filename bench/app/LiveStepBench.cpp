@@ -64,7 +64,7 @@ TBasicSurfForm& DrawnForm(const SurfaceDefinition& surface, const benchmark::Sta
   EnsureOffscreenApplication();
   static TBasicSurfForm form;
   const int grid = static_cast<int>(state.range(0));
-  form.Renderer->Workers = state.range(1) ? &WorkerPool::Shared() : nullptr;
+  form.Cut.Renderer->Workers = state.range(1) ? &WorkerPool::Shared() : nullptr;
   // The case's path, for its whole run.
   ChooseEvaluationPath(state.range(3) ? TEvaluationPath::X87 : VectorPathHere());
   const char* texts[] = {surface.x, surface.y, surface.z, surface.uMin, surface.uMax, surface.vMin, surface.vMax};
@@ -83,15 +83,15 @@ TBasicSurfForm& DrawnForm(const SurfaceDefinition& surface, const benchmark::Sta
 TPixelPoint SurfacePixel(TBasicSurfForm& form) {
   for (int dx = 0; dx < 200; ++dx) {
     for (int x : {200 - dx, 200 + dx}) {
-      if (form.Renderer->DepthBuffer.At(x, 200).RecipDepth > 0) return {x, 200};
+      if (form.Cut.Renderer->DepthBuffer.At(x, 200).RecipDepth > 0) return {x, 200};
     }
   }
   return {200, 200};
 }
 
 void ReportCurve(benchmark::State& state, const TBasicSurfForm& form) {
-  state.counters["nodes"] = form.NodeCount();
-  if (!form.SurfaceReady) state.SkipWithError("the surface was not drawn");
+  state.counters["nodes"] = form.Cut.NodeCount();
+  if (!form.Cut.SurfaceReady) state.SkipWithError("the surface was not drawn");
 }
 
 void LiveRotationStep(benchmark::State& state, const SurfaceDefinition& surface) {
@@ -176,7 +176,7 @@ void PeerDragView(benchmark::State& state, const SurfaceDefinition& surface) {
   for (auto _ : state) {
     const int from = x;
     x = x == 200 ? 210 : 200;
-    form.Renderer->DragView({from, 200}, {x, 200}, 0, errorText);
+    form.Cut.Renderer->DragView({from, 200}, {x, 200}, 0, errorText);
   }
   ReportCurve(state, form);
 }
@@ -185,10 +185,10 @@ void PeerRenderKeptView(benchmark::State& state, const SurfaceDefinition& surfac
   TBasicSurfForm& form = DrawnForm(surface, state);
   std::string errorText;
   for (auto _ : state) {
-    form.Renderer->RenderSurface(
-        form.Rect3D, form.Surface.UVMin,
-        [&form](TVector& P, double u, double v) { form.SurfacePoint(P, u, v); }, form.Surface.UVMax,
-        form.Surface.GridSize, form.Surface.GridSize, 0, false, false, errorText);
+    form.Cut.Renderer->RenderSurface(
+        form.Cut.Rect3D, form.Document.Surface.UVMin,
+        [&form](TVector& P, double u, double v) { form.Document.SurfacePoint(P, u, v); }, form.Document.Surface.UVMax,
+        form.Document.Surface.GridSize, form.Document.Surface.GridSize, 0, false, false, errorText);
   }
   ReportCurve(state, form);
 }
@@ -204,7 +204,7 @@ void PeerDraw(benchmark::State& state, const SurfaceDefinition& surface) {
   for (auto _ : state) {
     // Placing the light again, where it is, touches the camera: the draw
     // renders again.
-    form.Renderer->PlaceLight();
+    form.Cut.Renderer->PlaceLight();
     form.OnDrawIt();
   }
   ReportCurve(state, form);

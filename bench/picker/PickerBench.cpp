@@ -20,7 +20,7 @@ namespace {
 TBasicSurfForm& DrawnForm() {
   EnsureOffscreenApplication();
   static TBasicSurfForm form;
-  if (!form.SurfaceReady) form.OnDrawIt();
+  if (!form.Cut.SurfaceReady) form.OnDrawIt();
   return form;
 }
 
@@ -87,10 +87,10 @@ void RenderAgain(benchmark::State& state) {
   TBasicSurfForm& form = DrawnForm();
   std::string errorText;
   for (auto _ : state) {
-    form.Renderer->RenderSurface(
-        form.Rect3D, form.Surface.UVMin,
-        [&form](TVector& P, double u, double v) { form.SurfacePoint(P, u, v); }, form.Surface.UVMax,
-        form.Surface.GridSize, form.Surface.GridSize, 0, false, false, errorText);
+    form.Cut.Renderer->RenderSurface(
+        form.Cut.Rect3D, form.Document.Surface.UVMin,
+        [&form](TVector& P, double u, double v) { form.Document.SurfacePoint(P, u, v); }, form.Document.Surface.UVMax,
+        form.Document.Surface.GridSize, form.Document.Surface.GridSize, 0, false, false, errorText);
     form.Drawing3D->Invalidate();
     benchmark::DoNotOptimize(form.Drawing3D->Surface());
   }

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 #include "CriticalRadii.h"
 #include "CriticalRadiiWindow.h"
@@ -27,7 +29,7 @@ class CriticalRadiiTest : public FormFixture {
  protected:
   TCriticalRadiiWindow& Window() { return *Form->CriticalRadiiWindow; }
   QTableWidget& Table() { return *Window().Table; }
-  const std::vector<TCriticalRadius>& Rows() { return Form->CriticalRadii->Current(); }
+  const std::vector<TCriticalRadius>& Rows() { return Form->Cut.CriticalRadii->Current(); }
 
   void OpenWindow() {
     Form->CriticalRadii1->trigger();
@@ -45,14 +47,14 @@ class CriticalRadiiTest : public FormFixture {
 
   // Every node of the curve lies on the sphere.
   void ExpectCurveOnTheSphere() {
-    ASSERT_GT(Form->NodeCount(), 10);
-    for (int k = 1; k <= Form->NodeCount(); ++k)
-      ASSERT_NEAR(Distance(Form->Curve.Nodes[k].P, Form->Sphere.Centre), Form->Sphere.Radius, 1e-7) << k;
+    ASSERT_GT(Form->Cut.NodeCount(), 10);
+    for (int k = 1; k <= Form->Cut.NodeCount(); ++k)
+      ASSERT_NEAR(Distance(Form->Cut.Curve.Nodes[k].P, Form->Cut.Sphere.Centre), Form->Cut.Sphere.Radius, 1e-7) << k;
   }
 
   int NodesOnTheEdge(double u) {
     int count = 0;
-    for (int k = 1; k <= Form->NodeCount(); ++k) count += std::fabs(Form->Curve.Nodes[k].UV.u - u) < 1e-9;
+    for (int k = 1; k <= Form->Cut.NodeCount(); ++k) count += std::fabs(Form->Cut.Curve.Nodes[k].UV.u - u) < 1e-9;
     return count;
   }
 
@@ -102,6 +104,8 @@ TEST_F(CriticalRadiiTest, TheWindowListsTheCriticalRadiiOfTheDrawnSurface) {
   EXPECT_EQ(CellText(0, 6), "0");
   EXPECT_EQ(Window().Summary->text(),
             "9 critical radii. Choose one to draw the cut there; Up and Down step to the previous and the next.");
+  // Proven by interval arithmetic, said under the table.
+  EXPECT_EQ(Window().StateLine->text(), "certified complete");
 }
 
 // A click on a row takes the radius field to exactly that radius, as typing
@@ -115,9 +119,9 @@ TEST_F(CriticalRadiiTest, ChoosingARowDrawsTheCutAtItsRadiusOrJustBelowOrAbove) 
   ASSERT_NEAR(r, 0.7, 1e-12);
 
   ClickRow(edge);
-  EXPECT_EQ(Form->Sphere.Radius, r);
+  EXPECT_EQ(Form->Cut.Sphere.Radius, r);
   EXPECT_EQ(EvaluateFieldText(Form->radiusEdit->text()), r) << Form->radiusEdit->text().toStdString();
-  EXPECT_EQ(Form->EditFStrings[TagRadius], Form->radiusEdit->text());
+  EXPECT_EQ(Form->Document.EditFStrings[TagRadius], Form->radiusEdit->text());
   EXPECT_EQ(Form->DrawButton->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0x00, 0x00, 0x80));
   ExpectCurveOnTheSphere();
   EXPECT_EQ(Table().currentRow(), edge);
@@ -125,21 +129,21 @@ TEST_F(CriticalRadiiTest, ChoosingARowDrawsTheCutAtItsRadiusOrJustBelowOrAbove) 
 
   // Another side takes the chosen row there at once.
   QTest::mouseClick(Window().BelowButton, Qt::LeftButton);
-  EXPECT_LT(Form->Sphere.Radius, r);
-  EXPECT_GT(Form->Sphere.Radius, r - 0.01);
+  EXPECT_LT(Form->Cut.Sphere.Radius, r);
+  EXPECT_GT(Form->Cut.Sphere.Radius, r - 0.01);
   ExpectCurveOnTheSphere();
   EXPECT_EQ(NodesOnTheEdge(1), 0);
   QTest::mouseClick(Window().AboveButton, Qt::LeftButton);
-  EXPECT_GT(Form->Sphere.Radius, r);
-  EXPECT_LT(Form->Sphere.Radius, r + 0.01);
+  EXPECT_GT(Form->Cut.Sphere.Radius, r);
+  EXPECT_LT(Form->Cut.Sphere.Radius, r + 0.01);
   ExpectCurveOnTheSphere();
   EXPECT_GE(NodesOnTheEdge(1), 2);
   EXPECT_TRUE(Table().item(edge, 0)->isSelected());
 
   QTest::mouseClick(Window().BelowButton, Qt::LeftButton);
   ClickRow(0);
-  EXPECT_EQ(Form->Sphere.Radius, 0) << "nothing lies below the centre's own radius";
-  EXPECT_EQ(Form->NodeCount(), 0);
+  EXPECT_EQ(Form->Cut.Sphere.Radius, 0) << "nothing lies below the centre's own radius";
+  EXPECT_EQ(Form->Cut.NodeCount(), 0);
 }
 
 // Up and Down step from the radius drawn to the previous and the next
@@ -158,20 +162,20 @@ TEST_F(CriticalRadiiTest, KeysStepFromRadiusToRadius) {
                {Qt::Key_Up, 1},   {Qt::Key_Up, 0},       {Qt::Key_Up, 0}};
   for (const auto& step : steps) {
     PressInTable(step.key);
-    EXPECT_NEAR(Form->Sphere.Radius, step.radius, 1e-12) << (step.key == Qt::Key_Down ? "down" : "up");
+    EXPECT_NEAR(Form->Cut.Sphere.Radius, step.radius, 1e-12) << (step.key == Qt::Key_Down ? "down" : "up");
   }
 
   Type(TagRadius, "0.5");
   QTest::mouseClick(Window().AboveButton, Qt::LeftButton);
   PressInTable(Qt::Key_Down);
-  const double above1 = Form->Sphere.Radius;
+  const double above1 = Form->Cut.Sphere.Radius;
   EXPECT_GT(above1, 1);
   EXPECT_LT(above1, 1.01);
   PressInTable(Qt::Key_Down);
-  EXPECT_GT(Form->Sphere.Radius, root2);
-  EXPECT_LT(Form->Sphere.Radius, root2 + 0.01);
+  EXPECT_GT(Form->Cut.Sphere.Radius, root2);
+  EXPECT_LT(Form->Cut.Sphere.Radius, root2 + 0.01);
   PressInTable(Qt::Key_Up);
-  EXPECT_EQ(Form->Sphere.Radius, above1);
+  EXPECT_EQ(Form->Cut.Sphere.Radius, above1);
 }
 
 // The list belongs to the surface and the centre: a new radius keeps it, a
@@ -181,16 +185,16 @@ TEST_F(CriticalRadiiTest, TheListFollowsTheSurfaceAndTheCentreButNotTheRadius) {
   DrawPlane("0.5", "0.3", "0.6");
   SetFormulas("u", "v", "p u");
   ClickDraw();
-  ASSERT_TRUE(Form->SurfaceReady);
+  ASSERT_TRUE(Form->Cut.SurfaceReady);
   OpenWindow();
-  const std::uint64_t found = Form->CriticalRadii->Finds();
+  const std::uint64_t found = Form->Cut.CriticalRadii->Finds();
 
   Type(TagRadius, "0.8");
-  EXPECT_EQ(Form->CriticalRadii->Finds(), found) << "a radius keeps the list";
+  EXPECT_EQ(Form->Cut.CriticalRadii->Finds(), found) << "a radius keeps the list";
 
   // Each key that draws a new centre finds the list again.
   Type(TBasicSurfForm::TagCentreU, "-0.2");
-  const std::uint64_t centred = Form->CriticalRadii->Finds();
+  const std::uint64_t centred = Form->Cut.CriticalRadii->Finds();
   EXPECT_GT(centred, found);
   EXPECT_EQ(CellText(0, 1), "minimum");
   EXPECT_EQ(CellText(0, 2), "-0.2");
@@ -200,20 +204,74 @@ TEST_F(CriticalRadiiTest, TheListFollowsTheSurfaceAndTheCentreButNotTheRadius) {
   QTest::mousePress(cursor, Qt::LeftButton, {}, {2, 2});
   DragTo(cursor, {2 + 50, 2});
   Release(cursor, Qt::LeftButton, {2 + 50, 2});
-  EXPECT_GT(Form->CriticalRadii->Finds(), centred);
-  EXPECT_FALSE(Form->CriticalRadii->OutOfDate());
+  EXPECT_GT(Form->Cut.CriticalRadii->Finds(), centred);
+  EXPECT_FALSE(Form->Cut.CriticalRadii->OutOfDate());
   EXPECT_EQ(Table().rowCount(), static_cast<int>(Rows().size()));
   for (const TCriticalRadius& row : Rows())
-    EXPECT_NEAR(row.P.z, Form->Surface.ParamValue[0] * row.UV.u, 1e-12)
+    EXPECT_NEAR(row.P.z, Form->Document.Surface.ParamValue[0] * row.UV.u, 1e-12)
         << "the rows are points of the tilted plane";
 
   Window().close();
-  const std::uint64_t closed = Form->CriticalRadii->Finds();
+  const std::uint64_t closed = Form->Cut.CriticalRadii->Finds();
   Type(TBasicSurfForm::TagCentreU, "0.1");
-  EXPECT_EQ(Form->CriticalRadii->Finds(), closed);
-  EXPECT_TRUE(Form->CriticalRadii->OutOfDate());
+  EXPECT_EQ(Form->Cut.CriticalRadii->Finds(), closed);
+  EXPECT_TRUE(Form->Cut.CriticalRadii->OutOfDate());
   EXPECT_NEAR(Rows()[0].UV.u, 0.1, 1e-9);
-  EXPECT_EQ(Form->CriticalRadii->Finds(), closed + 1);
+  EXPECT_EQ(Form->Cut.CriticalRadii->Finds(), closed + 1);
+}
+
+// Whatever ends the drawn surface, the window says so in place of the rows
+// of the old one, which could no longer be chosen.
+TEST_F(CriticalRadiiTest, AFailureThatLeavesNoSurfaceClearsTheListWithItsMessage) {
+  const struct Case {
+    const char* what;
+    std::function<void()> fail;
+  } cases[] = {
+      {"a reading that fails", [this] { Type(TBasicSurfForm::TagUMax, "-5"); ClickDraw(); }},
+      {"a render that fails", [this] { Type(1, "u*10^200*10^200"); ClickDraw(); }},
+      {"a centre that overflows",
+       [this] { DrawWithCentreBeyondTheGrid(); }},
+      {"an edge cursor's render that fails",
+       [this] {
+         // Overflows once p passes 0.18.
+         SetFormulas("u", "v", "p 10^200 10^200 10^(-91) u");
+         Type(10, "0");
+         ClickDraw();
+         ASSERT_GT(Table().rowCount(), 0);
+         QFrame* cursor = Form->pCursor;
+         QTest::mousePress(cursor, Qt::LeftButton, {}, {2, 2});
+         DragTo(cursor, {2 + 150, 2});
+         Release(cursor, Qt::LeftButton, {2 + 150, 2});
+         ASSERT_EQ(StatusText(), "Floating point overflow");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    DrawPlane("0.5", "0.3", "0.6");
+    OpenWindow();
+    ASSERT_GT(Table().rowCount(), 0);
+    c.fail();
+    EXPECT_FALSE(Form->Cut.SurfaceReady);
+    EXPECT_EQ(Table().rowCount(), 0);
+    EXPECT_EQ(Window().Summary->text(), "No surface is drawn.");
+  }
+}
+
+// A search that fails says why in the window, and is not taken for a list
+// without rows: the next look at the list searches again.
+TEST_F(CriticalRadiiTest, ASearchThatFailsIsNotRecordedAsTheList) {
+  DrawPlane("0.5", "0.3", "0.6");
+  const TCriticalRadiiFinder finder = FindCriticalRadiiOfSurface;
+  FindCriticalRadiiOfSurface = [](const TCriticalRadiiSearch&, WorkerPool*) -> TCertifiedRadii {
+    throw std::runtime_error("Floating point overflow");
+  };
+  OpenWindow();
+  FindCriticalRadiiOfSurface = finder;
+  EXPECT_EQ(Table().rowCount(), 0);
+  EXPECT_EQ(Window().Summary->text(), "Floating point overflow");
+  EXPECT_TRUE(Form->Cut.CriticalRadii->OutOfDate());
+  EXPECT_EQ(Rows().size(), 9u);
 }
 
 // While the window is open the surface view marks the critical points in
@@ -227,7 +285,7 @@ TEST_F(CriticalRadiiTest, MarksShowTheCriticalPointsWhileTheWindowIsOpen) {
   for (QRgb colour : {MinimumMark, EdgeMinimumMark, CornerMark}) EXPECT_GT(CountColour(marked, colour), 0) << colour;
 
   TPixelPoint centre;
-  ASSERT_TRUE(Form->Renderer->PointShown(Rows()[0].P, centre));
+  ASSERT_TRUE(Form->Cut.Renderer->PointShown(Rows()[0].P, centre));
   const QRect ring(centre.x - 8, centre.y - 8, 17, 17);
   const int blackBefore = CountColour(marked, ring, RingColour);
   ClickRow(0);
@@ -244,6 +302,17 @@ TEST(CriticalRadiiTexts, KindNamesAndThePrintedLine) {
   EXPECT_EQ(CriticalKindName(saddle), "degenerate saddle");
   TCriticalRadius pole{TCriticalRadiusKind::Singular, {0, 1.5}, {0, 0, 1}, std::sqrt(2.0), false};
   EXPECT_EQ(CriticalKindName(pole), "singular point of the parametrisation");
+  const TCriticalRadius arc{.Kind = TCriticalRadiusKind::Minimum,
+                            .UV = {2.15, 2.18},
+                            .P = {2.15, 2.18, 0},
+                            .Radius = 3.1173828,
+                            .Unresolved = true,
+                            .Curve = true,
+                            .ExtentLow = {0.62, 0.62},
+                            .ExtentHigh = {3, 3}};
+  EXPECT_EQ(CriticalKindName(arc), "curve of minima (u 0.62..3, v 0.62..3)");
+  EXPECT_EQ(CriticalStateText(0), "certified complete");
+  EXPECT_EQ(CriticalStateText(3), "3 places unresolved");
 
   EXPECT_EQ(CriticalRadiiPrintLine({}), "Critical radii = none found");
   TCriticalRadius edge{TCriticalRadiusKind::EdgeMinimum, {1, 0}, {1, 0, 0}, 1, false};

@@ -21,7 +21,7 @@ class CurveViewMouseTest : public FormFixture {
   void SetUp() override {
     FormFixture::SetUp();
     DrawPlane("0.5");
-    ASSERT_GT(Form->NodeCount(), 50);
+    ASSERT_GT(Form->Cut.NodeCount(), 50);
   }
   QWidget* View() const { return Form->drawing2D; }
   FlatViewState Flat() const {
@@ -110,9 +110,9 @@ TEST_F(CurveViewMouseTest, SphereTurnsSoThatThePointUnderThePointerFollowsIt) {
   Form->DrawOnSphere1->trigger();
   TVector n;
   ASSERT_TRUE(Form->DefineUnitVector({Middle.x(), Middle.y()}, n));
-  const TVector front{Form->Sphere.Centre.x - Form->Sphere.Radius * n.x,
-                      Form->Sphere.Centre.y - Form->Sphere.Radius * n.y,
-                      Form->Sphere.Centre.z - Form->Sphere.Radius * n.z};
+  const TVector front{Form->Cut.Sphere.Centre.x - Form->Cut.Sphere.Radius * n.x,
+                      Form->Cut.Sphere.Centre.y - Form->Cut.Sphere.Radius * n.y,
+                      Form->Cut.Sphere.Centre.z - Form->Cut.Sphere.Radius * n.z};
   const QPoint nearRim = Middle + QPoint(180, 0);
   const QImage before = Form->drawing2D->Surface().copy();
 
@@ -123,7 +123,7 @@ TEST_F(CurveViewMouseTest, SphereTurnsSoThatThePointUnderThePointerFollowsIt) {
   EXPECT_NEAR(shown.y, nearRim.y(), 1);
   // The eye turned about the centre at its old distance, and the frame stays
   // orthonormal.
-  EXPECT_NEAR(Distance(Form->CurveView.SphereEye, Form->Sphere.Centre), Form->CurveView.EyeDistance,
+  EXPECT_NEAR(Distance(Form->CurveView.SphereEye, Form->Cut.Sphere.Centre), Form->CurveView.EyeDistance,
               1e-12 * Form->CurveView.EyeDistance);
   EXPECT_NEAR(DotProduct(Form->CurveView.ViewRight, Form->CurveView.ViewUp), 0, 1e-12);
   EXPECT_NEAR(DotProduct(Form->CurveView.ViewUp, Form->CurveView.ViewDir), 0, 1e-12);
@@ -148,7 +148,7 @@ TEST_F(CurveViewMouseTest, TurningTheSphereViewBeforeAnySphereExistsChangesNothi
   FormFixture::SetUp();
   Form->DrawOnSphere1->trigger();
   DrawPlane("0.01");
-  ASSERT_EQ(Form->NodeCount(), 0);
+  ASSERT_EQ(Form->Cut.NodeCount(), 0);
   const TVector eye = Form->CurveView.SphereEye;
   Drag(Middle, Middle + QPoint(60, 30));
   EXPECT_EQ(Form->CurveView.SphereEye.x, eye.x);
@@ -159,8 +159,8 @@ TEST_F(CurveViewMouseTest, TurningTheSphereViewBeforeAnySphereExistsChangesNothi
   Press(surface, Qt::LeftButton, {200, 200});
   DragTo(surface, {260, 200});
   Release(surface, Qt::LeftButton, {260, 200});
-  EXPECT_GT(Form->Sphere.Radius, 0.1);
-  EXPECT_GT(Form->NodeCount(), 50);
+  EXPECT_GT(Form->Cut.Sphere.Radius, 0.1);
+  EXPECT_GT(Form->Cut.NodeCount(), 50);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ class CurveViewsTest : public FormFixture {
   void SetUp() override {
     FormFixture::SetUp();
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
-    ASSERT_GT(Form->NodeCount(), 100);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
+    ASSERT_GT(Form->Cut.NodeCount(), 100);
   }
 
   // The curve view drawn into a white image of the given size.
@@ -41,8 +41,8 @@ class CurveViewsTest : public FormFixture {
   }
 
   void SetNodes(const std::vector<Node3D>& nodes) {
-    for (std::size_t i = 0; i < nodes.size(); ++i) Form->Curve.Nodes[i + 1] = nodes[i];
-    Form->Curve.Nodes[0].Start = static_cast<int>(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) Form->Cut.Curve.Nodes[i + 1] = nodes[i];
+    Form->Cut.Curve.Nodes[0].Start = static_cast<int>(nodes.size());
   }
 };
 
@@ -50,7 +50,7 @@ TEST_F(CurveViewsTest, FewerThanTwoNodesOnlyClearTheView) {
   for (QAction* mode : {Form->DrawOnSphere1, Form->DrawStereographic1, Form->DrawOnParametersPlane1}) {
     SCOPED_TRACE(mode->text().toStdString());
     mode->trigger();
-    Form->Curve.Nodes[0].Start = 1;
+    Form->Cut.Curve.Nodes[0].Start = 1;
     const QImage image = DrawInto(492, Form->Rect2D);
     EXPECT_EQ(CountColour(image, White), 492 * 492);
   }
@@ -134,8 +134,8 @@ TEST_F(CurveViewsTest, EveryModeScalesToALargerRectangleForThatDrawingOnly) {
 }
 
 TEST_F(CurveViewsTest, NodeAtTheFarPoleBreaksTheStereographicLine) {
-  const TVector C = Form->Sphere.Centre;
-  const double R = Form->Sphere.Radius;
+  const TVector C = Form->Cut.Sphere.Centre;
+  const double R = Form->Cut.Sphere.Radius;
   Node3D left{{0, 0}, Along(C, -R, Form->CurveView.ViewRight), 1};
   Node3D pole{{0, 0}, Along(C, R, Form->CurveView.ViewDir), 0};
   Node3D right{{0, 0}, Along(C, R, Form->CurveView.ViewRight), 0};
@@ -181,7 +181,7 @@ TEST_F(CurveViewsTest, UnitVectorAtTheViewCentreIsTheLineOfSight) {
   // A pixel inside the circle shows a sphere point facing the eye.
   ASSERT_TRUE(Form->DefineUnitVector({246 + 100, 246 - 50}, n));
   EXPECT_NEAR(Norm(n), 1, 1e-12);
-  const TVector X = Along(Form->Sphere.Centre, -Form->Sphere.Radius, n);
+  const TVector X = Along(Form->Cut.Sphere.Centre, -Form->Cut.Sphere.Radius, n);
   TPixelPoint pixel;
   Form->ProjectToPaneInt(X, pixel);
   EXPECT_EQ(pixel.x, 346);
@@ -193,30 +193,30 @@ TEST_F(CurveViewsTest, SphereFromTwoPixelsOfTheSurfaceView) {
   // A plane, so that no fold hides the picked point.
   SetFormulas("u", "v", "u*v/4");
   ClickDraw();
-  TRenderSurface& renderer = *Form->Renderer;
+  TRenderSurface& renderer = *Form->Cut.Renderer;
   double q = 0, centreXY[2], edgeXY[2];
   TVector centre, edge;
-  Form->SurfacePoint(centre, 0.2, 0.3);
-  Form->SurfacePoint(edge, 0.5, 0.6);
+  Form->Document.SurfacePoint(centre, 0.2, 0.3);
+  Form->Document.SurfacePoint(edge, 0.5, 0.6);
   renderer.ProjectToPixel(centre, q, centreXY);
   renderer.ProjectToPixel(edge, q, edgeXY);
   const TPixelPoint pixelA{int(centreXY[0]), int(centreXY[1])}, pixelB{int(edgeXY[0]), int(edgeXY[1])};
 
   ASSERT_TRUE(Form->ComputeSphCenterAndRadius(pixelA, pixelB));
-  EXPECT_NEAR(Form->Sphere.CentreUV.u, 0.2, 0.02);
-  EXPECT_NEAR(Form->Sphere.CentreUV.v, 0.3, 0.02);
+  EXPECT_NEAR(Form->Cut.Sphere.CentreUV.u, 0.2, 0.02);
+  EXPECT_NEAR(Form->Cut.Sphere.CentreUV.v, 0.3, 0.02);
   // The radius is the distance from the centre to the sight line through B.
-  TVector ray, toCentre{Form->Sphere.Centre.x - renderer.Eye.x, Form->Sphere.Centre.y - renderer.Eye.y,
-                        Form->Sphere.Centre.z - renderer.Eye.z};
+  TVector ray, toCentre{Form->Cut.Sphere.Centre.x - renderer.Eye.x, Form->Cut.Sphere.Centre.y - renderer.Eye.y,
+                        Form->Cut.Sphere.Centre.z - renderer.Eye.z};
   renderer.PixelRay(ray, pixelB);
   TVector cross;
   CrossProduct(toCentre, ray, cross);
-  EXPECT_NEAR(Form->Sphere.Radius, Norm(cross) / Norm(ray), 1e-9);
-  EXPECT_NEAR(Form->Sphere.ArcStep, Form->Sphere.Radius / 30, 1e-15);
+  EXPECT_NEAR(Form->Cut.Sphere.Radius, Norm(cross) / Norm(ray), 1e-9);
+  EXPECT_NEAR(Form->Cut.Sphere.ArcStep, Form->Cut.Sphere.Radius / 30, 1e-15);
 
-  const TParameterPair before = Form->Sphere.CentreUV;
+  const TParameterPair before = Form->Cut.Sphere.CentreUV;
   EXPECT_FALSE(Form->ComputeSphCenterAndRadius({1, 1}, pixelB));  // background
-  EXPECT_EQ(Form->Sphere.CentreUV.u, before.u);
+  EXPECT_EQ(Form->Cut.Sphere.CentreUV.u, before.u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -40,7 +41,7 @@ double DistanceToCurve(const TParameterPair& P, const std::vector<Node3D>& curve
 }
 
 std::vector<Node3D> DrawnNodes(const TBasicSurfForm& form) {
-  return {form.Curve.Nodes.begin() + 1, form.Curve.Nodes.begin() + 1 + form.NodeCount()};
+  return {form.Cut.Curve.Nodes.begin() + 1, form.Cut.Curve.Nodes.begin() + 1 + form.Cut.NodeCount()};
 }
 
 using DrawPipelineTest = FormFixture;
@@ -48,23 +49,23 @@ using DrawPipelineTest = FormFixture;
 TEST_F(DrawPipelineTest, DefaultDrawPutsEveryNodeOnTheSurfaceAndOnTheSphere) {
   const int beeps = BeepCount();
   ClickDraw();
-  ASSERT_TRUE(Form->SurfaceReady);
+  ASSERT_TRUE(Form->Cut.SurfaceReady);
   EXPECT_EQ(BeepCount(), beeps);
   EXPECT_EQ(StatusText(), "");
 
   TVector centre;
-  Form->SurfacePoint(centre, 0, 0);
-  EXPECT_DOUBLE_EQ(Form->Sphere.Centre.x, centre.x);
+  Form->Document.SurfacePoint(centre, 0, 0);
+  EXPECT_DOUBLE_EQ(Form->Cut.Sphere.Centre.x, centre.x);
   const double R = 0.1;
-  ASSERT_DOUBLE_EQ(Form->Sphere.Radius, R);
+  ASSERT_DOUBLE_EQ(Form->Cut.Sphere.Radius, R);
 
-  const int count = Form->NodeCount();
+  const int count = Form->Cut.NodeCount();
   ASSERT_GT(count, 100);
-  EXPECT_EQ(Form->Curve.Nodes[1].Start, 1);
+  EXPECT_EQ(Form->Cut.Curve.Nodes[1].Start, 1);
   for (int i = 1; i <= count; ++i) {
-    const Node3D& node = Form->Curve.Nodes[i];
+    const Node3D& node = Form->Cut.Curve.Nodes[i];
     TVector P;
-    Form->SurfacePoint(P, node.UV.u, node.UV.v);
+    Form->Document.SurfacePoint(P, node.UV.u, node.UV.v);
     ASSERT_EQ(P.x, node.P.x) << i;
     ASSERT_EQ(P.y, node.P.y) << i;
     ASSERT_EQ(P.z, node.P.z) << i;
@@ -86,18 +87,18 @@ TEST_F(DrawPipelineTest, DefaultDrawPutsEveryNodeOnTheSurfaceAndOnTheSphere) {
 
 TEST_F(DrawPipelineTest, SilhouetteCircleFillsTheSphereView) {
   ClickDraw();
-  ASSERT_TRUE(Form->SurfaceReady);
-  const TVector E = Form->Renderer->Eye;
-  const TVector C = Form->Sphere.Centre;
-  const double R = Form->Sphere.Radius;
+  ASSERT_TRUE(Form->Cut.SurfaceReady);
+  const TVector E = Form->Cut.Renderer->Eye;
+  const TVector C = Form->Cut.Sphere.Centre;
+  const double R = Form->Cut.Sphere.Radius;
 
   // The circle where the cone of sight lines from E touches the sphere.
   const double d = Distance(C, E);
   const TVector axis = Times(1 / d, Minus(E, C));
   const TVector middle = Plus(C, Times(R * R / d, axis));
   const double rho = R * std::sqrt(d * d - R * R) / d;
-  EXPECT_NEAR(Distance(middle, Form->Sphere.HorizonCentre), 0, 1e-12);
-  EXPECT_NEAR(Form->Sphere.HorizonRadius, rho, 1e-12);
+  EXPECT_NEAR(Distance(middle, Form->Cut.Sphere.HorizonCentre), 0, 1e-12);
+  EXPECT_NEAR(Form->Cut.Sphere.HorizonRadius, rho, 1e-12);
 
   TVector w1{-axis.y, axis.x, 0};
   Normalize(w1);
@@ -117,15 +118,15 @@ TEST_F(DrawPipelineTest, PlaneCutBySphereIsACircleInTheParameterPlaneView) {
   DrawPlane("0.5");
   Form->DrawOnParametersPlane1->trigger();
   ASSERT_EQ(Form->ViewMode, TBasicSurfForm::ModeParameterPlane);
-  ASSERT_GT(Form->NodeCount(), 50);
+  ASSERT_GT(Form->Cut.NodeCount(), 50);
 
   // 492 pixels for the u range of 2: the circle of radius 0.5 has 123 pixels.
   std::vector<double> angles;
-  for (int i = 1; i <= Form->NodeCount(); ++i) {
+  for (int i = 1; i <= Form->Cut.NodeCount(); ++i) {
     TRealPoint point;
-    Form->ParamProj(point, Form->Curve.Nodes[i]);
+    Form->ParamProj(point, Form->Cut.Curve.Nodes[i]);
     ASSERT_NEAR(std::hypot(point.x - 246, point.y - 246), 123, 1e-5) << i;
-    angles.push_back(std::atan2(Form->Curve.Nodes[i].UV.v, Form->Curve.Nodes[i].UV.u));
+    angles.push_back(std::atan2(Form->Cut.Curve.Nodes[i].UV.v, Form->Cut.Curve.Nodes[i].UV.u));
   }
   std::sort(angles.begin(), angles.end());
   double widestGap = angles.front() + 2 * std::numbers::pi - angles.back();
@@ -139,19 +140,19 @@ TEST_F(DrawPipelineTest, PlaneCutBySphereIsACircleInTheParameterPlaneView) {
 
 TEST_F(DrawPipelineTest, TracerCallbacksMeasureAgainstTheSphere) {
   DrawPlane("0.5");
-  ASSERT_TRUE(Form->SurfaceReady);
+  ASSERT_TRUE(Form->Cut.SurfaceReady);
   TParameterPair grad;
   double value = 0;
-  Form->OutOfSphereGrad(grad, value, {0, 0});
+  Form->Cut.OutOfSphereGrad(grad, value, {0, 0});
   EXPECT_EQ(grad.u, 1e10);
   EXPECT_EQ(grad.v, 1e10);
   EXPECT_DOUBLE_EQ(value, -0.5);
 
-  Form->OutOfSphereGrad(grad, value, {0.6, 0.8});
+  Form->Cut.OutOfSphereGrad(grad, value, {0.6, 0.8});
   EXPECT_DOUBLE_EQ(value, 0.5);
   EXPECT_NEAR(grad.u, 0.6, 1e-12);
   EXPECT_NEAR(grad.v, 0.8, 1e-12);
-  Form->OutOfSphere(value, {0.3, 0.4});
+  Form->Cut.OutOfSphere(value, {0.3, 0.4});
   EXPECT_NEAR(value, 0, 1e-15);
 
 }
@@ -175,11 +176,11 @@ TEST_F(DrawPipelineTest, StepFactorDependsOnTheAngleOnly) {
   };
   for (const char* radius : {"0.5", "0.05", "1.5"}) {
     DrawPlane(radius);
-    ASSERT_DOUBLE_EQ(Form->Sphere.Radius, std::stod(radius));
-    const double R = Form->Sphere.Radius;
+    ASSERT_DOUBLE_EQ(Form->Cut.Sphere.Radius, std::stod(radius));
+    const double R = Form->Cut.Sphere.Radius;
     for (const auto& c : cases) {
       const TParameterPair a{R * c.a.u, R * c.a.v}, b{R * c.b.u, R * c.b.v};
-      EXPECT_NEAR(Form->SuggestFactor(a, b), c.factor, 1e-9)
+      EXPECT_NEAR(Form->Cut.SuggestFactor(a, b), c.factor, 1e-9)
           << "radius " << radius << ", (" << c.b.u << ", " << c.b.v << ")";
     }
   }
@@ -205,7 +206,7 @@ TEST_F(DrawPipelineTest, SurfaceAndSphereScaledTogetherGiveTheSameCurve) {
                 k + "*v");
     Type(TBasicSurfForm::TagRadius, scale.radius);
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
     const std::vector<Node3D> scaled = DrawnNodes(*Form);
     EXPECT_NEAR(static_cast<double>(scaled.size()), static_cast<double>(original.size()),
                 0.02 * original.size());
@@ -218,22 +219,22 @@ TEST_F(DrawPipelineTest, SurfaceAndSphereScaledTogetherGiveTheSameCurve) {
 
 TEST_F(DrawPipelineTest, NodeArrayGrowsBy200PastItsEnd) {
   DrawPlane("0.5");
-  ASSERT_LT(Form->NodeCount(), 999);
+  ASSERT_LT(Form->Cut.NodeCount(), 999);
   const struct {
     int nodes;
     std::size_t size;
   } steps[] = {{999, 1000}, {1000, 1200}, {1199, 1200}, {1200, 1400}, {1401, 1600}};
-  Form->Curve.Nodes[0].Start = 0;
+  Form->Cut.Curve.Nodes[0].Start = 0;
   int added = 0;
   for (const auto& step : steps) {
-    for (; added < step.nodes; ++added) Form->AddNode({0.001 * added, 0.5}, added == 0);
-    EXPECT_EQ(Form->NodeCount(), step.nodes);
-    EXPECT_EQ(Form->Curve.Nodes.size(), step.size);
+    for (; added < step.nodes; ++added) Form->Cut.AddNode({0.001 * added, 0.5}, added == 0);
+    EXPECT_EQ(Form->Cut.NodeCount(), step.nodes);
+    EXPECT_EQ(Form->Cut.Curve.Nodes.size(), step.size);
   }
-  EXPECT_DOUBLE_EQ(Form->Curve.Nodes[1401].UV.u, 1.4);
-  EXPECT_EQ(Form->Curve.Nodes[1401].P.x, Form->Curve.Nodes[1401].UV.u);
-  EXPECT_EQ(Form->Curve.Nodes[1].Start, 1);
-  EXPECT_EQ(Form->Curve.Nodes[2].Start, 0);
+  EXPECT_DOUBLE_EQ(Form->Cut.Curve.Nodes[1401].UV.u, 1.4);
+  EXPECT_EQ(Form->Cut.Curve.Nodes[1401].P.x, Form->Cut.Curve.Nodes[1401].UV.u);
+  EXPECT_EQ(Form->Cut.Curve.Nodes[1].Start, 1);
+  EXPECT_EQ(Form->Cut.Curve.Nodes[2].Start, 0);
 }
 
 TEST_F(DrawPipelineTest, SpheresThatCannotCutShowTheSurfaceOnly) {
@@ -248,8 +249,8 @@ TEST_F(DrawPipelineTest, SpheresThatCannotCutShowTheSurfaceOnly) {
     SCOPED_TRACE(c.what);
     const int beeps = BeepCount();
     DrawPlane(c.radius);
-    EXPECT_TRUE(Form->SurfaceReady);
-    EXPECT_EQ(Form->NodeCount(), 0);
+    EXPECT_TRUE(Form->Cut.SurfaceReady);
+    EXPECT_EQ(Form->Cut.NodeCount(), 0);
     EXPECT_EQ(BeepCount(), beeps);
     EXPECT_TRUE(Form->Print3D->isEnabled());
     EXPECT_FALSE(Form->ComputeSphereData());
@@ -260,21 +261,54 @@ TEST_F(DrawPipelineTest, SpheresThatCannotCutShowTheSurfaceOnly) {
 
 TEST_F(DrawPipelineTest, RenderFailureIsReportedAndClearsTheViews) {
   ClickDraw();
-  ASSERT_TRUE(Form->SurfaceReady);
+  ASSERT_TRUE(Form->Cut.SurfaceReady);
   Type(1, "u*10^200*10^200");
   const int beeps = BeepCount();
   ClickDraw();
-  EXPECT_FALSE(Form->SurfaceReady);
+  EXPECT_FALSE(Form->Cut.SurfaceReady);
   EXPECT_EQ(StatusText(), "Floating point overflow");
   EXPECT_EQ(BeepCount(), beeps + 1);
   for (QAction* item : {Form->Save1, Form->SaveAs1, Form->Print2D, Form->Print3D}) {
     EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
   }
-  EXPECT_EQ(Form->NodeCount(), 0);
+  EXPECT_EQ(Form->Cut.NodeCount(), 0);
 
   Form->Drawing3D->Invalidate();
   const QImage& view = Form->Drawing3D->Surface();
   EXPECT_EQ(CountColour(view, qRgb(255, 255, 255)), view.width() * view.height());
+}
+
+// A Draw that fails once the surface is rendered, at the sphere's centre or
+// on the curve, leaves no surface drawn rather than one with a sphere that
+// was never set up: nothing needing a surface is offered, and no centre
+// lies at infinity.
+TEST_F(DrawPipelineTest, ADrawThatFailsAfterTheRenderLeavesNoSurfaceDrawn) {
+  const struct Case {
+    const char* what;
+    std::function<void()> draw;
+  } cases[] = {
+      {"the centre overflows",
+       [this] { DrawWithCentreBeyondTheGrid(); }},
+      {"the curve overflows", [this] { DrawOverflowBand("0.8"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    DrawPlane("0.5");
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
+    c.draw();
+    EXPECT_EQ(StatusText(), "Floating point overflow");
+    EXPECT_FALSE(Form->Cut.SurfaceReady);
+    EXPECT_FALSE(Form->Cut.Sphere.Accepted);
+    EXPECT_EQ(Form->Cut.NodeCount(), 0);
+    EXPECT_TRUE(std::isfinite(Form->Cut.Sphere.Centre.z));
+    emit Form->FileMenu->aboutToShow();
+    for (QAction* item : {Form->Save1, Form->SaveAs1, Form->Print2D, Form->Print3D, Form->ExportViews1, Form->ExportFilm1})
+      EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    Form->Drawing3D->Invalidate();
+    const QImage& view = Form->Drawing3D->Surface();
+    EXPECT_EQ(CountColour(view, qRgb(255, 255, 255)), view.width() * view.height());
+  }
 }
 
 TEST_F(DrawPipelineTest, ReadingFailureClearsTheCurveViewAndKeepsThePicture) {
@@ -283,7 +317,7 @@ TEST_F(DrawPipelineTest, ReadingFailureClearsTheCurveViewAndKeepsThePicture) {
   Type(TBasicSurfForm::TagUMax, "-5");
   ClickDraw();
   EXPECT_EQ(StatusText(), "The minimum of 'u' must be less than its maximum");
-  EXPECT_EQ(Form->NodeCount(), 0);
+  EXPECT_EQ(Form->Cut.NodeCount(), 0);
   EXPECT_EQ(CountColour(Form->drawing2D->Surface(), CurvePixel), 0);
   EXPECT_EQ(Form->Drawing3D->Surface(), picture);
 
@@ -318,11 +352,11 @@ TEST_F(DrawPipelineTest, AfterAFailedReadingNothingNeedingTheSurfaceRuns) {
     SCOPED_TRACE(c.what);
     SetUp();
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
     const QString typed = Form->EditWithTag(c.tag)->text();
     Form->EditWithTag(c.tag)->setText("é");  // not typed: QTest types ASCII only
     ClickDraw();
-    EXPECT_FALSE(Form->SurfaceReady);
+    EXPECT_FALSE(Form->Cut.SurfaceReady);
     EXPECT_EQ(StatusText(), "You did use a character not allowed.");
 
     for (QAction* item : {Form->Print2D, Form->Print3D}) EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
@@ -331,7 +365,7 @@ TEST_F(DrawPipelineTest, AfterAFailedReadingNothingNeedingTheSurfaceRuns) {
     const int beeps = BeepCount();
     QTest::keyClick(Form.get(), Qt::Key_P, Qt::ControlModifier);
     for (QAction* item : {Form->Print2D, Form->Print3D, Form->ExportViews1}) item->trigger();
-    Form->OnPrint2d();
+    Form->OnPrint2D();
     Form->OnPrint3D();
     Form->OnExportViews();
     EXPECT_EQ(dialogs, 0);
@@ -341,7 +375,7 @@ TEST_F(DrawPipelineTest, AfterAFailedReadingNothingNeedingTheSurfaceRuns) {
     // Drawing the corrected form makes them available again.
     Type(c.tag, typed);
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
     for (QAction* item : {Form->Print2D, Form->Print3D}) EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
   }
   RunPrintDialog = savedPrintDialog;
@@ -365,7 +399,7 @@ TEST_F(DrawPipelineTest, EveryPaintOfTheScreenFollowsWhetherASurfaceIsDrawn) {
     EXPECT_GT(CountColour(drawn, Curve3DPixel), 20);
     Type(c.tag, c.text);
     ClickDraw();
-    ASSERT_FALSE(Form->SurfaceReady);
+    ASSERT_FALSE(Form->Cut.SurfaceReady);
     // What the system paints, not only what the paint handler draws.
     for (QWidget* view : {static_cast<QWidget*>(Form->Drawing3D), static_cast<QWidget*>(Form->drawing2D)}) {
       const QImage shown = view->grab().toImage();
@@ -380,7 +414,7 @@ TEST_F(DrawPipelineTest, RepaintRebuildsTheSamePictures) {
   const QImage surface = Form->Drawing3D->Surface().copy();
   const QImage curve = Form->drawing2D->Surface().copy();
   Form->drawing2D->Canvas().FillRect(Form->Rect2D);
-  Form->Drawing3D->Canvas().FillRect(Form->Rect3D);
+  Form->Drawing3D->Canvas().FillRect(Form->Cut.Rect3D);
   Form->Drawing3D->Invalidate();
   Form->drawing2D->Invalidate();
   EXPECT_EQ(Form->Drawing3D->Surface(), surface);
@@ -389,7 +423,7 @@ TEST_F(DrawPipelineTest, RepaintRebuildsTheSamePictures) {
 
 TEST_F(DrawPipelineTest, VerticalLineOfSightUsesFixedAxes) {
   DrawPlane("0.5");
-  Form->CurveView.SphereEye = {Form->Sphere.Centre.x, Form->Sphere.Centre.y, Form->Sphere.Centre.z - 10};
+  Form->CurveView.SphereEye = {Form->Cut.Sphere.Centre.x, Form->Cut.Sphere.Centre.y, Form->Cut.Sphere.Centre.z - 10};
   ASSERT_TRUE(Form->ComputeSphereData());
   EXPECT_EQ(Form->CurveView.ViewDir.z, 1);
   EXPECT_EQ(Form->CurveView.ViewRight.x, 1);

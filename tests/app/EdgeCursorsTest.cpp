@@ -25,7 +25,7 @@ class EdgeCursorsTest : public FormFixture {
     SetFormulas("u", "v", "p u v + q u + r v + s");
     Type(TBasicSurfForm::TagRadius, "0.5");
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
   }
 
   QFrame* Cursor(int i) const { return std::array{Form->pCursor, Form->qCursor, Form->rCursor, Form->sCursor}[i]; }
@@ -70,31 +70,31 @@ TEST_F(EdgeCursorsTest, DraggingACursorSetsItsParameterAlongTheTrackAndDrawsLive
     SCOPED_TRACE(c.what);
     SetUp();
     DrawWithAllParameters();
-    const TVector eye = Form->Renderer->Eye;
-    const double zoom = Form->Renderer->Zoom;
-    const TVector centre = Form->Sphere.Centre;
+    const TVector eye = Form->Cut.Renderer->Eye;
+    const double zoom = Form->Cut.Renderer->Zoom;
+    const TVector centre = Form->Cut.Sphere.Centre;
 
     Grab(c.cursor);
     DragAlongTrack(c.cursor, c.position);
     EXPECT_EQ(Position(c.cursor), c.position);
-    EXPECT_EQ(Form->Surface.ParamValue[c.cursor], c.value);
+    EXPECT_EQ(Form->Document.Surface.ParamValue[c.cursor], c.value);
     const int tag = TBasicSurfForm::ParamMinTag(c.cursor) + 1;
     EXPECT_EQ(Form->EditWithTag(tag)->text(), c.text);
-    EXPECT_EQ(Form->EditFStrings[tag], c.text);
+    EXPECT_EQ(Form->Document.EditFStrings[tag], c.text);
 
     // The surface is rendered with the new value and the camera kept.
-    ASSERT_TRUE(Form->SurfaceReady);
-    EXPECT_EQ(Form->Renderer->Eye.x, eye.x);
-    EXPECT_EQ(Form->Renderer->Zoom, zoom);
-    const double p = Form->Surface.ParamValue[0], q = Form->Surface.ParamValue[1],
-                 r = Form->Surface.ParamValue[2], s = Form->Surface.ParamValue[3];
-    const SurfaceVertex& corner = Form->Renderer->Vertices[40][40];  // u = v = 1
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
+    EXPECT_EQ(Form->Cut.Renderer->Eye.x, eye.x);
+    EXPECT_EQ(Form->Cut.Renderer->Zoom, zoom);
+    const double p = Form->Document.Surface.ParamValue[0], q = Form->Document.Surface.ParamValue[1],
+                 r = Form->Document.Surface.ParamValue[2], s = Form->Document.Surface.ParamValue[3];
+    const SurfaceVertex& corner = Form->Cut.Renderer->Vertices[40][40];  // u = v = 1
     EXPECT_NEAR(corner.Position.z, p + q + r + s, 1e-12);
     // The curve is traced again about the centre as it was.
-    EXPECT_EQ(Form->Sphere.Centre.z, centre.z);
-    ASSERT_GT(Form->NodeCount(), 10);
-    for (int k = 1; k <= Form->NodeCount(); ++k)
-      ASSERT_NEAR(Distance(Form->Curve.Nodes[k].P, centre), Form->Sphere.Radius, 1e-6) << k;
+    EXPECT_EQ(Form->Cut.Sphere.Centre.z, centre.z);
+    ASSERT_GT(Form->Cut.NodeCount(), 10);
+    for (int k = 1; k <= Form->Cut.NodeCount(); ++k)
+      ASSERT_NEAR(Distance(Form->Cut.Curve.Nodes[k].P, centre), Form->Cut.Sphere.Radius, 1e-6) << k;
     Let(c.cursor);
   }
 }
@@ -113,15 +113,15 @@ TEST_F(EdgeCursorsTest, ReleaseTracesAgainOnlyAfterTheCursorMoved) {
     SetUp();
     DrawWithAllParameters();
     const int start = Position(0);
-    const double value = Form->Surface.ParamValue[0];
+    const double value = Form->Document.Surface.ParamValue[0];
     Grab(0);
     DragAlongTrack(0, start + c.moveBy);
     EXPECT_EQ(Position(0) != start, c.traced);
-    EXPECT_EQ(Form->Surface.ParamValue[0] != value, c.traced);
+    EXPECT_EQ(Form->Document.Surface.ParamValue[0] != value, c.traced);
     // Emptied here, the curve shows whether the release traces it again.
-    Form->Curve.Nodes[0].Start = 0;
+    Form->Cut.Curve.Nodes[0].Start = 0;
     Let(0);
-    EXPECT_EQ(Form->NodeCount() > 0, c.traced);
+    EXPECT_EQ(Form->Cut.NodeCount() > 0, c.traced);
     EXPECT_FALSE(Form->Drag.CursorDrag[0]);
   }
 }
@@ -152,12 +152,12 @@ TEST_F(EdgeCursorsTest, BeforeAnyDrawTouchingACursorChecksTheRangesInTheFields) 
     EXPECT_EQ(BeepCount(), beeps + 1);
 
     const int start = Position(c.touched);
-    const double value = Form->Surface.ParamValue[c.touched];
+    const double value = Form->Document.Surface.ParamValue[c.touched];
     Grab(c.touched);
     DragAlongTrack(c.touched, start + 50);
     Let(c.touched);
     EXPECT_EQ(Position(c.touched), start);
-    EXPECT_EQ(Form->Surface.ParamValue[c.touched], value);
+    EXPECT_EQ(Form->Document.Surface.ParamValue[c.touched], value);
   }
 }
 
@@ -165,9 +165,9 @@ TEST_F(EdgeCursorsTest, BeforeAnyDrawADragOnlyWritesTheField) {
   Grab(0);
   DragAlongTrack(0, 104);
   Let(0);
-  EXPECT_EQ(Form->Surface.ParamValue[0], -1.5);
+  EXPECT_EQ(Form->Document.Surface.ParamValue[0], -1.5);
   EXPECT_EQ(Form->pEdit->text(), "-1.5");
-  EXPECT_FALSE(Form->Renderer->Rendered);
+  EXPECT_FALSE(Form->Cut.Renderer->Rendered);
   EXPECT_EQ(StatusText(), "");
 }
 
@@ -189,14 +189,14 @@ TEST_F(EdgeCursorsTest, WidestRangesPlaceAndMoveTheCursorLikeAnyOther) {
   for (const auto& step : steps) {
     DragAlongTrack(0, step.position);
     EXPECT_EQ(Position(0), step.position);
-    EXPECT_EQ(Form->Surface.ParamValue[0], step.value) << step.position;
+    EXPECT_EQ(Form->Document.Surface.ParamValue[0], step.value) << step.position;
   }
   Let(0);
 
   SetFormulas("u", "v", "p u v");
   Form->pCursor->move(100, 0);
   ClickDraw();
-  EXPECT_TRUE(Form->SurfaceReady);
+  EXPECT_TRUE(Form->Cut.SurfaceReady);
   EXPECT_EQ(StatusText(), "");
   EXPECT_EQ(Position(0), 204);
 }
@@ -229,21 +229,21 @@ TEST_F(EdgeCursorsTest, RenderFailureDuringADragClearsTheViewsAndLaterStepsOnlyW
   SetFormulas("u", "v", "p 10^200 10^200 10^(-91) u");
   Type(10, "0");
   ClickDraw();
-  ASSERT_TRUE(Form->SurfaceReady);
+  ASSERT_TRUE(Form->Cut.SurfaceReady);
   ASSERT_FALSE(ViewsCleared());
 
   Grab(0);
   DragAlongTrack(0, 304);
-  EXPECT_FALSE(Form->SurfaceReady);
+  EXPECT_FALSE(Form->Cut.SurfaceReady);
   EXPECT_EQ(StatusText(), "Floating point overflow");
   EXPECT_TRUE(ViewsCleared());
 
   DragAlongTrack(0, 104);
   EXPECT_EQ(Form->pEdit->text(), "-1.5");
-  EXPECT_FALSE(Form->Renderer->Rendered);
-  Form->Curve.Nodes[0].Start = 0;
+  EXPECT_FALSE(Form->Cut.Renderer->Rendered);
+  Form->Cut.Curve.Nodes[0].Start = 0;
   Let(0);
-  EXPECT_EQ(Form->NodeCount(), 0);
+  EXPECT_EQ(Form->Cut.NodeCount(), 0);
   EXPECT_TRUE(ViewsCleared());
 }
 

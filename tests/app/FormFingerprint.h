@@ -30,20 +30,20 @@ inline std::uint64_t FormFingerprint(const TBasicSurfForm& form) {
   TFingerprint print;
   const QImage& view = form.Drawing3D->Surface();
   for (int y = 0; y < view.height(); ++y) print.Add(view.constScanLine(y), view.bytesPerLine());
-  const TRenderSurface& renderer = *form.Renderer;
+  const TRenderSurface& renderer = *form.Cut.Renderer;
   print.Add(renderer.DepthBuffer.RecipDepth);
   // Elsewhere the parameters are left from earlier pictures and mean nothing.
   for (int y = 0; y < renderer.DepthBuffer.Rows(); ++y)
     for (int x = 0; x < renderer.DepthBuffer.Columns(); ++x)
       if (renderer.DepthBuffer.RecipDepth.At(x, y) > 0) print.Add(&renderer.DepthBuffer.UV.At(x, y), 1);
   print.Add(renderer.ShadeMap);
-  for (int k = 1; k <= form.NodeCount(); ++k) {
-    const Node3D& node = form.Curve.Nodes[k];
+  for (int k = 1; k <= form.Cut.NodeCount(); ++k) {
+    const Node3D& node = form.Cut.Curve.Nodes[k];
     print.Add(&node.UV, 1);
     print.Add(&node.P, 1);
     print.Add(&node.Start, 1);
   }
-  const int count = form.NodeCount();
+  const int count = form.Cut.NodeCount();
   print.Add(&count, 1);
   return print.Hash;
 }

@@ -65,6 +65,16 @@ class FormFixture : public ::testing::Test {
     ClickDraw();
   }
 
+  // z = (10u)^400 over u in [-0.1, 0.1] renders, but its point at u = 1,
+  // where the sphere's centre is asked for, overflows.
+  void DrawWithCentreBeyondTheGrid() {
+    SetFormulas("u", "v", "(10u)^400");
+    Type(TBasicSurfForm::TagUMin, "-0.1");
+    Type(TBasicSurfForm::TagUMax, "0.1");
+    Type(TBasicSurfForm::TagCentreU, "1");
+    ClickDraw();
+  }
+
   // Mouse events as the window system delivers them: a press or release of
   // one button, and moves that carry the buttons pressed so far and the keys
   // given.

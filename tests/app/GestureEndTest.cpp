@@ -48,7 +48,7 @@ class GestureEndTest : public FormFixture {
     SetFormulas("u", "v", "p u v");
     Type(TBasicSurfForm::TagRadius, "0.5");
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
   }
 
   std::vector<Gesture> Gestures() {
@@ -84,8 +84,8 @@ class GestureEndTest : public FormFixture {
   }
 
   GestureState State() const {
-    return {Form->Sphere.Radius, Form->CurveView.PlaneScale, Form->Surface.ParamValue[0],
-            Form->Renderer->AxisX, Form->pCursor->x()};
+    return {Form->Cut.Sphere.Radius, Form->CurveView.PlaneScale, Form->Document.Surface.ParamValue[0],
+            Form->Cut.Renderer->AxisX, Form->pCursor->x()};
   }
 
   bool AnyGestureUnderWay() const {
@@ -122,7 +122,7 @@ TEST_F(GestureEndTest, ADragEndsWhenItsReleaseWentElsewhere) {
       EXPECT_EQ(State(), dragged);
       // A view drag that ends so is rasterised at full quality, which lets
       // picking work again.
-      EXPECT_TRUE(Form->Renderer->MapsValid);
+      EXPECT_TRUE(Form->Cut.Renderer->MapsValid);
       // Later moves change nothing, without the button or with it held, as
       // the window system may send them once a box has gone.
       Hover(gesture.widget(), gesture.later + QPoint(30, 30));

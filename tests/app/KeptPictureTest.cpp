@@ -30,7 +30,7 @@ class KeptPictureTest : public FormFixture {
   KeptPictureTest() { std::copy(&SidePalettes[0][0], &SidePalettes[0][0] + SideCount * PaletteSize, SavedPalettes); }
   void SetUp() override {
     FormFixture::SetUp();
-    Form->Renderer->RandomSeed = RandomSeed;
+    Form->Cut.Renderer->RandomSeed = RandomSeed;
   }
   void TearDown() override { RestorePalettes(); }
 
@@ -41,7 +41,7 @@ class KeptPictureTest : public FormFixture {
     Type(TBasicSurfForm::TagGrid, "40");
     Type(TBasicSurfForm::TagRadius, "0.5");
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
   }
 
   // What a new window shows after one draw of this window's field texts with
@@ -51,11 +51,11 @@ class KeptPictureTest : public FormFixture {
     TBasicSurfForm fresh;
     std::copy(palettes.begin(), palettes.end(), &SidePalettes[0][0]);
     fresh.show();
-    fresh.Renderer->RandomSeed = RandomSeed;
+    fresh.Cut.Renderer->RandomSeed = RandomSeed;
     for (int tag = 1; tag <= TBasicSurfForm::FieldCount; ++tag)
       fresh.EditWithTag(tag)->setText(Form->EditWithTag(tag)->text());
     fresh.OnDrawIt();
-    EXPECT_TRUE(fresh.SurfaceReady);
+    EXPECT_TRUE(fresh.Cut.SurfaceReady);
     return FormFingerprint(fresh);
   }
 
@@ -85,9 +85,9 @@ class KeptPictureTest : public FormFixture {
     const int start = Form->pCursor->x();
     Press(Form->pCursor, Qt::LeftButton, OnTrack(start));
     // p's track runs along the top of the view, as long as the view is wide.
-    DragTo(Form->pCursor, OnTrack(CursorTrack::Start + Form->Rect3D.Right));
+    DragTo(Form->pCursor, OnTrack(CursorTrack::Start + Form->Cut.Rect3D.Right));
     Release(Form->pCursor, Qt::LeftButton, {2, 2});
-    EXPECT_FALSE(Form->SurfaceReady) << "the render at the end of the track succeeded";
+    EXPECT_FALSE(Form->Cut.SurfaceReady) << "the render at the end of the track succeeded";
     Type(TagP, "1");
   }
 
@@ -106,14 +106,14 @@ class KeptPictureTest : public FormFixture {
 
 TEST_F(KeptPictureTest, RedrawsForANewRadiusKeepThePictureTheRendererHolds) {
   DrawSaddle();
-  const std::uint64_t revision = Form->Renderer->Revision();
-  const int nodes = Form->NodeCount();
+  const std::uint64_t revision = Form->Cut.Renderer->Revision();
+  const int nodes = Form->Cut.NodeCount();
   Type(TBasicSurfForm::TagRadius, "0.3");
   ClickDraw();
-  EXPECT_EQ(Form->Renderer->Revision(), revision);
-  ASSERT_TRUE(Form->SurfaceReady);
-  EXPECT_DOUBLE_EQ(Form->Sphere.Radius, 0.3);
-  EXPECT_NE(Form->NodeCount(), nodes);
+  EXPECT_EQ(Form->Cut.Renderer->Revision(), revision);
+  ASSERT_TRUE(Form->Cut.SurfaceReady);
+  EXPECT_DOUBLE_EQ(Form->Cut.Sphere.Radius, 0.3);
+  EXPECT_NE(Form->Cut.NodeCount(), nodes);
   EXPECT_EQ(FormFingerprint(*Form), FreshDrawOfTheSameFields());
 }
 
@@ -159,7 +159,7 @@ TEST_F(KeptPictureTest, DrawAfterAChangeShowsWhatAFreshWindowShows) {
     const std::uint64_t drawn = FormFingerprint(*Form);
     c.make();
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
     EXPECT_EQ(FormFingerprint(*Form), FreshDrawOfTheSameFields());
     if (c.changesThePicture) {
       EXPECT_NE(FormFingerprint(*Form), drawn);
@@ -192,11 +192,11 @@ TEST_F(KeptPictureTest, ARecolouredPictureIsKeptByTheNextDraw) {
     SetUp();
     DrawSaddle();
     c.make();
-    const std::uint64_t revision = Form->Renderer->Revision();
+    const std::uint64_t revision = Form->Cut.Renderer->Revision();
     const std::uint64_t recoloured = FormFingerprint(*Form);
     Type(TBasicSurfForm::TagRadius, "0.3");
-    EXPECT_EQ(Form->Renderer->Revision(), revision);
-    EXPECT_DOUBLE_EQ(Form->Sphere.Radius, 0.3);
+    EXPECT_EQ(Form->Cut.Renderer->Revision(), revision);
+    EXPECT_DOUBLE_EQ(Form->Cut.Sphere.Radius, 0.3);
     Type(TBasicSurfForm::TagRadius, "0.5");
     EXPECT_EQ(FormFingerprint(*Form), recoloured);
     Form->GammaPicker->hide();
@@ -207,12 +207,12 @@ TEST_F(KeptPictureTest, ARecolouredPictureIsKeptByTheNextDraw) {
 TEST_F(KeptPictureTest, TypingAParameterTheFormulasDoNotUseKeepsThePicture) {
   DrawSaddle();
   const std::uint64_t drawn = FormFingerprint(*Form);
-  const std::uint64_t revision = Form->Renderer->Revision();
+  const std::uint64_t revision = Form->Cut.Renderer->Revision();
   for (int i : {1, 2, 3}) Type(TBasicSurfForm::ParamMinTag(i) + 1, "2");
-  EXPECT_EQ(Form->Renderer->Revision(), revision);
+  EXPECT_EQ(Form->Cut.Renderer->Revision(), revision);
   EXPECT_EQ(FormFingerprint(*Form), drawn);
   Type(TagP, "2");
-  EXPECT_NE(Form->Renderer->Revision(), revision);
+  EXPECT_NE(Form->Cut.Renderer->Revision(), revision);
   EXPECT_EQ(FormFingerprint(*Form), FreshDrawOfTheSameFields());
 }
 

@@ -29,7 +29,7 @@ class LiveFieldsTest : public FormFixture {
     SetFormulas("u", "v", "p u v");
     Type(TBasicSurfForm::TagRadius, "0.5");
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
   }
 
   void Focus(QLineEdit* field) {
@@ -42,7 +42,7 @@ class LiveFieldsTest : public FormFixture {
 TEST_F(LiveFieldsTest, TypingARadiusDrawsAtEveryKeyThatLeavesANumber) {
   DrawPlane("0.5");
   Type(TBasicSurfForm::TagRadius, "0.7");
-  ASSERT_EQ(Form->Sphere.Radius, 0.7);
+  ASSERT_EQ(Form->Cut.Sphere.Radius, 0.7);
   QLineEdit* field = Form->radiusEdit;
   field->selectAll();
   const struct Step {
@@ -63,17 +63,17 @@ TEST_F(LiveFieldsTest, TypingARadiusDrawsAtEveryKeyThatLeavesANumber) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     const int beeps = BeepCount();
-    const int nodes = Form->NodeCount();
+    const int nodes = Form->Cut.NodeCount();
     QTest::keyClick(field, step.key);
     EXPECT_EQ(Form->DrawButton->isEnabled(), step.enabled);
     EXPECT_EQ(DrawCaptionColour(), step.colour);
     EXPECT_EQ(Form->DrawButton->text(), "Draw");
-    EXPECT_EQ(Form->Sphere.Radius, step.radius);
-    EXPECT_EQ(Form->NodeCount() > 0, step.curve);
+    EXPECT_EQ(Form->Cut.Sphere.Radius, step.radius);
+    EXPECT_EQ(Form->Cut.NodeCount() > 0, step.curve);
     EXPECT_EQ(StatusText(), "");
     EXPECT_EQ(BeepCount(), beeps);
     if (!step.enabled) {
-      EXPECT_EQ(Form->NodeCount(), nodes);
+      EXPECT_EQ(Form->Cut.NodeCount(), nodes);
     }
   }
 }
@@ -96,10 +96,10 @@ TEST_F(LiveFieldsTest, OnlyKeysInAChangedLiveFieldDraw) {
     DrawPlane("0.5");
     // A grid typed without a key handler shows only at the next draw.
     Type(TBasicSurfForm::TagGrid, "20");
-    ASSERT_EQ(Form->Renderer->CellsU, 40);
+    ASSERT_EQ(Form->Cut.Renderer->CellsU, 40);
     ASSERT_EQ(DrawCaptionColour(), Navy);
     QTest::keyClick(Form->EditWithTag(c.tag), c.key);
-    EXPECT_EQ(Form->Renderer->CellsU, c.draws ? 20 : 40);
+    EXPECT_EQ(Form->Cut.Renderer->CellsU, c.draws ? 20 : 40);
   }
 }
 
@@ -110,10 +110,10 @@ TEST_F(LiveFieldsTest, AFieldTheMouseHasWrittenIsUnchangedUntilTheUserTypes) {
   Release(Form->Drawing3D, Qt::LeftButton, {150, 230});
   ASSERT_NE(Form->centerUEdit->text(), "0");
   QTest::keyClick(Form->centerUEdit, Qt::Key_Shift);
-  EXPECT_EQ(Form->Renderer->CellsU, 40);
+  EXPECT_EQ(Form->Cut.Renderer->CellsU, 40);
   QTest::keyClick(Form->centerUEdit, Qt::Key_End);
   QTest::keyClick(Form->centerUEdit, Qt::Key_1);
-  EXPECT_EQ(Form->Renderer->CellsU, 20);
+  EXPECT_EQ(Form->Cut.Renderer->CellsU, 20);
 }
 
 TEST_F(LiveFieldsTest, WithoutADrawnSurfaceTypingOnlyMarksTheButton) {
@@ -122,8 +122,8 @@ TEST_F(LiveFieldsTest, WithoutADrawnSurfaceTypingOnlyMarksTheButton) {
   Type(10, "2");
   EXPECT_EQ(DrawCaptionColour(), Red);
   EXPECT_TRUE(Form->DrawButton->isEnabled());
-  EXPECT_FALSE(Form->Renderer->Rendered);
-  EXPECT_EQ(Form->EditFStrings[10], "");
+  EXPECT_FALSE(Form->Cut.Renderer->Rendered);
+  EXPECT_EQ(Form->Document.EditFStrings[10], "");
   EXPECT_EQ(StatusText(), "");
   EXPECT_EQ(BeepCount(), beeps);
 }
@@ -146,18 +146,18 @@ TEST_F(LiveFieldsTest, ValuesTypedWhileDrawnGoThroughTheWholeDraw) {
     SetUp();
     SetFormulas("u", "v", "p u v");
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
     QLineEdit* field = Form->EditWithTag(c.tag);
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
     const int beeps = BeepCount();
     QTest::keyClicks(field, c.text);
-    EXPECT_EQ(Form->SurfaceReady, c.drawn);
+    EXPECT_EQ(Form->Cut.SurfaceReady, c.drawn);
     EXPECT_EQ(StatusText(), c.status);
     EXPECT_EQ(BeepCount(), beeps + c.beeps);
     EXPECT_EQ(DrawCaptionColour(), c.drawn ? Navy : Red);
     if (c.drawn) {
-      EXPECT_DOUBLE_EQ(Form->Sphere.Centre.x, 0.5);
+      EXPECT_DOUBLE_EQ(Form->Cut.Sphere.Centre.x, 0.5);
     }
   }
 }
@@ -167,7 +167,7 @@ TEST_F(LiveFieldsTest, AParameterTypedLiveWaitsSilentlyWhileItsNumberIsIncomplet
   QLineEdit* field = Form->pEdit;
   field->selectAll();
   QTest::keyClick(field, Qt::Key_Delete);
-  ASSERT_EQ(Form->Surface.ParamValue[0], -1);  // empty: pMin + 2
+  ASSERT_EQ(Form->Document.Surface.ParamValue[0], -1);  // empty: pMin + 2
   const struct Step {
     const char* what;
     Qt::Key key;
@@ -184,13 +184,13 @@ TEST_F(LiveFieldsTest, AParameterTypedLiveWaitsSilentlyWhileItsNumberIsIncomplet
   const int beeps = BeepCount();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    const std::uint64_t revision = Form->Renderer->Revision();
+    const std::uint64_t revision = Form->Cut.Renderer->Revision();
     QTest::keyClick(field, step.key);
-    EXPECT_TRUE(Form->SurfaceReady);
+    EXPECT_TRUE(Form->Cut.SurfaceReady);
     EXPECT_EQ(Form->DrawButton->isEnabled(), step.drawn);
     EXPECT_EQ(DrawCaptionColour(), step.drawn ? Navy : Red);
-    EXPECT_EQ(Form->Surface.ParamValue[0], step.p);
-    EXPECT_EQ(Form->Renderer->Revision() != revision, step.drawn);
+    EXPECT_EQ(Form->Document.Surface.ParamValue[0], step.p);
+    EXPECT_EQ(Form->Cut.Renderer->Revision() != revision, step.drawn);
     EXPECT_EQ(StatusText(), "");
     EXPECT_EQ(BeepCount(), beeps);
   }
@@ -219,7 +219,7 @@ TEST_F(LiveFieldsTest, AParameterTextThatCanNeverBeANumberIsNamedByTheReading) {
     const bool named = c.message[0] != 0;
     EXPECT_EQ(StatusText().toStdString(), c.message);
     EXPECT_EQ(BeepCount(), beeps + (named ? 2 : 0));
-    EXPECT_EQ(Form->SurfaceReady, !named);
+    EXPECT_EQ(Form->Cut.SurfaceReady, !named);
     EXPECT_EQ(Form->DrawButton->isEnabled(), named);
     EXPECT_EQ(DrawCaptionColour(), Red);
   }
@@ -274,27 +274,30 @@ TEST_F(LiveFieldsTest, CutAndPasteThroughTheEditMenuInALiveFieldDrawLikeAKeyRele
     Focus(field);
     field->selectAll();
     (Form.get()->*c.command)->trigger();
-    EXPECT_EQ(Form->Surface.ParamValue[0], c.p);
-    EXPECT_EQ(Form->Sphere.Radius, c.radius);
+    EXPECT_EQ(Form->Document.Surface.ParamValue[0], c.p);
+    EXPECT_EQ(Form->Cut.Sphere.Radius, c.radius);
     // The whole form is read again, as at a key release.
-    EXPECT_EQ(Form->Renderer->CellsU, 20);
+    EXPECT_EQ(Form->Cut.Renderer->CellsU, 20);
     EXPECT_EQ(DrawCaptionColour(), Navy);
   }
 }
 
 // A sphere that reaches the overflowing band gives a curve that cannot be
-// traced.
+// traced: the Draw reports it in the status line, as the button's Draw
+// does, and leaves no surface drawn.
 TEST_F(LiveFieldsTest, ADrawThatFailsAfterAKeyReleaseIsReportedNotTakenForATextBeingTyped) {
   DrawOverflowBand("0.1");
-  ASSERT_TRUE(Form->SurfaceReady);
-  ASSERT_GT(Form->NodeCount(), 0);
+  ASSERT_TRUE(Form->Cut.SurfaceReady);
+  ASSERT_GT(Form->Cut.NodeCount(), 0);
 
   QStringList boxes;
   const TErrorMessageShower original = ShowErrorMessage;
   ShowErrorMessage = [&](const QString& message) { boxes << message; };
   Type(TBasicSurfForm::TagRadius, "0.8");
   ShowErrorMessage = original;
-  EXPECT_EQ(boxes, QStringList{"Floating point overflow"});
+  EXPECT_EQ(boxes, QStringList{});
+  EXPECT_EQ(StatusText(), "Floating point overflow");
+  EXPECT_FALSE(Form->Cut.SurfaceReady);
   EXPECT_TRUE(Form->DrawButton->isEnabled());
 }
 
@@ -305,7 +308,7 @@ TEST_F(LiveFieldsTest, PastingIntoAFieldWithoutAKeyHandlerWaitsForDraw) {
   Form->gridEdit->selectAll();
   Form->Paste1->trigger();
   EXPECT_EQ(Form->gridEdit->text(), "25");
-  EXPECT_EQ(Form->Renderer->CellsU, 40);
+  EXPECT_EQ(Form->Cut.Renderer->CellsU, 40);
   EXPECT_EQ(DrawCaptionColour(), Navy);
 }
 

@@ -35,7 +35,7 @@ bool SameAxes(const TRenderSurface& a, const TVector (&axes)[3]) {
 class Mouse3DTest : public FormFixture {
  protected:
   QWidget* View() const { return Form->Drawing3D; }
-  TRenderSurface& Renderer() const { return *Form->Renderer; }
+  TRenderSurface& Renderer() const { return *Form->Cut.Renderer; }
   bool ShowsSurface(QPoint pixel) const { return Renderer().DepthBuffer.At(pixel.x(), pixel.y()).RecipDepth > 0; }
 };
 
@@ -193,16 +193,16 @@ TEST_F(Mouse3DTest, LeftPressOnTheSurfacePlacesTheCentre) {
   ASSERT_TRUE(ShowsSurface(pixel));
   Press(View(), Qt::LeftButton, pixel);
   EXPECT_TRUE(Form->Drag.LeftDrag);
-  const TParameterPair uv = Form->Sphere.CentreUV;
+  const TParameterPair uv = Form->Cut.Sphere.CentreUV;
   EXPECT_NE(uv.u, 0);
   EXPECT_NE(uv.v, 0);
-  EXPECT_EQ(Form->Sphere.Centre.x, uv.u);
-  EXPECT_EQ(Form->Sphere.Centre.y, uv.v);
-  EXPECT_EQ(Form->Sphere.Centre.z, 0);
+  EXPECT_EQ(Form->Cut.Sphere.Centre.x, uv.u);
+  EXPECT_EQ(Form->Cut.Sphere.Centre.y, uv.v);
+  EXPECT_EQ(Form->Cut.Sphere.Centre.z, 0);
   EXPECT_EQ(Form->centerUEdit->text().toStdString(), FixedText(4, uv.u));
   EXPECT_EQ(Form->centerVEdit->text().toStdString(), FixedText(4, uv.v));
-  EXPECT_EQ(Form->EditFStrings[21], Form->centerUEdit->text());
-  EXPECT_EQ(Form->EditFStrings[22], Form->centerVEdit->text());
+  EXPECT_EQ(Form->Document.EditFStrings[21], Form->centerUEdit->text());
+  EXPECT_EQ(Form->Document.EditFStrings[22], Form->centerVEdit->text());
   // Distances are measured to the new centre for the radius drag.
   EXPECT_FLOAT_EQ(Renderer().Vertices[20][20].Dist2, static_cast<float>(uv.u * uv.u + uv.v * uv.v));
   Release(View(), Qt::LeftButton, pixel);
@@ -229,7 +229,7 @@ TEST_F(Mouse3DTest, LeftPressStartsNothingOffTheSurfaceUnlessTheRightButtonIsHel
 TEST_F(Mouse3DTest, LeftDragSetsTheRadiusFromTheSightLineAndTracesAtEveryMove) {
   DrawPlane("0.5");
   Press(View(), Qt::LeftButton, ViewCentre);
-  const TVector centre = Form->Sphere.Centre;
+  const TVector centre = Form->Cut.Sphere.Centre;
 
   // On the surface: the sight line through the pointer passes the surface
   // point shown there.
@@ -238,39 +238,39 @@ TEST_F(Mouse3DTest, LeftDragSetsTheRadiusFromTheSightLineAndTracesAtEveryMove) {
   TVector shown;
   ASSERT_TRUE(Renderer().PickPoint({onSurface.x(), onSurface.y()}, uv, shown));
   DragTo(View(), onSurface);
-  const double radius = Form->Sphere.Radius;
+  const double radius = Form->Cut.Sphere.Radius;
   EXPECT_NEAR(radius, DistanceToLine(centre, Renderer().Eye, shown), 0.01 * radius);
   EXPECT_EQ(Form->radiusEdit->text().toStdString(), FixedText(4, radius));
-  EXPECT_EQ(Form->EditFStrings[23], Form->radiusEdit->text());
+  EXPECT_EQ(Form->Document.EditFStrings[23], Form->radiusEdit->text());
   // The plane cut by a sphere about one of its points: a circle of the
   // radius about the centre's parameters.
-  ASSERT_GT(Form->NodeCount(), 50);
-  for (int i = 1; i <= Form->NodeCount(); ++i) {
-    const TParameterPair& p = Form->Curve.Nodes[i].UV;
-    ASSERT_NEAR(std::hypot(p.u - Form->Sphere.CentreUV.u, p.v - Form->Sphere.CentreUV.v), radius, 1e-6) << i;
+  ASSERT_GT(Form->Cut.NodeCount(), 50);
+  for (int i = 1; i <= Form->Cut.NodeCount(); ++i) {
+    const TParameterPair& p = Form->Cut.Curve.Nodes[i].UV;
+    ASSERT_NEAR(std::hypot(p.u - Form->Cut.Sphere.CentreUV.u, p.v - Form->Cut.Sphere.CentreUV.v), radius, 1e-6) << i;
   }
 
   // A move of one pixel counts.
   DragTo(View(), {261, 200});
-  EXPECT_GT(Form->Sphere.Radius, radius);
+  EXPECT_GT(Form->Cut.Sphere.Radius, radius);
   // Off the surface the radius still follows the pointer.
   ASSERT_FALSE(ShowsSurface(ViewCorner));
   DragTo(View(), ViewCorner);
-  const double offSurface = Form->Sphere.Radius;
+  const double offSurface = Form->Cut.Sphere.Radius;
   EXPECT_GT(offSurface, 2 * radius);
   EXPECT_EQ(Form->radiusEdit->text().toStdString(), FixedText(4, offSurface));
 
   // A sphere too small for the surface changes nothing: the window keeps
   // the sphere its radius field shows, ready for the next live step.
-  const int nodes = Form->NodeCount();
-  const TVector firstNode = Form->Curve.Nodes[1].P;
+  const int nodes = Form->Cut.NodeCount();
+  const TVector firstNode = Form->Cut.Curve.Nodes[1].P;
   DragTo(View(), ViewCentre);
   EXPECT_EQ(Form->radiusEdit->text().toStdString(), FixedText(4, offSurface));
-  EXPECT_EQ(Form->Sphere.Radius, offSurface);
-  EXPECT_EQ(Form->Sphere.Radius2, offSurface * offSurface);
-  EXPECT_TRUE(Form->Sphere.Accepted);
-  EXPECT_EQ(Form->NodeCount(), nodes);
-  EXPECT_EQ(Form->Curve.Nodes[1].P.x, firstNode.x);
+  EXPECT_EQ(Form->Cut.Sphere.Radius, offSurface);
+  EXPECT_EQ(Form->Cut.Sphere.Radius2, offSurface * offSurface);
+  EXPECT_TRUE(Form->Cut.Sphere.Accepted);
+  EXPECT_EQ(Form->Cut.NodeCount(), nodes);
+  EXPECT_EQ(Form->Cut.Curve.Nodes[1].P.x, firstNode.x);
   Release(View(), Qt::LeftButton, ViewCentre);
   EXPECT_FALSE(Form->Drag.LeftDrag);
 }
@@ -292,7 +292,7 @@ TEST_F(Mouse3DTest, ViewDragShowsNothingWhileNoSurfaceIsDrawn) {
     DrawPlane("0.5");
     Type(c.tag, c.text);
     ClickDraw();
-    ASSERT_FALSE(Form->SurfaceReady);
+    ASSERT_FALSE(Form->Cut.SurfaceReady);
     const QString message = StatusText();
     ASSERT_NE(message, "");
     Form->Drawing3D->Invalidate();
@@ -314,7 +314,7 @@ TEST_F(Mouse3DTest, NoSurfacePointIsEvaluatedAfterAFormulaFailedToCompile) {
   DrawPlane("0.5");
   Type(2, "v*");
   ClickDraw();
-  ASSERT_FALSE(Form->SurfaceReady);
+  ASSERT_FALSE(Form->Cut.SurfaceReady);
   const QString message = StatusText();
   Press(View(), Qt::LeftButton, ViewCentre);
   DragTo(View(), {260, 200});
@@ -327,7 +327,7 @@ TEST_F(Mouse3DTest, NoSurfacePointIsEvaluatedAfterAFormulaFailedToCompile) {
 
 TEST_F(Mouse3DTest, HoverOverAPointThatCannotBeEvaluatedNamesTheFailureWithoutABox) {
   DrawOverflowBand("0.1");
-  ASSERT_TRUE(Form->SurfaceReady);
+  ASSERT_TRUE(Form->Cut.SurfaceReady);
   // The first pixel of the surface whose parameter u is within a distance
   // of 0.0123, or beyond it.
   const DataBuffer& depths = Renderer().DepthBuffer;
@@ -364,12 +364,12 @@ TEST_F(Mouse3DTest, AClickWithoutADragShowsTheSphereOfTheFieldsAboutTheNewCentre
   const QPoint pixel(150, 230);
   Press(View(), Qt::LeftButton, pixel);
   Release(View(), Qt::LeftButton, pixel);
-  const TParameterPair centre = Form->Sphere.CentreUV;
+  const TParameterPair centre = Form->Cut.Sphere.CentreUV;
   ASSERT_GT(std::hypot(centre.u, centre.v), 0.1);
-  EXPECT_EQ(Form->Sphere.Radius, 0.5);
-  ASSERT_GT(Form->NodeCount(), 50);
-  for (int i = 1; i <= Form->NodeCount(); ++i) {
-    const TParameterPair& p = Form->Curve.Nodes[i].UV;
+  EXPECT_EQ(Form->Cut.Sphere.Radius, 0.5);
+  ASSERT_GT(Form->Cut.NodeCount(), 50);
+  for (int i = 1; i <= Form->Cut.NodeCount(); ++i) {
+    const TParameterPair& p = Form->Cut.Curve.Nodes[i].UV;
     ASSERT_NEAR(std::hypot(p.u - centre.u, p.v - centre.v), 0.5, 1e-6) << i;
   }
 }

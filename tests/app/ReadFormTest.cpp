@@ -76,24 +76,27 @@ TEST_F(ReadFormTest, UsedParameterValuesMustLieInTheirRanges) {
   ExpectReading("The value of 'q' must be between its max and its min");
 }
 
-TEST_F(ReadFormTest, AFailureKeepsWhatWasReadBeforeItAndNothingAfter) {
+// A reading that fails changes nothing of the document, not even what it
+// read before the fault: the definition stays whole, and the fields typed
+// stay unsaved work.
+TEST_F(ReadFormTest, AFailureKeepsTheDefinitionWhole) {
   ASSERT_EQ(Form->ReadForm(), 1);
-  Form->SurfaceReady = true;
-  Form->File.DataSaved = true;
+  Form->Cut.SurfaceReady = true;
+  Form->Document.File.DataSaved = true;
+  const TEditFStrings strings = Form->Document.EditFStrings;
   Type(4, "-2");
   Type(6, "3");  // v fails after u was read
   Type(8, "60");
   Type(1, "7*u");
 
   EXPECT_EQ(Form->ReadForm(), 2);
-  EXPECT_EQ(Form->Surface.UVMin.u, -2);
-  EXPECT_EQ(Form->EditFStrings[4], "-2");
-  EXPECT_EQ(Form->Surface.UVMin.v, 3);
-  EXPECT_EQ(Form->Surface.GridSize, 40);
-  EXPECT_EQ(Form->EditFStrings[8], "40");
-  EXPECT_EQ(Form->EditFStrings[1], "v(16 u^5 - 20 u^3 + 5 u)");
-  EXPECT_FALSE(Form->SurfaceReady);
-  EXPECT_FALSE(Form->File.DataSaved);
+  EXPECT_EQ(Form->Document.Surface.UVMin.u, -1);
+  EXPECT_EQ(Form->Document.Surface.UVMin.v, -1);
+  EXPECT_EQ(Form->Document.Surface.GridSize, 40);
+  EXPECT_TRUE(Form->Document.EditFStrings == strings);
+  EXPECT_FALSE(Form->Cut.SurfaceReady);
+  EXPECT_FALSE(Form->Document.File.FormRead);
+  EXPECT_TRUE(Form->Document.HasUnsavedWork());
 }
 
 TEST_F(ReadFormTest, GridIsClampedAndRadiusMadePositive) {
@@ -112,10 +115,10 @@ TEST_F(ReadFormTest, GridIsClampedAndRadiusMadePositive) {
     Type(8, c.grid);
     Type(23, c.radius);
     ASSERT_EQ(Form->ReadForm(), 1);
-    EXPECT_EQ(Form->Surface.GridSize, c.size);
-    EXPECT_DOUBLE_EQ(Form->Sphere.Radius, c.value);
+    EXPECT_EQ(Form->Document.Surface.GridSize, c.size);
+    EXPECT_DOUBLE_EQ(Form->Cut.Sphere.Radius, c.value);
   }
-  EXPECT_EQ(Form->EditFStrings[8], "64");
+  EXPECT_EQ(Form->Document.EditFStrings[8], "64");
   EXPECT_EQ(Form->radiusEdit->text(), "pi/4");
 }
 
@@ -125,14 +128,14 @@ TEST_F(ReadFormTest, EmptyFieldsGetDefaultsInTheDefinitionOnly) {
   ASSERT_EQ(Form->ReadForm(), 1);
   for (int i = 0; i < 4; ++i) {
     const int tag = TBasicSurfForm::ParamMinTag(i);
-    EXPECT_EQ(Form->EditFStrings[tag], "-2");
-    EXPECT_EQ(Form->EditFStrings[tag + 1], "0.00");
-    EXPECT_EQ(Form->EditFStrings[tag + 2], "2.00");
+    EXPECT_EQ(Form->Document.EditFStrings[tag], "-2");
+    EXPECT_EQ(Form->Document.EditFStrings[tag + 1], "0.00");
+    EXPECT_EQ(Form->Document.EditFStrings[tag + 2], "2.00");
     EXPECT_EQ(Form->EditWithTag(tag + 1)->text(), "");
-    EXPECT_DOUBLE_EQ(Form->Surface.ParamRange[2 * i + 1], 2);
+    EXPECT_DOUBLE_EQ(Form->Document.Surface.ParamRange[2 * i + 1], 2);
   }
-  EXPECT_EQ(Form->EditFStrings[21], "0");
-  EXPECT_EQ(Form->EditFStrings[22], "0");
+  EXPECT_EQ(Form->Document.EditFStrings[21], "0");
+  EXPECT_EQ(Form->Document.EditFStrings[22], "0");
   for (const QFrame* cursor : {Form->pCursor, Form->qCursor, Form->rCursor, Form->sCursor}) {
     EXPECT_FALSE(cursor->isVisible());
   }
@@ -142,9 +145,9 @@ TEST_F(ReadFormTest, TextsAreTrimmedOfBlanksAndControlCharacters) {
   Type(5, "  2\t");
   Form->f3Edit->setText(QString("\x01 u*v \x1f"));
   ASSERT_EQ(Form->ReadForm(), 1);
-  EXPECT_EQ(Form->EditFStrings[5], "2");
-  EXPECT_EQ(Form->EditFStrings[3], "u*v");
-  EXPECT_EQ(Form->Surface.UVMax.u, 2);
+  EXPECT_EQ(Form->Document.EditFStrings[5], "2");
+  EXPECT_EQ(Form->Document.EditFStrings[3], "u*v");
+  EXPECT_EQ(Form->Document.Surface.UVMax.u, 2);
 }
 
 TEST_F(ReadFormTest, CursorsOfUsedParametersAreShownAtTheirValues) {
@@ -181,7 +184,7 @@ TEST_F(ReadFormTest, ParameterValuesReachTheCompiledFormulas) {
   Type(19, "4");
   ASSERT_EQ(Form->ReadForm(), 1);
   TVector P;
-  Form->SurfacePoint(P, 1.5, 2);
+  Form->Document.SurfacePoint(P, 1.5, 2);
   EXPECT_DOUBLE_EQ(P.x, 3);
   EXPECT_DOUBLE_EQ(P.y, -6);
   EXPECT_DOUBLE_EQ(P.z, 2);

@@ -21,14 +21,14 @@ class SharedWorkTest : public FormFixture {
   // One session at the finest grid, its fingerprint after every step.
   std::vector<std::uint64_t> Session(WorkerPool* workers) {
     SetUp();
-    Form->Renderer->Workers = workers;
-    Form->Renderer->RandomSeed = 2024;
+    Form->Cut.Renderer->Workers = workers;
+    Form->Cut.Renderer->RandomSeed = 2024;
     std::vector<std::uint64_t> prints;
     auto step = [&] { prints.push_back(FormFingerprint(*Form)); };
     SetFormulas("v(16 u^5 - 20 u^3 + 5 u)", "v(128 u^8- 256 u^6 + 160 u^4 -32 u^2)", "v + p u v");
     Type(TBasicSurfForm::TagGrid, "127");
     ClickDraw();
-    EXPECT_TRUE(Form->SurfaceReady);
+    EXPECT_TRUE(Form->Cut.SurfaceReady);
     step();
 
     QWidget* view = Form->Drawing3D;
@@ -59,7 +59,7 @@ class SharedWorkTest : public FormFixture {
     }
     Release(view, Qt::LeftButton, {230, 200});
     step();
-    EXPECT_NE(Form->Sphere.Radius, 0.1);
+    EXPECT_NE(Form->Cut.Sphere.Radius, 0.1);
 
     Type(TBasicSurfForm::TagRadius, "0.3");
     step();

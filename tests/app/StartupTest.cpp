@@ -26,8 +26,8 @@ TEST_F(StartupTest, WindowAndViewsHaveTheirPlacesSizesAndColours) {
     const QWidget* widget;
     QRect geometry;
   } cases[] = {
-      {Form->Panel2D, {5, 0, 408, 408}},
-      {Form->Panel3D, {418, 0, 500, 500}},
+      {Form->SurfacePanel, {5, 0, 408, 408}},
+      {Form->CurvePanel, {418, 0, 500, 500}},
       {Form->DrawButton, {419, 504, 94, 37}},
       {Form->InfoBar, {0, 585, 922, 20}},
       {Form->InputPanel, {2, 412, 412, 88}},
@@ -45,12 +45,12 @@ TEST_F(StartupTest, WindowAndViewsHaveTheirPlacesSizesAndColours) {
     const QWidget* parent;
     QRect geometry;
   } inner[] = {
-      {Form->Drawing3D, Form->Panel2D, {4, 4, 400, 400}},
-      {Form->pCursor, Form->Panel2D, {200, 0, 5, 4}},
-      {Form->qCursor, Form->Panel2D, {0, 200, 4, 6}},
-      {Form->rCursor, Form->Panel2D, {204, 404, 6, 4}},
-      {Form->sCursor, Form->Panel2D, {404, 200, 4, 6}},
-      {Form->drawing2D, Form->Panel3D, {4, 4, 492, 492}},
+      {Form->Drawing3D, Form->SurfacePanel, {4, 4, 400, 400}},
+      {Form->pCursor, Form->SurfacePanel, {200, 0, 5, 4}},
+      {Form->qCursor, Form->SurfacePanel, {0, 200, 4, 6}},
+      {Form->rCursor, Form->SurfacePanel, {204, 404, 6, 4}},
+      {Form->sCursor, Form->SurfacePanel, {404, 200, 4, 6}},
+      {Form->drawing2D, Form->CurvePanel, {4, 4, 492, 492}},
       {Form->f1Edit, Form->InputPanel, {44, 9, 365, 21}},
       {Form->f2Edit, Form->InputPanel, {44, 32, 365, 21}},
       {Form->f3Edit, Form->InputPanel, {44, 59, 365, 21}},
@@ -60,7 +60,7 @@ TEST_F(StartupTest, WindowAndViewsHaveTheirPlacesSizesAndColours) {
     EXPECT_EQ(c.widget->geometry(), c.geometry);
   }
 
-  EXPECT_EQ(Form->Panel2D->palette().color(QPalette::Window), QColor(0xFF, 0xE3, 0xD2));
+  EXPECT_EQ(Form->SurfacePanel->palette().color(QPalette::Window), QColor(0xFF, 0xE3, 0xD2));
   EXPECT_EQ(Form->pCursor->palette().color(QPalette::Window), QColor(0x80, 0x00, 0x00));
   EXPECT_EQ(Form->DrawButton->text(), "Draw");
   EXPECT_TRUE(Form->DrawButton->font().bold());
@@ -122,16 +122,16 @@ TEST_F(StartupTest, MenusHaveTheirCaptionsShortcutsAndStartStates) {
 }
 
 TEST_F(StartupTest, StateStartsUndrawnWithTheStereographicView) {
-  EXPECT_EQ(Form->EditFStrings[-2], "OrbFile");
-  EXPECT_EQ(Form->EditFStrings[-1], "0");
-  EXPECT_EQ(Form->EditFStrings[0], "23");
-  EXPECT_EQ(Form->Curve.Nodes.size(), 1000u);
-  EXPECT_EQ(Form->NodeCount(), 0);
+  EXPECT_EQ(Form->Document.EditFStrings[-2], "OrbFile");
+  EXPECT_EQ(Form->Document.EditFStrings[-1], "0");
+  EXPECT_EQ(Form->Document.EditFStrings[0], "23");
+  EXPECT_EQ(Form->Cut.Curve.Nodes.size(), 1000u);
+  EXPECT_EQ(Form->Cut.NodeCount(), 0);
   EXPECT_EQ(Form->ViewMode, 1);
   EXPECT_TRUE(Form->Projector == &TBasicSurfForm::StereoProj);
   EXPECT_DOUBLE_EQ(Form->CurveView.StereoScale, 98.4);
-  EXPECT_FALSE(Form->SurfaceReady);
-  EXPECT_EQ(Form->Rect3D.Right, 400);
+  EXPECT_FALSE(Form->Cut.SurfaceReady);
+  EXPECT_EQ(Form->Cut.Rect3D.Right, 400);
   EXPECT_EQ(Form->Rect2D.Bottom, 492);
 
   // Nothing drawn: both views show only their cleared background.
@@ -180,7 +180,7 @@ TEST_F(StartupTest, QuitClosesTheWindow) {
 }
 
 TEST_F(StartupTest, QuitDoesNothingWhilePrinting) {
-  Form->File.PrintingNow = true;
+  Form->Document.File.PrintingNow = true;
   Form->Quit1->trigger();
   EXPECT_TRUE(Form->isVisible());
 }

@@ -16,22 +16,22 @@ namespace {
 std::vector<TParameterPair> ReferencePoints(TBasicSurfForm& form, int n) {
   const auto f = [&](double u, double v) {
     TVector P;
-    form.SurfacePoint(P, u, v);
-    return Distance(P, form.Sphere.Centre) - form.Sphere.Radius;
+    form.Document.SurfacePoint(P, u, v);
+    return Distance(P, form.Cut.Sphere.Centre) - form.Cut.Sphere.Radius;
   };
-  const double du = (form.Surface.UVMax.u - form.Surface.UVMin.u) / n,
-               dv = (form.Surface.UVMax.v - form.Surface.UVMin.v) / n;
+  const double du = (form.Document.Surface.UVMax.u - form.Document.Surface.UVMin.u) / n,
+               dv = (form.Document.Surface.UVMax.v - form.Document.Surface.UVMin.v) / n;
   std::vector<double> values((n + 1) * (n + 1));
   for (int i = 0; i <= n; ++i)
     for (int j = 0; j <= n; ++j)
-      values[i * (n + 1) + j] = f(form.Surface.UVMin.u + i * du, form.Surface.UVMin.v + j * dv);
+      values[i * (n + 1) + j] = f(form.Document.Surface.UVMin.u + i * du, form.Document.Surface.UVMin.v + j * dv);
   std::vector<TParameterPair> points;
   const auto crossing = [&](int i0, int j0, int i1, int j1) {
     const double f0 = values[i0 * (n + 1) + j0], f1 = values[i1 * (n + 1) + j1];
     if ((f0 < 0) == (f1 < 0)) return;
     const double t = f0 / (f0 - f1);
     points.push_back(
-        {form.Surface.UVMin.u + (i0 + t * (i1 - i0)) * du, form.Surface.UVMin.v + (j0 + t * (j1 - j0)) * dv});
+        {form.Document.Surface.UVMin.u + (i0 + t * (i1 - i0)) * du, form.Document.Surface.UVMin.v + (j0 + t * (j1 - j0)) * dv});
   };
   for (int i = 0; i <= n; ++i) {
     for (int j = 0; j <= n; ++j) {
@@ -45,19 +45,19 @@ std::vector<TParameterPair> ReferencePoints(TBasicSurfForm& form, int n) {
 // How many reference points lie farther than two of the tracer's map cells,
 // and one reference cell, from every segment of the drawn curve.
 int MissedReferencePoints(TBasicSurfForm& form, int n = 400) {
-  const double mapCell = std::max(form.Curve.TraceHigh.u - form.Curve.TraceLow.u,
-                                  form.Curve.TraceHigh.v - form.Curve.TraceLow.v) /
+  const double mapCell = std::max(form.Cut.Curve.TraceHigh.u - form.Cut.Curve.TraceLow.u,
+                                  form.Cut.Curve.TraceHigh.v - form.Cut.Curve.TraceLow.v) /
                          400;
   const double referenceCell =
-      std::hypot(form.Surface.UVMax.u - form.Surface.UVMin.u, form.Surface.UVMax.v - form.Surface.UVMin.v) /
+      std::hypot(form.Document.Surface.UVMax.u - form.Document.Surface.UVMin.u, form.Document.Surface.UVMax.v - form.Document.Surface.UVMin.v) /
       n;
   const double tolerance = 2 * mapCell + referenceCell;
   int missed = 0;
   for (const TParameterPair& P : ReferencePoints(form, n)) {
     bool near = false;
-    for (int k = 1; k <= form.NodeCount() && !near; ++k) {
-      const Node3D& b = form.Curve.Nodes[k];
-      const Node3D& a = b.Start == 1 ? b : form.Curve.Nodes[k - 1];
+    for (int k = 1; k <= form.Cut.NodeCount() && !near; ++k) {
+      const Node3D& b = form.Cut.Curve.Nodes[k];
+      const Node3D& a = b.Start == 1 ? b : form.Cut.Curve.Nodes[k - 1];
       const double du = b.UV.u - a.UV.u, dv = b.UV.v - a.UV.v, length2 = du * du + dv * dv;
       const double t =
           length2 > 0 ? std::clamp(((P.u - a.UV.u) * du + (P.v - a.UV.v) * dv) / length2, 0.0, 1.0) : 0;
@@ -87,7 +87,7 @@ class TraceWindowTest : public FormFixture {
     Type(TBasicSurfForm::TagCentreV, "0");
     Type(TBasicSurfForm::TagRadius, "1");
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
   }
 
   // p's cursor grabbed at its left side and dragged along its track.
@@ -114,8 +114,8 @@ TEST_F(TraceWindowTest, TheWholeCurveOfTheDomainIsDrawn) {
     Type(TBasicSurfForm::TagRadius, c.radius);
     Type(TBasicSurfForm::TagGrid, c.grid);
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
-    ASSERT_GT(Form->NodeCount(), 10);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
+    ASSERT_GT(Form->Cut.NodeCount(), 10);
     EXPECT_EQ(MissedReferencePoints(*Form), 0);
   }
 }
@@ -125,13 +125,13 @@ TEST_F(TraceWindowTest, TheWholeCurveOfTheDomainIsDrawn) {
 // every step the curve is traced in the window of the surface as it now is.
 TEST_F(TraceWindowTest, CursorStepsTraceTheWholeCurveOfTheSurfaceAsItIsNow) {
   DrawTorus();
-  ASSERT_GT(Form->NodeCount(), 10);
+  ASSERT_GT(Form->Cut.NodeCount(), 10);
   PressPCursor();
   for (int position = Form->pCursor->x() + 20; position <= 404; position += 20) {
     SCOPED_TRACE(position);
     MovePCursorTo(position);
     ASSERT_EQ(Form->pCursor->x(), position);
-    EXPECT_GT(Form->NodeCount(), 10);
+    EXPECT_GT(Form->Cut.NodeCount(), 10);
     EXPECT_EQ(MissedReferencePoints(*Form, 200), 0);
   }
   ReleasePCursor();
@@ -145,17 +145,17 @@ TEST_F(TraceWindowTest, NoCurveIsTracedWhileTheSphereIsRefused) {
   SetFormulas("u", "v", "p u v");
   Type(TBasicSurfForm::TagRadius, "0.5");
   ClickDraw();
-  ASSERT_GT(Form->NodeCount(), 10);
+  ASSERT_GT(Form->Cut.NodeCount(), 10);
   Type(TBasicSurfForm::TagRadius, "0.01");
-  ASSERT_DOUBLE_EQ(Form->Sphere.Radius, 0.01);
-  EXPECT_EQ(Form->NodeCount(), 0);
+  ASSERT_DOUBLE_EQ(Form->Cut.Sphere.Radius, 0.01);
+  EXPECT_EQ(Form->Cut.NodeCount(), 0);
   const int moved = Form->pCursor->x() + 30;
   PressPCursor();
   MovePCursorTo(moved);
   ASSERT_EQ(Form->pCursor->x(), moved);
-  EXPECT_EQ(Form->NodeCount(), 0);
+  EXPECT_EQ(Form->Cut.NodeCount(), 0);
   ReleasePCursor();
-  EXPECT_EQ(Form->NodeCount(), 0);
+  EXPECT_EQ(Form->Cut.NodeCount(), 0);
 }
 
 }  // namespace

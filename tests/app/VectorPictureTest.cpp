@@ -49,12 +49,12 @@ class VectorPictureTest : public FormFixture {
 
   TDrawing DrawOn(TEvaluationPath Path) {
     ChooseEvaluationPath(Path);
-    Form->Renderer->RandomSeed = 7;
+    Form->Cut.Renderer->RandomSeed = 7;
     // Placing the light again, where it is, makes the draw render again.
-    Form->Renderer->PlaceLight();
+    Form->Cut.Renderer->PlaceLight();
     Form->OnDrawIt();
     TDrawing drawing;
-    for (const auto& row : Form->Renderer->Vertices)
+    for (const auto& row : Form->Cut.Renderer->Vertices)
       for (const SurfaceVertex& vertex : row) drawing.Vertices.push_back(vertex.Position);
     drawing.View = Form->Drawing3D->Surface().copy();
     return drawing;

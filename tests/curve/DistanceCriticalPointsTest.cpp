@@ -75,20 +75,6 @@ TestSurface MonkeySaddleAroundOrigin() {
           }};
 }
 
-TCriticalRadiiSearch SearchOn(const TestSurface& surface, TParameterPair low, TParameterPair high, TVector centre,
-                              int cells = 40) {
-  TCriticalRadiiSearch search;
-  search.Point = [=](const TParameterPair& P) { return surface.X(P.u, P.v); };
-  search.Jet = [=](const TParameterPair& P) {
-    return TSurfaceJet{surface.X(P.u, P.v), surface.Xu(P.u, P.v), surface.Xv(P.u, P.v)};
-  };
-  search.Centre = centre;
-  search.Low = low;
-  search.High = high;
-  search.CellsU = search.CellsV = cells;
-  return search;
-}
-
 bool OnEdge(const TParameterPair& P, const TParameterPair& low, const TParameterPair& high) {
   return P.u == low.u || P.u == high.u || P.v == low.v || P.v == high.v;
 }

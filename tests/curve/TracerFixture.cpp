@@ -323,3 +323,17 @@ void ExpectTracedWhole(const TraceResult& trace, const TestCurve& curve,
                               << (missed.empty() ? 0 : missed[0].u) << ", "
                               << (missed.empty() ? 0 : missed[0].v) << ")";
 }
+
+TCriticalRadiiSearch SearchOn(const TestSurface& surface, TParameterPair low, TParameterPair high, TVector centre,
+                              int cells) {
+  TCriticalRadiiSearch search;
+  search.Point = [=](const TParameterPair& P) { return surface.X(P.u, P.v); };
+  search.Jet = [=](const TParameterPair& P) {
+    return TSurfaceJet{surface.X(P.u, P.v), surface.Xu(P.u, P.v), surface.Xv(P.u, P.v)};
+  };
+  search.Centre = centre;
+  search.Low = low;
+  search.High = high;
+  search.CellsU = search.CellsV = cells;
+  return search;
+}

@@ -2,6 +2,7 @@
 // against an independent reference of the curve.
 #pragma once
 
+#include "DistanceCriticalPoints.h"
 #include "FImplicitCurveLine.h"
 
 #include <functional>
@@ -63,6 +64,11 @@ struct TestSurface {
 // x = v(16u^5 - 20u^3 + 5u), y = v(128u^8 - 256u^6 + 160u^4 - 32u^2), z = v:
 // the surface the program starts with, on [-1, 1]^2.
 TestSurface StartUpSurface();
+// The search for the critical radii of the distance from centre on the
+// surface over the rectangle, on a grid of cells x cells.
+TCriticalRadiiSearch SearchOn(const TestSurface& surface, TParameterPair low, TParameterPair high, TVector centre,
+                              int cells = 40);
+
 // Tube radius b about a circle of radius a in the plane z = 0.
 TestSurface Torus(double a, double b);
 // z = amplitude sin(k u) sin(k v) over the (u, v) plane.

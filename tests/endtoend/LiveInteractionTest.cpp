@@ -114,39 +114,28 @@ TEST_F(LiveInteraction, EdgeCursorTurnsRedUnderThePointerAndDragsItsParameter) {
   EXPECT_EQ(after.pixel(Screen->PCursorAt(start)) & 0xFFFFFF, TOrbicutScreen::PanelColour);
 }
 
-class ErrorBoxInteraction : public LiveInteraction {
+class BandInteraction : public LiveInteraction {
  protected:
   QStringList Definition() const override { return BandDefinition; }
 };
 
-// A drag across the band fails to trace, and the general error handler's box
-// (titled with the program's name; the main window's caption names the file
-// it opened) takes the release. The drag ends with the box: moving the
-// pointer over the view afterwards neither sets a radius nor opens the box
-// again.
-TEST_F(ErrorBoxInteraction, AnErrorBoxEndsTheDragItInterrupted) {
+// A radius drag into the band cannot trace its curve there: no box opens
+// (the status line names the failure), the radius field keeps the last
+// radius whose curve was traced, and the view shows that sphere.
+TEST_F(BandInteraction, ADragIntoTheBandKeepsTheLastSphereThatTraced) {
   ASSERT_EQ(Session->WindowsNamed("surface").size(), 1);
-  ASSERT_EQ(Session->WindowsNamed("Orbicut").size(), 0);
-  Session->MoveTo(InView3D(200, 200));
+  const QImage before = Session->WaitForSteadyScreen(Screen->View3D(), [](const QImage&) { return true; },
+                                                     "the surface drawn");
+  // The centre far left of the band, the last radii beyond it.
+  Session->MoveTo(InView3D(60, 200));
   Session->ButtonDown(1);
-  Session->DragTo(InView3D(200, 200), InView3D(300, 200), 10);
-  Session->WaitUntil([&] { return Session->WindowsNamed("Orbicut").size() == 1; }, "the error box");
+  Session->DragTo(InView3D(60, 200), InView3D(260, 200), 10);
   Session->ButtonUp(1);
-  const QString box = Session->WindowsNamed("Orbicut").first();
-  Session->WaitUntil([&] { return Session->FocusedWindow() == box; }, "the keyboard in the error box");
-  Session->Key("Return");
-  Session->WaitUntil([&] { return Session->WindowsNamed("Orbicut").isEmpty(); }, "the error box closed");
-
-  const QImage closed = Session->WaitForSteadyScreen(Screen->View3D(), [](const QImage&) { return true; },
-                                                      "the views after the box");
-  Session->DragTo(InView3D(300, 200), InView3D(380, 120), 10);
-  Session->DragTo(InView3D(380, 120), InView3D(60, 350), 10);
-  // The last point shows the plane far from the band, which the status line
-  // names once the moves have been handled.
-  const QImage hovered = Session->WaitForChange(Screen->StatusLine(), closed, "the point under the pointer");
-  EXPECT_TRUE(Session->WindowsNamed("Orbicut").isEmpty()) << "the box opened again";
-  EXPECT_EQ(ShareOfDifferentPixels(closed, hovered, Screen->RadiusField()), 0);
-  EXPECT_EQ(ShareOfDifferentPixels(closed, hovered, Screen->View3D()), 0);
+  Session->WaitForChange(Screen->RadiusField(), before, "the radius of the steps before the band");
+  const QImage after = Session->WaitForSteadyScreen(Screen->View3D(), [](const QImage&) { return true; },
+                                                    "the views after the drag");
+  EXPECT_TRUE(Session->WindowsNamed("Orbicut").isEmpty()) << "a box opened";
+  EXPECT_GT(ShareOfDifferentPixels(before, after, Screen->View3D()), 0) << "the sphere of the last step";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -268,7 +269,7 @@ TEST_F(Export, PlaneCutBySphereInEveryView) {
   WriteSurfaceFile(PathOf("plane.oRb"), PlaneTexts);
   TBasicSurfForm form;
   form.OpenSurfaceFile(PathOf("plane.oRb"));
-  ASSERT_TRUE(form.SurfaceReady);
+  ASSERT_TRUE(form.Cut.SurfaceReady);
 
   for (const char* view : {"sphere", "stereo", "plane"}) {
     const TRun run = RunOrbicut({"--export", Dir.filePath("out"), PathOf("plane.oRb"), "--view", view});
@@ -278,10 +279,10 @@ TEST_F(Export, PlaneCutBySphereInEveryView) {
     EXPECT_EQ(curve.size(), QSize(492, 492)) << view;
 
     const std::vector<TCsvNode> nodes = ReadNodes(OutPath("nodes.csv"));
-    ASSERT_EQ(int(nodes.size()), form.NodeCount()) << view;
-    for (int i = 0; i < form.NodeCount(); ++i) {
+    ASSERT_EQ(int(nodes.size()), form.Cut.NodeCount()) << view;
+    for (int i = 0; i < form.Cut.NodeCount(); ++i) {
       const TCsvNode& n = nodes[i];
-      const Node3D& expected = form.Curve.Nodes[i + 1];
+      const Node3D& expected = form.Cut.Curve.Nodes[i + 1];
       EXPECT_EQ(n.u, expected.UV.u);
       EXPECT_EQ(n.v, expected.UV.v);
       EXPECT_EQ(n.start, expected.Start);
@@ -320,8 +321,9 @@ TEST_F(Export, CriticalRadiiOfThePlaneArePrintedAndExported) {
       {"corner", -1, 1, std::hypot(1.2, 1.1)},
   };
   const QStringList lines = run.Out.split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 1 + static_cast<qsizetype>(std::size(expected))) << run.Out.toStdString();
+  ASSERT_EQ(lines.size(), 2 + static_cast<qsizetype>(std::size(expected))) << run.Out.toStdString();
   EXPECT_EQ(lines[0], "kind,u,v,x,y,z,radius");
+  EXPECT_EQ(lines.last(), "# certified complete");
   for (std::size_t k = 0; k < std::size(expected); ++k) {
     const QStringList fields = lines[k + 1].split(',');
     ASSERT_EQ(fields.size(), 7) << lines[k + 1].toStdString();
@@ -383,6 +385,57 @@ TEST_F(Export, RefusedFilesAndDefinitionsFailWithTheirMessage) {
   }
 }
 
+// Surfaces that read but cannot be drawn: a single point, and one whose
+// sphere centre overflows where the grid does not reach. Both the export
+// and the list of critical radii fail with the message, and neither
+// writes a list that would call the radii "none".
+TEST_F(Export, SurfacesThatCannotBeDrawnFailWithTheirMessageInEveryCommand) {
+  QStringList point = PlaneTexts;
+  point[0] = point[1] = point[2] = "0";
+  WriteSurfaceFile(PathOf("point.oRb"), point);
+  QStringList farCentre = PlaneTexts;
+  farCentre[2] = "(10u)^400";
+  farCentre[3] = "-0.1";
+  farCentre[4] = "0.1";
+  farCentre[20] = "1";
+  farCentre[21] = "0";
+  WriteSurfaceFile(PathOf("far-centre.oRb"), farCentre);
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"point.oRb", "The surface is a single point and cannot be drawn"},
+      {"far-centre.oRb", "Floating point overflow"},
+  };
+  for (const Case& c : cases) {
+    const TRun exported = RunOrbicut({"--export", Dir.filePath("out"), PathOf(c.file)});
+    EXPECT_EQ(exported.ExitCode, ExitRefused) << c.file;
+    EXPECT_EQ(exported.Err.trimmed(), c.message) << c.file;
+    EXPECT_FALSE(QFile::exists(OutPath("critical.csv"))) << c.file;
+    const TRun critical = RunOrbicut({"--critical", PathOf(c.file)});
+    EXPECT_EQ(critical.ExitCode, ExitRefused) << c.file;
+    EXPECT_EQ(critical.Err.trimmed(), c.message) << c.file;
+    EXPECT_TRUE(critical.Out.isEmpty()) << c.file << ": " << critical.Out.toStdString();
+  }
+}
+
+// A folder that cannot be made leaves none of the folders made on the way
+// to it, and every folder that was there before.
+TEST_F(Export, ARefusedFolderLeavesNoFolderBehind) {
+  WriteSurfaceFile(PathOf("plane.oRb"), PlaneTexts);
+  ASSERT_TRUE(QDir().mkpath(PathOf("kept")));
+  const QString tooLong(300, QChar('a'));
+  for (const QString& folder : {PathOf("new") + "/" + tooLong, PathOf("kept") + "/new/" + tooLong}) {
+    const TRun run = RunOrbicut({"--export", folder, PathOf("plane.oRb")});
+    EXPECT_EQ(run.ExitCode, ExitRefused);
+    EXPECT_TRUE(run.Err.startsWith("Cannot create folder")) << run.Err.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(PathOf("new")));
+  EXPECT_FALSE(QFile::exists(PathOf("kept/new")));
+  EXPECT_TRUE(QFileInfo(PathOf("kept")).isDir());
+}
+
 // At start the file opens once the event loop runs; a broken one reaches the
 // general error handler instead of ending the program.
 TEST_F(Export, FileOpenedAtStartGoesThroughTheEventLoop) {
@@ -393,10 +446,10 @@ TEST_F(Export, FileOpenedAtStartGoesThroughTheEventLoop) {
   WriteSurfaceFile(PathOf("plane.oRb"), PlaneTexts);
   TBasicSurfForm good;
   OpenFileAtStart(good, ParseCommandLine(QStringList{PathOf("plane.oRb")}));
-  EXPECT_FALSE(good.SurfaceReady);
+  EXPECT_FALSE(good.Cut.SurfaceReady);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(good.SurfaceReady);
-  EXPECT_EQ(good.File.CurrentFileName, PathOf("plane.oRb"));
+  EXPECT_TRUE(good.Cut.SurfaceReady);
+  EXPECT_EQ(good.Document.File.CurrentFileName, PathOf("plane.oRb"));
 
   TBasicSurfForm broken;
   OpenFileAtStart(broken, ParseCommandLine(QStringList{PathOf("absent.oRb")}));
@@ -404,7 +457,7 @@ TEST_F(Export, FileOpenedAtStartGoesThroughTheEventLoop) {
   ShowErrorMessage = savedShower;
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0].startsWith("Cannot open file")) << shown[0].toStdString();
-  EXPECT_FALSE(broken.SurfaceReady);
+  EXPECT_FALSE(broken.Cut.SurfaceReady);
 }
 
 }  // namespace

@@ -80,15 +80,15 @@ TEST(Examples, EachDrawsAndGivesACurveOnItsSphere) {
     // lie on.
     TBasicSurfForm form;
     form.OpenSurfaceFile(example);
-    ASSERT_TRUE(form.SurfaceReady);
+    ASSERT_TRUE(form.Cut.SurfaceReady);
     const std::vector<TCsvPoint> points = ReadCurve(out.filePath("nodes.csv"));
     ASSERT_GE(points.size(), 20u);
-    EXPECT_EQ(int(points.size()), form.NodeCount());
+    EXPECT_EQ(int(points.size()), form.Cut.NodeCount());
     EXPECT_EQ(points.front().start, 1);
     for (const TCsvPoint& p : points) {
       const double distance =
-          std::hypot(p.x - form.Sphere.Centre.x, p.y - form.Sphere.Centre.y, p.z - form.Sphere.Centre.z);
-      ASSERT_NEAR(distance, form.Sphere.Radius, 1e-6 * form.Sphere.Radius);
+          std::hypot(p.x - form.Cut.Sphere.Centre.x, p.y - form.Cut.Sphere.Centre.y, p.z - form.Cut.Sphere.Centre.z);
+      ASSERT_NEAR(distance, form.Cut.Sphere.Radius, 1e-6 * form.Cut.Sphere.Radius);
     }
   }
 }

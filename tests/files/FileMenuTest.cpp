@@ -121,10 +121,10 @@ TEST_F(FileMenu, ExamplesAreListedByTitleAndOpenUntitled) {
   const QString torus = QDir(ORBICUT_EXAMPLES_DIR).filePath("torus.oRb");
   const QByteArray original = ReadBytes(torus);
   ItemCalled(Form->ExamplesMenu, "Torus")->trigger();
-  EXPECT_TRUE(Form->SurfaceReady);
-  EXPECT_GT(Form->NodeCount(), 20);
+  EXPECT_TRUE(Form->Cut.SurfaceReady);
+  EXPECT_GT(Form->Cut.NodeCount(), 20);
   EXPECT_EQ(Form->f1Edit->text(), "(p + q cos(v)) cos(u)");
-  EXPECT_TRUE(Form->File.CurrentFileName.isEmpty());
+  EXPECT_TRUE(Form->Document.File.CurrentFileName.isEmpty());
   EXPECT_EQ(Form->windowTitle(), "Orbicut");
   EXPECT_EQ(Captions(Form->RecentFilesMenu), QStringList{"&1  " + PathOf("mine.oRb")})
       << "examples are not recent files";
@@ -154,8 +154,8 @@ TEST_F(FileMenu, RecentFilesKeepTheEightLastOpenedOrSavedNewestFirst) {
 
   // Reopening one from the menu moves it to the front.
   Form->RecentFilesMenu->actions()[4]->trigger();
-  EXPECT_EQ(Form->File.CurrentFileName, PathOf("s5.oRb"));
-  EXPECT_TRUE(Form->SurfaceReady);
+  EXPECT_EQ(Form->Document.File.CurrentFileName, PathOf("s5.oRb"));
+  EXPECT_TRUE(Form->Cut.SurfaceReady);
   EXPECT_EQ(Captions(Form->RecentFilesMenu), expected({5, 9, 8, 7, 6, 4, 3, 2}));
 
   // Save As remembers the new name; a refused file is not remembered.
@@ -175,15 +175,15 @@ TEST_F(FileMenu, ARecentFileThatIsGoneLeavesTheListWithAMessage) {
   Open(WritePlane("gone.oRb"));
   ASSERT_TRUE(QFile::remove(PathOf("gone.oRb")));
   Form->OnDrawIt();
-  const QString definition = Form->File.CurrentFileName;
+  const QString definition = Form->Document.File.CurrentFileName;
   const int beeps = BeepCount();
 
   Form->RecentFilesMenu->actions()[0]->trigger();
   EXPECT_EQ(Form->InfoBar->currentMessage(), QString("'%1' no longer exists").arg(PathOf("gone.oRb")));
   EXPECT_EQ(BeepCount(), beeps + 1);
   EXPECT_EQ(Captions(Form->RecentFilesMenu), QStringList{"&1  " + PathOf("kept.oRb")});
-  EXPECT_EQ(Form->File.CurrentFileName, definition);
-  EXPECT_TRUE(Form->SurfaceReady);
+  EXPECT_EQ(Form->Document.File.CurrentFileName, definition);
+  EXPECT_TRUE(Form->Cut.SurfaceReady);
 }
 
 TEST_F(FileMenu, ExportWritesTheViewsAndTheCurveOfTheDrawnSurface) {
@@ -207,12 +207,14 @@ TEST_F(FileMenu, ExportWritesTheViewsAndTheCurveOfTheDrawnSurface) {
   EXPECT_EQ(QImage(PathOf("out/surface.png")), Form->Drawing3D->Surface().convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(QImage(PathOf("out/curve.png")), Form->drawing2D->Surface().convertToFormat(QImage::Format_RGB32));
   const QList<QByteArray> lines = ReadBytes(PathOf("out/nodes.csv")).split('\n');
-  ASSERT_EQ(lines.size(), Form->NodeCount() + 2);  // header, nodes, and the end of the last line
+  ASSERT_EQ(lines.size(), Form->Cut.NodeCount() + 2);  // header, nodes, and the end of the last line
   EXPECT_EQ(lines[0], "u,v,x,y,z,start");
-  EXPECT_EQ(lines[1].split(',')[0].toDouble(), Form->Curve.Nodes[1].UV.u);
+  EXPECT_EQ(lines[1].split(',')[0].toDouble(), Form->Cut.Curve.Nodes[1].UV.u);
   const QList<QByteArray> critical = ReadBytes(PathOf("out/critical.csv")).split('\n');
-  ASSERT_EQ(critical.size(), static_cast<qsizetype>(Form->CriticalRadii->Current().size()) + 2);
+  // header, rows, the state, and the end of the last line
+  ASSERT_EQ(critical.size(), static_cast<qsizetype>(Form->Cut.CriticalRadii->Current().size()) + 3);
   EXPECT_EQ(critical[0], "kind,u,v,x,y,z,radius");
+  EXPECT_EQ(critical[critical.size() - 2], "# certified complete");
   EXPECT_EQ(critical[1], "minimum,0.20000000000000001,-0.10000000000000001,0.20000000000000001,-0.10000000000000001,0,0");
   EXPECT_TRUE(Form->InfoBar->currentMessage().startsWith(
       "Wrote surface.png, surface.pdf, curve.png, curve.svg, curve.pdf, nodes.csv and critical.csv into"));
@@ -234,7 +236,7 @@ TEST_F(FileMenu, ExportWritesTheViewsAndTheCurveOfTheDrawnSurface) {
 
 TEST_F(FileMenu, AFailedExportShowsTheErrorAndLosesNothing) {
   Open(WritePlane("plane.oRb"));
-  const int nodes = Form->NodeCount();
+  const int nodes = Form->Cut.NodeCount();
   ASSERT_TRUE(QDir(Dir.path()).mkpath("out/nodes.csv"));  // a folder where the table should go
   const QByteArray oldSurface("an older picture");
   WriteWholeFile(PathOf("out/surface.png"), oldSurface);
@@ -249,9 +251,9 @@ TEST_F(FileMenu, AFailedExportShowsTheErrorAndLosesNothing) {
   // The files before the failing one are complete, the failing one is as it was.
   EXPECT_FALSE(QImage(PathOf("out/surface.png")).isNull());
   EXPECT_TRUE(QFileInfo(PathOf("out/nodes.csv")).isDir());
-  EXPECT_TRUE(Form->SurfaceReady);
-  EXPECT_EQ(Form->NodeCount(), nodes);
-  EXPECT_TRUE(Form->File.DataSaved);
+  EXPECT_TRUE(Form->Cut.SurfaceReady);
+  EXPECT_EQ(Form->Cut.NodeCount(), nodes);
+  EXPECT_TRUE(Form->Document.File.DataSaved);
 
   // A folder that cannot be made, below a file.
   FolderAnswer = PathOf("plane.oRb/below");

@@ -30,6 +30,7 @@
 #include "CriticalRadii.h"
 #include "CursorTrack.h"
 #include "DialogSeams.h"
+#include "CriticalRadii.h"
 #include "FBasicSurfForm.h"
 #include "FilmCaption.h"
 #include "FilmDialog.h"
@@ -125,7 +126,8 @@ std::vector<double> TorusCriticalRadii() {
   const TRun run = RunOrbicut({"--critical", TorusFile});
   EXPECT_EQ(run.ExitCode, ExitDrawn) << run.Err.toStdString();
   std::vector<double> radii;
-  for (const QString& line : run.Out.split('\n', Qt::SkipEmptyParts).mid(1)) radii.push_back(line.split(',').last().toDouble());
+  for (const QString& line : run.Out.split('\n', Qt::SkipEmptyParts).mid(1))
+    if (!line.startsWith('#')) radii.push_back(line.split(',').last().toDouble());
   return radii;
 }
 
@@ -209,11 +211,13 @@ TEST(FrameCaption, NamesTheValueAndTheKindsOfACriticalRadius) {
 // of the views alone.
 TEST_F(FilmFolder, AShorterFilmReplacesALongerOneWhole) {
   const QString out = PathOf("film");
-  const TRun longer = RunOrbicut({"--sweep", "q", "0.2", "2", "12", "--export", out, TorusFile}, PathOf("bin"));
+  // Between 0.2 and 1 the radius becomes critical nowhere: the frames are the
+  // even steps alone.
+  const TRun longer = RunOrbicut({"--sweep", "q", "0.2", "1", "12", "--export", out, TorusFile}, PathOf("bin"));
   ASSERT_EQ(longer.ExitCode, ExitDrawn) << longer.Err.toStdString();
   ASSERT_EQ(QDir(out).entryList({"frame-*.png"}).size(), 12);
   const TRun shorter =
-      RunOrbicut({"--sweep", "q", "0.2", "2", "3", "--no-caption", "--export", out, TorusFile}, PathOf("bin"));
+      RunOrbicut({"--sweep", "q", "0.2", "1", "3", "--no-caption", "--export", out, TorusFile}, PathOf("bin"));
   ASSERT_EQ(shorter.ExitCode, ExitDrawn) << shorter.Err.toStdString();
   EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
             (QStringList{"frame-0001.png", "frame-0002.png", "frame-0003.png"}));
@@ -221,18 +225,40 @@ TEST_F(FilmFolder, AShorterFilmReplacesALongerOneWhole) {
 }
 
 // The frames' plan holds every critical radius within a radius sweep, bit for
-// bit, and none for a parameter's sweep.
+// bit.
 TEST_F(FilmFolder, MomentsOfARadiusSweepAreItsCriticalRadii) {
   TBasicSurfForm form;
   form.OpenSurfaceFile(TorusFile);
-  ASSERT_TRUE(form.SurfaceReady);
+  ASSERT_TRUE(form.Cut.SurfaceReady);
   const std::vector<double> critical = TorusCriticalRadii();
   EXPECT_EQ(MomentsOfSweep(form, {TSweepSubject::Radius, 0.5, 2.5, 5}), critical);
-  EXPECT_TRUE(MomentsOfSweep(form, {TSweepSubject::Q, 0.5, 1.5, 5}).empty());
   const std::vector<double> plan = SweepFramePlan(2.5, 0.5, 5, MomentsOfSweep(form, {TSweepSubject::Radius, 2.5, 0.5, 5}));
   for (double r : critical) {
     const bool inside = r >= 0.5 && r <= 2.5;
     EXPECT_EQ(std::ranges::find(plan, r) != plan.end(), inside) << r;
+  }
+}
+
+// A parameter's sweep keeps the sphere: its moments are the values where the
+// sphere's radius 2 is a critical radius of the changing torus. About the
+// centre (2, 0, 1), the top of the tube of radius 1, the tube's circle
+// through it gives the radii |1 - q| and 1 + q, which is 2 at q = 1; each
+// moment is one where the torus drawn with that q lists the radius 2.
+TEST_F(FilmFolder, MomentsOfAParameterSweepAreWhereTheRadiusIsCritical) {
+  TBasicSurfForm form;
+  form.OpenSurfaceFile(TorusFile);
+  ASSERT_TRUE(form.Cut.SurfaceReady);
+  const std::vector<double> moments = MomentsOfSweep(form, {TSweepSubject::Q, 0.5, 1.5, 5});
+  EXPECT_TRUE(std::ranges::is_sorted(moments));
+  EXPECT_TRUE(std::ranges::any_of(moments, [](double q) { return std::fabs(q - 1) < 1e-7; }));
+  EXPECT_EQ(form.Document.Surface.ParamValue[1], 1);
+  for (double q : moments) {
+    SCOPED_TRACE(q);
+    EXPECT_TRUE(q >= 0.5 && q <= 1.5);
+    form.SweepParameterTo(1, q);
+    ASSERT_TRUE(form.Cut.SurfaceReady);
+    const std::vector<TCriticalRadius>& rows = form.Cut.CriticalRadii->Current();
+    EXPECT_TRUE(std::ranges::any_of(rows, [](const TCriticalRadius& row) { return std::fabs(row.Radius - 2) < 1e-6; }));
   }
 }
 
@@ -243,12 +269,12 @@ TEST_F(FilmFolder, ParameterSweepTakesTheEdgeCursorsStep) {
   constexpr int Position = 204;  // half way along the track
   TBasicSurfForm dragged;
   dragged.OpenSurfaceFile(TorusFile);
-  ASSERT_TRUE(dragged.SurfaceReady);
-  const double value = CursorTrack::ValueAt(Position, dragged.Surface.ParamRange[2 * Q],
-                                            dragged.Surface.ParamRange[2 * Q + 1], 400);
+  ASSERT_TRUE(dragged.Cut.SurfaceReady);
+  const double value = CursorTrack::ValueAt(Position, dragged.Document.Surface.ParamRange[2 * Q],
+                                            dragged.Document.Surface.ParamRange[2 * Q + 1], 400);
   dragged.OnMouseDownCursor(dragged.qCursor, Qt::LeftButton, 2, 0);
   dragged.OnMouseMoveCursor(dragged.qCursor, ssLeft, 2, Position - dragged.qCursor->y());
-  ASSERT_EQ(dragged.Surface.ParamValue[Q], value);
+  ASSERT_EQ(dragged.Document.Surface.ParamValue[Q], value);
   const QImage draggedFrame = FilmFrame(RepaintedViews(dragged));
 
   TBasicSurfForm swept;
@@ -311,6 +337,30 @@ TEST_F(FilmFolder, MissingOrFailingFfmpegLeavesTheFramesAndSaysWhy) {
   EXPECT_FALSE(QFile::exists(PathOf("failing/film.mp4")));
 }
 
+// z = (2 - cos(40 pi u))^700 is 1 at every vertex of its grid of 20 cells
+// and every sample of its box, and overflows between them: the Draw about
+// (2, 0) with radius 0.01 succeeds, and a sphere reaching u = 2.025 cannot be
+// traced.
+QString RippleFile(const QString& folder) {
+  const QString fileName = QDir(folder).filePath("ripple.oRb");
+  WriteTextFile(fileName, QStringList{"OrbFile", "0", "23", "u", "v", "(2 - cos(40 pi u))^700", "0", "4", "-1", "1",
+                                      "20", "-3", "1", "3", "-5", "1", "5", "-3", "1", "3", "-5", "1", "5", "2", "0",
+                                      "0.01"});
+  return fileName;
+}
+
+// A step that fails ends the sweep with its message and the number of frames
+// written before it, which stay; the run fails.
+TEST_F(FilmFolder, ASweepStepThatFailsEndsTheRunWithTheFramesBeforeIt) {
+  const TRun run = RunOrbicut({"--export", PathOf("film"), RippleFile(Dir.path()), "--sweep", "radius", "0.01", "0.5", "3"});
+  EXPECT_EQ(run.ExitCode, ExitRefused) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.contains(QString("Floating point overflow (after 1 frames in %1)").arg(QDir::toNativeSeparators(PathOf("film")))))
+      << run.Err.toStdString();
+  EXPECT_FALSE(QImage(PathOf("film/frame-0001.png")).isNull());
+  EXPECT_FALSE(QFile::exists(PathOf("film/frame-0002.png")));
+  EXPECT_FALSE(QFile::exists(PathOf("film/film.mp4")));
+}
+
 // The window asks in one dialog, which keeps a faulty answer with its
 // message; the progress dialog's cancel button stops the sweep and keeps its
 // frames, and the window goes back to what it showed.
@@ -332,7 +382,7 @@ class FilmCommand : public FilmFolder {
     };
     ChooseFolder = [this](QWidget*, const QString&) { return std::optional<QString>(Dir.path()); };
     Form.OpenSurfaceFile(TorusFile);
-    ASSERT_TRUE(Form.SurfaceReady);
+    ASSERT_TRUE(Form.Cut.SurfaceReady);
   }
   void TearDown() override {
     RunModalDialog = Saved.Modal;
@@ -352,8 +402,8 @@ class FilmCommand : public FilmFolder {
 
 TEST_F(FilmCommand, CancellingKeepsTheFramesWrittenAndTheWindowAsItWas) {
   const QString radiusText = Form.radiusEdit->text();
-  const double radius = Form.Sphere.Radius;
-  const int nodes = Form.NodeCount();
+  const double radius = Form.Cut.Sphere.Radius;
+  const int nodes = Form.Cut.NodeCount();
   const QImage curveView = Form.drawing2D->Surface().copy();
 
   QString refusal;
@@ -394,30 +444,37 @@ TEST_F(FilmCommand, CancellingKeepsTheFramesWrittenAndTheWindowAsItWas) {
   // root of 2, between them.
   EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith("Cancelled after 2 of 6 frames; they stay in"))
       << Form.InfoBar->currentMessage().toStdString();
-  EXPECT_EQ(Form.Sphere.Radius, radius);
+  EXPECT_EQ(Form.Cut.Sphere.Radius, radius);
   EXPECT_EQ(Form.radiusEdit->text(), radiusText);
-  EXPECT_EQ(Form.EditFStrings[TagRadius], radiusText);
-  EXPECT_EQ(Form.NodeCount(), nodes);
+  EXPECT_EQ(Form.Document.EditFStrings[TagRadius], radiusText);
+  EXPECT_EQ(Form.Cut.NodeCount(), nodes);
   EXPECT_EQ(DifferentPixels(Form.drawing2D->Surface(), curveView), 0);
 }
 
 TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
   const QString qText = Form.qEdit->text();
-  const double q = Form.Surface.ParamValue[1];
+  const double q = Form.Document.Surface.ParamValue[1];
   const int cursor = Form.qCursor->y();
-  Answer = [](TFilmDialog& dialog) {
+  // Three even steps, and a frame at every value between where the radius
+  // becomes critical.
+  int frames = 0;
+  Answer = [&](TFilmDialog& dialog) {
     dialog.SubjectBox->setCurrentText("q");
     dialog.FramesBox->setValue(3);
     dialog.accept();
+    const TSweep& sweep = dialog.Sweep();
+    frames = static_cast<int>(SweepFramePlan(sweep.From, sweep.To, 3, MomentsOfSweep(Form, sweep)).size());
   };
   Form.ExportFilm1->trigger();
-  EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith("Wrote 3 frames and film.mp4 into"))
+  EXPECT_GT(frames, 3);
+  EXPECT_TRUE(Form.InfoBar->currentMessage().startsWith(QString("Wrote %1 frames and film.mp4 into").arg(frames)))
       << Form.InfoBar->currentMessage().toStdString();
-  EXPECT_EQ(FilmFrames(PathOf("film.mp4")), 3);
-  EXPECT_EQ(Form.Surface.ParamValue[1], q);
+  EXPECT_EQ(FilmFrames(PathOf("film.mp4")), frames);
+  EXPECT_EQ(Form.Document.Surface.ParamValue[1], q);
   EXPECT_EQ(Form.qEdit->text(), qText);
   EXPECT_EQ(Form.qCursor->y(), cursor);
-  EXPECT_TRUE(Form.SurfaceReady);
+  EXPECT_TRUE(Form.Cut.SurfaceReady);
+  EXPECT_FALSE(Form.Document.HasUnsavedWork()) << "the file opened is unchanged: quitting asks nothing";
 
   // Cancelling the dialog writes nothing.
   Answer = [](TFilmDialog& dialog) { dialog.reject(); };
@@ -426,23 +483,53 @@ TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
   EXPECT_FALSE(QFile::exists(PathOf("film.mp4")));
   EXPECT_TRUE(OldFilmQuestion.isEmpty());
 
-  // Into the folder of that film, a shorter one: asked first, Cancel keeps
-  // the old frames and writes none; Yes leaves the new film's frames alone.
+  // Into the folder of that film, a shorter one, over values where the
+  // radius becomes critical nowhere: asked first, Cancel keeps the old
+  // frames and writes none; Yes leaves the new film's frames alone.
   Answer = [](TFilmDialog& dialog) {
     dialog.SubjectBox->setCurrentText("q");
+    dialog.FromEdit->setText("0.2");
+    dialog.ToEdit->setText("1");
     dialog.FramesBox->setValue(2);
     dialog.accept();
   };
-  const QStringList oldFrames = {"frame-0001.png", "frame-0002.png", "frame-0003.png"};
+  QStringList oldFrames;
+  for (int n = 1; n <= frames; ++n) oldFrames.append(FrameFileName(n, frames));
   const QByteArray firstFrame = ReadBytes(PathOf("frame-0001.png"));
   Form.ExportFilm1->trigger();
-  EXPECT_TRUE(OldFilmQuestion.contains("holds 3 files of an earlier film")) << OldFilmQuestion.toStdString();
+  EXPECT_TRUE(OldFilmQuestion.contains(QString("holds %1 files of an earlier film").arg(frames)))
+      << OldFilmQuestion.toStdString();
   EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files, QDir::Name), oldFrames);
   EXPECT_EQ(ReadBytes(PathOf("frame-0001.png")), firstFrame);
   OldFilmAnswer = QMessageBox::Yes;
   Form.ExportFilm1->trigger();
   EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files, QDir::Name),
             (QStringList{"film.mp4", "frame-0001.png", "frame-0002.png"}));
+}
+
+// In the window a failed step is told with the frames written before it;
+// the sphere and the curve of the step before stay, and the radius goes
+// back to the one the window showed.
+TEST_F(FilmCommand, AStepThatFailsIsToldWithTheFramesWrittenBeforeIt) {
+  Form.OpenSurfaceFile(RippleFile(Dir.path()));
+  ASSERT_TRUE(Form.Cut.SurfaceReady);
+  const int nodes = Form.Cut.NodeCount();
+  Answer = [](TFilmDialog& dialog) {
+    dialog.FromEdit->setText("0.01");
+    dialog.ToEdit->setText("0.5");
+    dialog.FramesBox->setValue(3);
+    dialog.accept();
+  };
+  Form.ExportFilm1->trigger();
+  EXPECT_EQ(Form.InfoBar->currentMessage(),
+            QString("Floating point overflow (after 1 frames in %1)").arg(QDir::toNativeSeparators(Dir.path())));
+  EXPECT_FALSE(QImage(PathOf("frame-0001.png")).isNull());
+  EXPECT_FALSE(QFile::exists(PathOf("frame-0002.png")));
+  EXPECT_TRUE(Form.Cut.SurfaceReady);
+  EXPECT_EQ(Form.Cut.Sphere.Radius, 0.01);
+  EXPECT_EQ(Form.radiusEdit->text(), "0.01");
+  EXPECT_EQ(Form.Cut.NodeCount(), nodes);
+  EXPECT_FALSE(Form.Document.HasUnsavedWork());
 }
 
 }  // namespace

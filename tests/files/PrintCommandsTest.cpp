@@ -152,7 +152,7 @@ class PrintCommands : public ::testing::Test {
     SavedErrorShower = ShowErrorMessage;
     RunPrintDialog = [this](QWidget*, QPrinter& printer) {
       ++DialogRuns;
-      PrintingDuringDialog = Form.File.PrintingNow;
+      PrintingDuringDialog = Form.Document.File.PrintingNow;
       printer.setOutputFormat(QPrinter::PdfFormat);
       printer.setOutputFileName(Pdf);
       CopiesOffered = printer.copyCount();
@@ -184,7 +184,7 @@ class PrintCommands : public ::testing::Test {
   void Draw(const QStringList& texts) {
     for (int tag = 1; tag <= TBasicSurfForm::FieldCount; ++tag) Form.EditWithTag(tag)->setText(texts[tag - 1]);
     Form.OnDrawIt();
-    ASSERT_TRUE(Form.SurfaceReady) << Status().toStdString();
+    ASSERT_TRUE(Form.Cut.SurfaceReady) << Status().toStdString();
   }
 
   QString Status() const { return Form.InfoBar->currentMessage(); }
@@ -226,10 +226,10 @@ class PrintCommands : public ::testing::Test {
 
 TEST_F(PrintCommands, CurvePageCarriesTheTitleFileNameAndDefinition) {
   Draw(PlaneTexts);
-  Form.OnPrint2d();
+  Form.OnPrint2D();
   EXPECT_EQ(DialogRuns, 1);
   EXPECT_TRUE(PrintingDuringDialog);
-  EXPECT_FALSE(Form.File.PrintingNow);
+  EXPECT_FALSE(Form.Document.File.PrintingNow);
 
   const std::vector<TPdfPage> pages = PdfLines(Pdf);
   ASSERT_EQ(pages.size(), 1u);
@@ -265,8 +265,8 @@ TEST_F(PrintCommands, ParameterLineNamesOnlyTheParametersInUse) {
   texts[2] = "q*u*u + s*v*v";  // z uses q and s
   texts[12] = "0.5";           // q's value field
   Draw(texts);
-  Form.File.CurrentFileName = Dir.filePath("saddle.ORB");
-  Form.OnPrint2d();
+  Form.Document.File.CurrentFileName = Dir.filePath("saddle.ORB");
+  Form.OnPrint2D();
 
   const std::vector<TPdfPage> pages = PdfLines(Pdf);
   ASSERT_EQ(pages.size(), 1u);
@@ -286,7 +286,7 @@ TEST_F(PrintCommands, LongFormulaContinuesUnderItsBodyBrokenBeforePlusSigns) {
   QStringList texts = PlaneTexts;
   texts[0] = formula;
   Draw(texts);
-  Form.OnPrint2d();
+  Form.OnPrint2D();
 
   // The formula is on the first page; the critical radii may go on on the next.
   const std::vector<TPdfPage> pages = PdfLines(Pdf);
@@ -322,7 +322,7 @@ TEST_F(PrintCommands, SurfacePageShowsThePictureRenderedAtPrinterSize) {
   const QImage screenBefore = Form.Drawing3D->Surface().copy();
   TParameterPair pickedBefore, pickedAfter;
   TVector point;
-  ASSERT_TRUE(Form.Renderer->PickPoint({200, 200}, pickedBefore, point));
+  ASSERT_TRUE(Form.Cut.Renderer->PickPoint({200, 200}, pickedBefore, point));
 
   QImage sent;
   TransferDeviceIndependentBitmap = [&](QPainter& painter, const QRect& target, const QImage& image) {
@@ -332,7 +332,7 @@ TEST_F(PrintCommands, SurfacePageShowsThePictureRenderedAtPrinterSize) {
   Form.OnPrint3D();
   EXPECT_EQ(DialogRuns, 1);
   EXPECT_TRUE(PrintingDuringDialog);
-  EXPECT_FALSE(Form.File.PrintingNow);
+  EXPECT_FALSE(Form.Document.File.PrintingNow);
   EXPECT_EQ(Status(), "");
 
   // The picture sent is the 1026 x 1026 rendering with the sphere's circle
@@ -366,10 +366,10 @@ TEST_F(PrintCommands, SurfacePageShowsThePictureRenderedAtPrinterSize) {
 
   // The screen is back at 400 x 400 with the same picture, and picking works
   // on it as before.
-  EXPECT_EQ(Form.Renderer->Bitmap.Width(), 402);
-  EXPECT_EQ(Form.Renderer->ViewRect.Right, 400);
+  EXPECT_EQ(Form.Cut.Renderer->Bitmap.Width(), 402);
+  EXPECT_EQ(Form.Cut.Renderer->ViewRect.Right, 400);
   EXPECT_TRUE(Form.Drawing3D->Surface() == screenBefore);
-  ASSERT_TRUE(Form.Renderer->PickPoint({200, 200}, pickedAfter, point));
+  ASSERT_TRUE(Form.Cut.Renderer->PickPoint({200, 200}, pickedAfter, point));
   EXPECT_DOUBLE_EQ(pickedAfter.u, pickedBefore.u);
   EXPECT_DOUBLE_EQ(pickedAfter.v, pickedBefore.v);
 }
@@ -382,7 +382,7 @@ TEST_F(PrintCommands, SurfacePageOverlaysLeaveTheRenderersPictureAlone) {
   QImage sent, held;
   TransferDeviceIndependentBitmap = [&](QPainter& painter, const QRect& target, const QImage& image) {
     sent = image.copy();
-    held = Form.Renderer->Bitmap.Image().copy();
+    held = Form.Cut.Renderer->Bitmap.Image().copy();
     SavedTransfer(painter, target, image);
   };
   Form.OnPrint3D();
@@ -402,7 +402,7 @@ TEST_F(PrintCommands, FailedBitmapTransferIsReportedAndThePictureDrawnThroughThe
   Form.OnPrint3D();
   EXPECT_EQ(Status(), "The printer refused the picture");
   EXPECT_EQ(BeepCount(), beeps + 1);
-  EXPECT_FALSE(Form.File.PrintingNow);
+  EXPECT_FALSE(Form.Document.File.PrintingNow);
   EXPECT_EQ(ImageSizes(Pdf), QStringList{"1026x1026"});
   constexpr int dpi = 50;
   const QImage page = RenderPage(Pdf, dpi, Dir.path());
@@ -416,7 +416,7 @@ TEST_F(PrintCommands, CancelledDialogPrintsNothing) {
   const struct Case {
     const char* command;
     void (TBasicSurfForm::*handler)();
-  } cases[] = {{"Print Curve", &TBasicSurfForm::OnPrint2d}, {"Print Surface", &TBasicSurfForm::OnPrint3D}};
+  } cases[] = {{"Print Curve", &TBasicSurfForm::OnPrint2D}, {"Print Surface", &TBasicSurfForm::OnPrint3D}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     Form.Inform("");
@@ -424,12 +424,12 @@ TEST_F(PrintCommands, CancelledDialogPrintsNothing) {
     (Form.*c.handler)();
     EXPECT_EQ(DialogRuns, runs + 1);
     EXPECT_TRUE(PrintingDuringDialog);
-    EXPECT_FALSE(Form.File.PrintingNow);
+    EXPECT_FALSE(Form.Document.File.PrintingNow);
     EXPECT_EQ(Status(), "Printing cancelled");
     EXPECT_EQ(BeepCount(), beeps + 1);
     EXPECT_FALSE(QFile::exists(Pdf));
   }
-  EXPECT_EQ(Form.Renderer->Bitmap.Width(), 402);
+  EXPECT_EQ(Form.Cut.Renderer->Bitmap.Width(), 402);
 }
 
 TEST_F(PrintCommands, CurvePrintsOnePageACopySurfaceOnlyOne) {
@@ -440,8 +440,8 @@ TEST_F(PrintCommands, CurvePrintsOnePageACopySurfaceOnlyOne) {
     int copies;
     int pages;  // 0: no file at all
   } cases[] = {
-      {"Print Curve", &TBasicSurfForm::OnPrint2d, 3, 3},
-      {"Print Curve", &TBasicSurfForm::OnPrint2d, 0, 0},
+      {"Print Curve", &TBasicSurfForm::OnPrint2D, 3, 3},
+      {"Print Curve", &TBasicSurfForm::OnPrint2D, 0, 0},
       {"Print Surface", &TBasicSurfForm::OnPrint3D, 3, 1},
   };
   for (const Case& c : cases) {
@@ -451,7 +451,7 @@ TEST_F(PrintCommands, CurvePrintsOnePageACopySurfaceOnlyOne) {
     const int beeps = BeepCount();
     Copies = c.copies;
     (Form.*c.handler)();
-    EXPECT_FALSE(Form.File.PrintingNow);
+    EXPECT_FALSE(Form.Document.File.PrintingNow);
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(BeepCount(), beeps);
     if (c.pages == 0) {
@@ -474,15 +474,15 @@ TEST_F(PrintCommands, EachCommandStartsFromOneCopy) {
   Form.OnPrint3D();
   Copies = std::nullopt;
   QFile::remove(Pdf);
-  Form.OnPrint2d();
+  Form.OnPrint2D();
   EXPECT_EQ(CopiesOffered, 1);
   EXPECT_EQ(PageCount(Pdf), 1);
 
   Copies = 2;
-  Form.OnPrint2d();
+  Form.OnPrint2D();
   EXPECT_EQ(PageCount(Pdf), 2);
   Copies = std::nullopt;
-  Form.OnPrint2d();
+  Form.OnPrint2D();
   EXPECT_EQ(CopiesOffered, 1);
   EXPECT_EQ(PageCount(Pdf), 1);
 }
@@ -500,8 +500,8 @@ TEST_F(PrintCommands, ADefinitionTooLongForThePageGoesOnOnTheNext) {
     void (TBasicSurfForm::*handler)();
     int copies;
   } cases[] = {
-      {"Print Curve", &TBasicSurfForm::OnPrint2d, 1},
-      {"Print Curve", &TBasicSurfForm::OnPrint2d, 2},
+      {"Print Curve", &TBasicSurfForm::OnPrint2D, 1},
+      {"Print Curve", &TBasicSurfForm::OnPrint2D, 2},
       {"Print Surface", &TBasicSurfForm::OnPrint3D, 1},
   };
   for (const Case& c : cases) {
@@ -533,25 +533,25 @@ TEST_F(PrintCommands, ADefinitionTooLongForThePageGoesOnOnTheNext) {
     EXPECT_EQ(lines.mid(y, 4), QStringList({"y(u,v) = v", "z(u,v) = 0", "-1 < u < 1 , -1 < v < 1",
                                             "Sphere center = (0, 0), Radius = 0.5"}));
     EXPECT_EQ(lines.mid(y + 4).join(' ').toStdString(),
-              CriticalRadiiPrintLine(Form.CriticalRadii->Current()));
+              CriticalRadiiPrintLine(Form.Cut.CriticalRadii->Current()));
   }
 }
 
 TEST_F(PrintCommands, NothingIsPrintedWithoutAPictureOrWhilePrinting) {
-  Form.OnPrint2d();
+  Form.OnPrint2D();
   Form.OnPrint3D();
   EXPECT_EQ(DialogRuns, 0) << "before any draw";
 
   Draw(PlaneTexts);
-  Form.File.PrintingNow = true;
+  Form.Document.File.PrintingNow = true;
   Form.OnPrint3D();
   EXPECT_EQ(DialogRuns, 0) << "Print Surface while a print runs";
-  Form.File.PrintingNow = false;
+  Form.Document.File.PrintingNow = false;
 
   Form.EditWithTag(1)->setText("u+");
   Form.OnDrawIt();
-  ASSERT_FALSE(Form.SurfaceReady);
-  Form.OnPrint2d();
+  ASSERT_FALSE(Form.Cut.SurfaceReady);
+  Form.OnPrint2D();
   Form.OnPrint3D();
   EXPECT_EQ(DialogRuns, 0) << "after a failed draw";
 }
@@ -576,14 +576,14 @@ TEST_F(PrintCommands, PrinterThatCannotStartRaisesAnErrorAndLeavesTheWindowAsItW
   const struct Command {
     const char* name;
     void (TBasicSurfForm::*handler)();
-  } commands[] = {{"Print Curve", &TBasicSurfForm::OnPrint2d}, {"Print Surface", &TBasicSurfForm::OnPrint3D}};
+  } commands[] = {{"Print Curve", &TBasicSurfForm::OnPrint2D}, {"Print Surface", &TBasicSurfForm::OnPrint3D}};
   for (const Case& c : cases) {
     for (const Command& command : commands) {
       SCOPED_TRACE(testing::Message() << c.what << ", " << command.name);
       TBasicSurfForm form;
       for (int tag = 1; tag <= TBasicSurfForm::FieldCount; ++tag) form.EditWithTag(tag)->setText(PlaneTexts[tag - 1]);
       form.OnDrawIt();
-      ASSERT_TRUE(form.SurfaceReady);
+      ASSERT_TRUE(form.Cut.SurfaceReady);
       SetUpPrinter = c.setUp;
       std::string failure;
       try {
@@ -592,8 +592,8 @@ TEST_F(PrintCommands, PrinterThatCannotStartRaisesAnErrorAndLeavesTheWindowAsItW
         failure = error.what();
       }
       EXPECT_EQ(failure, c.message);
-      EXPECT_FALSE(form.File.PrintingNow);
-      EXPECT_EQ(form.Renderer->Bitmap.Width(), 402);
+      EXPECT_FALSE(form.Document.File.PrintingNow);
+      EXPECT_EQ(form.Cut.Renderer->Bitmap.Width(), 402);
       EXPECT_FALSE(QFile::exists(Pdf));
     }
   }
@@ -608,7 +608,7 @@ TEST_F(PrintCommands, PrinterThatCannotStartRaisesAnErrorAndLeavesTheWindowAsItW
   QTest::keyClick(&Form, Qt::Key_P, Qt::ControlModifier);
   EXPECT_EQ(DialogRuns, runs + 1);
   EXPECT_EQ(shown, QStringList{"The printer cannot start printing"});
-  EXPECT_FALSE(Form.File.PrintingNow);
+  EXPECT_FALSE(Form.Document.File.PrintingNow);
 }
 
 // Whatever escapes in the middle of "Print Surface..." still ends the
@@ -617,7 +617,7 @@ TEST_F(PrintCommands, PrinterThatCannotStartRaisesAnErrorAndLeavesTheWindowAsItW
 TEST_F(PrintCommands, ErrorInTheMiddleOfPrintingEndsTheDocumentAndRestoresTheView) {
   Draw(PlaneTexts);
   std::string error;
-  Form.Renderer->DragView({200, 200}, {260, 200}, CtrlKeyBit, error);
+  Form.Cut.Renderer->DragView({200, 200}, {260, 200}, CtrlKeyBit, error);
   ASSERT_EQ(error, "");
   Form.Drawing3D->Invalidate();
   const QImage panned = Form.Drawing3D->Surface().copy();
@@ -625,16 +625,16 @@ TEST_F(PrintCommands, ErrorInTheMiddleOfPrintingEndsTheDocumentAndRestoresTheVie
   struct TPrinterFault {};
   TransferDeviceIndependentBitmap = [](QPainter&, const QRect&, const QImage&) { throw TPrinterFault(); };
   EXPECT_THROW(Form.OnPrint3D(), TPrinterFault);
-  EXPECT_FALSE(Form.File.PrintingNow);
-  EXPECT_EQ(Form.Renderer->Bitmap.Width(), 402);
-  EXPECT_EQ(Form.Renderer->ViewRect.Right, 400);
+  EXPECT_FALSE(Form.Document.File.PrintingNow);
+  EXPECT_EQ(Form.Cut.Renderer->Bitmap.Width(), 402);
+  EXPECT_EQ(Form.Cut.Renderer->ViewRect.Right, 400);
   const QImage shown = Form.Drawing3D->Surface().copy();
   EXPECT_FALSE(shown == panned);
   Form.Drawing3D->Invalidate();
   EXPECT_TRUE(Form.Drawing3D->Surface() == shown) << "the view shows the renderer's picture";
   TParameterPair uv;
   TVector point;
-  EXPECT_TRUE(Form.Renderer->PickPoint({200, 200}, uv, point));
+  EXPECT_TRUE(Form.Cut.Renderer->PickPoint({200, 200}, uv, point));
   EXPECT_EQ(PageCount(Pdf), 1) << "the document was ended";
 }
 
@@ -645,7 +645,7 @@ TEST_F(PrintCommands, QuitIsRefusedWhilePrintingAndWorksAfterwards) {
     Form.Quit1->trigger();
     visibleAfterQuit = Form.isVisible();
   };
-  Form.OnPrint2d();
+  Form.OnPrint2D();
   EXPECT_TRUE(visibleAfterQuit);
   EXPECT_EQ(Questions, 0) << "no question while printing";
   EXPECT_TRUE(QFile::exists(Pdf));

@@ -189,8 +189,8 @@ TEST_F(ModalSeam, QuitAsksAboutUnsavedDataAndEndsTheEventLoopWhenLetGo) {
   TBasicSurfForm& form = windows.BasicSurfForm;
   form.show();
   form.OnDrawIt();
-  ASSERT_TRUE(form.SurfaceReady);
-  ASSERT_FALSE(form.File.DataSaved);
+  ASSERT_TRUE(form.Cut.SurfaceReady);
+  ASSERT_FALSE(form.Document.File.DataSaved);
   QStringList questions;
   RunModalDialog = [&](QDialog& dialog) {
     questions << dialog.windowTitle();

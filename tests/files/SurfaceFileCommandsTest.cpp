@@ -41,11 +41,7 @@ void WriteBytes(const QString& fileName, const QByteArray& bytes) {
   ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-QStringList AllStrings(const TBasicSurfForm& form) {
-  QStringList list;
-  form.FillStringList(list);
-  return list;
-}
+QStringList AllStrings(const TBasicSurfForm& form) { return form.Document.FileLines(); }
 
 QStringList FieldTexts(const TBasicSurfForm& form) {
   QStringList texts;
@@ -116,8 +112,8 @@ TEST_F(SurfaceFileCommands, DialogsAreAskedWithTheirTitlesFiltersAndNames) {
   }
   // Both were cancelled: nothing changed.
   EXPECT_EQ(Form.windowTitle(), "Orbicut");
-  EXPECT_TRUE(Form.File.CurrentFileName.isEmpty());
-  EXPECT_FALSE(Form.File.DataSaved);
+  EXPECT_TRUE(Form.Document.File.CurrentFileName.isEmpty());
+  EXPECT_FALSE(Form.Document.File.DataSaved);
 }
 
 TEST_F(SurfaceFileCommands, SavedDefinitionOpensIdenticallyInAnotherWindow) {
@@ -125,15 +121,15 @@ TEST_F(SurfaceFileCommands, SavedDefinitionOpensIdenticallyInAnotherWindow) {
   EXPECT_FALSE(Form.SaveAs1->isEnabled());
   SetFields(Form, PlaneTexts);
   Form.OnDrawIt();
-  ASSERT_TRUE(Form.SurfaceReady) << Status(Form).toStdString();
+  ASSERT_TRUE(Form.Cut.SurfaceReady) << Status(Form).toStdString();
   EXPECT_TRUE(Form.Save1->isEnabled());
   EXPECT_TRUE(Form.SaveAs1->isEnabled());
-  EXPECT_FALSE(Form.File.DataSaved);
+  EXPECT_FALSE(Form.Document.File.DataSaved);
 
   SaveAnswer = PathOf("plane.oRb");
   Form.OnSaveAs();
-  EXPECT_TRUE(Form.File.DataSaved);
-  EXPECT_EQ(Form.File.CurrentFileName, PathOf("plane.oRb"));
+  EXPECT_TRUE(Form.Document.File.DataSaved);
+  EXPECT_EQ(Form.Document.File.CurrentFileName, PathOf("plane.oRb"));
   EXPECT_EQ(Form.windowTitle(), "plane");
   EXPECT_EQ(ReadBytes(PathOf("plane.oRb")), FileBytes("0", "23", PlaneTexts));
 
@@ -142,12 +138,12 @@ TEST_F(SurfaceFileCommands, SavedDefinitionOpensIdenticallyInAnotherWindow) {
   other.OnOpen();
   EXPECT_EQ(AllStrings(other), AllStrings(Form));
   EXPECT_EQ(FieldTexts(other), PlaneTexts);
-  EXPECT_TRUE(other.SurfaceReady);
-  EXPECT_TRUE(other.File.DataSaved);
-  EXPECT_EQ(other.File.CurrentFileName, PathOf("plane.oRb"));
+  EXPECT_TRUE(other.Cut.SurfaceReady);
+  EXPECT_TRUE(other.Document.File.DataSaved);
+  EXPECT_EQ(other.Document.File.CurrentFileName, PathOf("plane.oRb"));
   EXPECT_EQ(other.windowTitle(), "plane") << "the caption names the file opened";
-  EXPECT_GT(other.NodeCount(), 0);
-  EXPECT_EQ(other.NodeCount(), Form.NodeCount());
+  EXPECT_GT(other.Cut.NodeCount(), 0);
+  EXPECT_EQ(other.Cut.NodeCount(), Form.Cut.NodeCount());
 }
 
 TEST_F(SurfaceFileCommands, FilesWithLoneLfOrLoneCrOpenLikeCrLf) {
@@ -156,7 +152,7 @@ TEST_F(SurfaceFileCommands, FilesWithLoneLfOrLoneCrOpenLikeCrLf) {
     WriteBytes(PathOf("unix.oRb"), FileBytes("0", "23", PlaneTexts).replace("\r\n", lineEnd));
     form.OpenSurfaceFile(PathOf("unix.oRb"));
     EXPECT_EQ(FieldTexts(form), PlaneTexts) << int(lineEnd[0]);
-    EXPECT_TRUE(form.SurfaceReady) << int(lineEnd[0]);
+    EXPECT_TRUE(form.Cut.SurfaceReady) << int(lineEnd[0]);
   }
 }
 
@@ -181,10 +177,11 @@ TEST_F(SurfaceFileCommands, RefusedFilesChangeNothing) {
       {"count not an integer", "d.oRb", FileBytes("0", "x", PlaneTexts), "", "'x' is not a valid integer value"},
       {"kind not an integer", "e.oRb", FileBytes("0.0", "23", PlaneTexts), "", "'0.0' is not a valid integer value"},
       {"a text missing", "f.oRb", short25, "", "List index out of bounds (25)"},
+      {"another kind", "g.oRb", FileBytes("1", "23", PlaneTexts), "Bad file type", ""},
   };
   Form.OnDrawIt();
-  ASSERT_TRUE(Form.SurfaceReady);
-  const int nodes = Form.NodeCount();
+  ASSERT_TRUE(Form.Cut.SurfaceReady);
+  const int nodes = Form.Cut.NodeCount();
   const QStringList strings = AllStrings(Form);
   // Typed but not drawn: a Draw would take it into the definition.
   Form.radiusEdit->setText("0.3");
@@ -204,13 +201,13 @@ TEST_F(SurfaceFileCommands, RefusedFilesChangeNothing) {
     EXPECT_EQ(BeepCount() - beeps, c.status.isEmpty() ? 0 : 1) << c.what;
     EXPECT_EQ(AllStrings(Form), strings) << c.what;
     EXPECT_EQ(FieldTexts(Form), fields) << c.what;
-    EXPECT_EQ(Form.NodeCount(), nodes) << c.what;
-    EXPECT_TRUE(Form.File.CurrentFileName.isEmpty()) << c.what;
-    EXPECT_FALSE(Form.File.DataSaved) << c.what;
+    EXPECT_EQ(Form.Cut.NodeCount(), nodes) << c.what;
+    EXPECT_TRUE(Form.Document.File.CurrentFileName.isEmpty()) << c.what;
+    EXPECT_FALSE(Form.Document.File.DataSaved) << c.what;
   }
 
   EXPECT_THROW(Form.OpenSurfaceFile(PathOf("absent.oRb")), SurfaceFileError);
-  EXPECT_FALSE(Form.File.DataSaved);
+  EXPECT_FALSE(Form.Document.File.DataSaved);
 }
 
 TEST_F(SurfaceFileCommands, AShortCountKeepsTheLaterTexts) {
@@ -222,8 +219,8 @@ TEST_F(SurfaceFileCommands, AShortCountKeepsTheLaterTexts) {
   QStringList expected = PlaneTexts.mid(0, 20) + QStringList{"0", "0", "0.3"};
   EXPECT_EQ(FieldTexts(Form), expected);
   EXPECT_EQ(AllStrings(Form).mid(3), expected);
-  EXPECT_TRUE(Form.SurfaceReady);
-  EXPECT_TRUE(Form.File.DataSaved);
+  EXPECT_TRUE(Form.Cut.SurfaceReady);
+  EXPECT_TRUE(Form.Document.File.DataSaved);
 }
 
 TEST_F(SurfaceFileCommands, NoCountRefillsTheFieldsFromTheDefinition) {
@@ -234,30 +231,33 @@ TEST_F(SurfaceFileCommands, NoCountRefillsTheFieldsFromTheDefinition) {
     OpenFile("none.oRb", FileBytes("0", count, {}));
     EXPECT_EQ(AllStrings(Form), strings) << count;
     EXPECT_EQ(FieldTexts(Form), strings.mid(3)) << count;
-    EXPECT_TRUE(Form.SurfaceReady) << count;
-    EXPECT_TRUE(Form.File.DataSaved) << count;
+    EXPECT_TRUE(Form.Cut.SurfaceReady) << count;
+    EXPECT_TRUE(Form.Document.File.DataSaved) << count;
   }
 }
 
 TEST_F(SurfaceFileCommands, ALargerCountTakesTheTwentyThreeTexts) {
   OpenFile("many.oRb", FileBytes("0", "99", PlaneTexts + QStringList{"extra", "lines"}));
   EXPECT_EQ(FieldTexts(Form), PlaneTexts);
-  EXPECT_TRUE(Form.SurfaceReady);
+  EXPECT_TRUE(Form.Cut.SurfaceReady);
 }
 
-// Kind 1 leaves the fields alone, so the Draw takes their texts back; a
-// later save writes kind 0 and all 23 texts whatever the file said.
-TEST_F(SurfaceFileCommands, OtherKindsAreDrawnFromTheFieldsAndSavedAsKindZero) {
-  const QStringList fields = FieldTexts(Form);
-  OpenFile("kind1.oRb", FileBytes("1", "20", PlaneTexts.mid(0, 20)));
-  EXPECT_EQ(FieldTexts(Form), fields);
-  EXPECT_EQ(AllStrings(Form).mid(3), fields);
-  EXPECT_TRUE(Form.File.DataSaved);
-  EXPECT_EQ(Form.File.CurrentFileName, PathOf("kind1.oRb"));
+// A file of another kind is refused before anything is taken from it: a
+// Save afterwards cannot write the definition shown over that file.
+TEST_F(SurfaceFileCommands, AnotherKindIsRefusedAndASaveCannotWriteOverIt) {
+  Form.OnDrawIt();
+  const QByteArray other = FileBytes("1", "20", PlaneTexts.mid(0, 20));
+  OpenFile("kind1.oRb", other);
+  EXPECT_EQ(Status(Form), "Bad file type");
+  EXPECT_TRUE(Form.Document.File.CurrentFileName.isEmpty());
+  EXPECT_FALSE(Form.Document.File.DataSaved);
 
   SaveAnswer = PathOf("again.oRb");
-  Form.OnSaveAs();
-  EXPECT_EQ(ReadBytes(PathOf("again.oRb")), FileBytes("0", "23", fields));
+  Form.radiusEdit->selectAll();
+  QTest::keyClicks(Form.radiusEdit, "0.3");
+  Form.OnSave();
+  EXPECT_EQ(ReadBytes(PathOf("kind1.oRb")), other);
+  EXPECT_TRUE(QFile::exists(PathOf("again.oRb")));
 }
 
 TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatChanged) {
@@ -267,7 +267,7 @@ TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatChanged) {
   Form.OnSave();
   EXPECT_EQ(SaveRequests.size(), 1u);
   EXPECT_EQ(Form.windowTitle(), "torus");
-  EXPECT_TRUE(Form.File.DataSaved);
+  EXPECT_TRUE(Form.Document.File.DataSaved);
   const QString name = PathOf("torus.oRb");
   EXPECT_EQ(ReadBytes(name), JoinLines(AllStrings(Form)));
 
@@ -279,10 +279,10 @@ TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatChanged) {
   // After a Draw, Save writes to the current file without asking.
   Form.radiusEdit->setText("0.2");
   Form.OnDrawIt();
-  EXPECT_FALSE(Form.File.DataSaved);
+  EXPECT_FALSE(Form.Document.File.DataSaved);
   Form.OnSave();
   EXPECT_EQ(SaveRequests.size(), 1u);
-  EXPECT_TRUE(Form.File.DataSaved);
+  EXPECT_TRUE(Form.Document.File.DataSaved);
   EXPECT_EQ(ReadBytes(name), JoinLines(AllStrings(Form)));
   EXPECT_EQ(AllStrings(Form)[26 - 1], "0.2");
 
@@ -302,7 +302,7 @@ TEST_F(SurfaceFileCommands, SaveAndSaveAsWriteWhatWasTypedSinceTheLastDraw) {
   QStringList typed = PlaneTexts;
   typed[0] = "u + 0.5";
   EXPECT_EQ(ReadBytes(PathOf("plane.oRb")), FileBytes("0", "23", typed));
-  EXPECT_TRUE(Form.SurfaceReady) << "drawn as the Draw button does";
+  EXPECT_TRUE(Form.Cut.SurfaceReady) << "drawn as the Draw button does";
   EXPECT_TRUE(SaveRequests.empty());
 
   QTest::keyClicks(Form.f2Edit, " * 2");
@@ -311,7 +311,7 @@ TEST_F(SurfaceFileCommands, SaveAndSaveAsWriteWhatWasTypedSinceTheLastDraw) {
   Form.OnSaveAs();
   EXPECT_EQ(ReadBytes(PathOf("doubled.oRb")), FileBytes("0", "23", typed));
   EXPECT_EQ(Form.windowTitle(), "doubled");
-  EXPECT_TRUE(Form.File.DataSaved);
+  EXPECT_TRUE(Form.Document.File.DataSaved);
 }
 
 // A typed definition that does not read is drawn, its message stays in
@@ -350,8 +350,8 @@ TEST_F(SurfaceFileCommands, SaveAsRefusesANameThatWouldNotOpen) {
     Form.OnSaveAs();
     EXPECT_EQ(Status(Form), "Bad file extension. Must be 'oRb'");
     EXPECT_FALSE(QFile::exists(PathOf(name)));
-    EXPECT_FALSE(Form.File.DataSaved);
-    EXPECT_TRUE(Form.File.CurrentFileName.isEmpty());
+    EXPECT_FALSE(Form.Document.File.DataSaved);
+    EXPECT_TRUE(Form.Document.File.CurrentFileName.isEmpty());
     EXPECT_EQ(Form.windowTitle(), "Orbicut");
   }
 }
@@ -365,7 +365,7 @@ TEST_F(SurfaceFileCommands, ALongFormulaSurvivesOpenAndSave) {
   texts[0] = formula;
   OpenFile("long.oRb", FileBytes("0", "23", texts));
   EXPECT_EQ(Form.f1Edit->text(), formula);
-  EXPECT_TRUE(Form.SurfaceReady) << Status(Form).toStdString();
+  EXPECT_TRUE(Form.Cut.SurfaceReady) << Status(Form).toStdString();
   SaveAnswer = PathOf("again.oRb");
   Form.OnSaveAs();
   EXPECT_EQ(ReadBytes(PathOf("again.oRb")), FileBytes("0", "23", texts));
@@ -386,7 +386,7 @@ TEST_F(SurfaceFileCommands, AFailedSaveKeepsTheOldFileAndState) {
   // Longer than the limit below lets through.
   Form.f1Edit->setText("u" + QString(4000, ' ') + "+0");
   Form.OnDrawIt();
-  ASSERT_FALSE(Form.File.DataSaved);
+  ASSERT_FALSE(Form.Document.File.DataSaved);
 
   bool failed = false;
   {
@@ -400,29 +400,29 @@ TEST_F(SurfaceFileCommands, AFailedSaveKeepsTheOldFileAndState) {
   }
   EXPECT_TRUE(failed);
   EXPECT_EQ(ReadBytes(PathOf("kept.oRb")), old);
-  EXPECT_FALSE(Form.File.DataSaved);
+  EXPECT_FALSE(Form.Document.File.DataSaved);
 
   const QString caption = Form.windowTitle();
   SaveAnswer = PathOf("no/such/folder/new.oRb");
   EXPECT_THROW(Form.OnSaveAs(), SurfaceFileError);
-  EXPECT_FALSE(Form.File.DataSaved);
+  EXPECT_FALSE(Form.Document.File.DataSaved);
   EXPECT_EQ(Form.windowTitle(), caption);
-  EXPECT_EQ(Form.File.CurrentFileName, PathOf("kept.oRb"))
+  EXPECT_EQ(Form.Document.File.CurrentFileName, PathOf("kept.oRb"))
       << "the file name names the file that holds the definition";
 }
 
 TEST_F(SurfaceFileCommands, NothingHappensWhilePrinting) {
   Form.OnDrawIt();
-  Form.File.PrintingNow = true;
+  Form.Document.File.PrintingNow = true;
   OpenAnswer = SaveAnswer = PathOf("plane.oRb");
   Form.OnOpen();
   Form.OnSave();
   Form.OnSaveAs();
-  Form.File.PrintingNow = false;
+  Form.Document.File.PrintingNow = false;
   EXPECT_TRUE(OpenRequests.empty());
   EXPECT_TRUE(SaveRequests.empty());
   EXPECT_FALSE(QFile::exists(PathOf("plane.oRb")));
-  EXPECT_FALSE(Form.File.DataSaved);
+  EXPECT_FALSE(Form.Document.File.DataSaved);
 }
 
 // A pasted line break would split a text over two lines of the file.
@@ -434,7 +434,7 @@ TEST_F(SurfaceFileCommands, FieldsHoldNoLineBreak) {
   EXPECT_EQ(Form.f1Edit->text(), "u  + v ");
   EXPECT_EQ(Form.f2Edit->text(), "v +u");
   Form.OnDrawIt();
-  ASSERT_TRUE(Form.SurfaceReady) << Status(Form).toStdString();
+  ASSERT_TRUE(Form.Cut.SurfaceReady) << Status(Form).toStdString();
   SaveAnswer = PathOf("pasted.oRb");
   Form.OnSaveAs();
 

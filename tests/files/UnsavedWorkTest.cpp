@@ -151,6 +151,12 @@ TEST_F(UnsavedWork, TheQuestionComesExactlyWhenWorkWouldBeLost) {
        },
        true},
       {"opened", [](UnsavedWork& t) { t.Open(t.OtherFile); }, false},
+      {"opened, then drawn again unchanged",
+       [](UnsavedWork& t) {
+         t.Open(t.OtherFile);
+         t.Form->OnDrawIt();
+       },
+       false},
       {"opened, then the sphere's centre picked with the mouse",
        [](UnsavedWork& t) {
          t.Open(t.OtherFile);
@@ -207,7 +213,7 @@ TEST_F(UnsavedWork, EveryCommandThatDropsTheDefinitionGoesOnAsTheAnswerSays) {
       {"Recent Files",
        [](UnsavedWork& t) { ItemEndingWith(t.Form->RecentFilesMenu, t.OtherFile)->trigger(); },
        [](UnsavedWork& t) {
-         return t.Form->File.CurrentFileName == t.OtherFile && t.Form->f3Edit->text() == "0";
+         return t.Form->Document.File.CurrentFileName == t.OtherFile && t.Form->f3Edit->text() == "0";
        }},
       {"Examples", [](UnsavedWork& t) { ItemEndingWith(t.Form->ExamplesMenu, "Torus")->trigger(); },
        [](UnsavedWork& t) { return t.Form->f1Edit->text() == TorusFormula; }},
@@ -267,10 +273,10 @@ TEST_F(UnsavedWork, YesOverFieldsThatDoNotReadKeepsTheWindow) {
 TEST_F(UnsavedWork, WhilePrintingTheWindowStaysWithoutAQuestion) {
   Form->OnDrawIt();
   TypeInto(Form->f1Edit, Typed);
-  Form->File.PrintingNow = true;
+  Form->Document.File.PrintingNow = true;
   Form->Quit1->trigger();
   EXPECT_FALSE(Form->close());
-  Form->File.PrintingNow = false;
+  Form->Document.File.PrintingNow = false;
   EXPECT_EQ(Questions, 0);
   EXPECT_TRUE(Form->isVisible());
 }

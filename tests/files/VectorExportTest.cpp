@@ -84,8 +84,8 @@ class VectorExport : public ::testing::Test {
     const QString file = Dir.filePath("plane.oRb");
     WriteWholeFile(file, JoinLines(QStringList{SurfaceSignature, "0", "23"} + PlaneTexts));
     Form.OpenSurfaceFile(file);
-    ASSERT_TRUE(Form.SurfaceReady);
-    ASSERT_GT(Form.NodeCount(), 20);
+    ASSERT_TRUE(Form.Cut.SurfaceReady);
+    ASSERT_GT(Form.Cut.NodeCount(), 20);
   }
   QString OutPath(const char* name) const { return Dir.filePath(QString("out/") + name); }
   void Export(std::optional<TFigureStyle> style = TFigureStyle::Screen) {
@@ -100,8 +100,8 @@ class VectorExport : public ::testing::Test {
     int pieces = 0;
     bool previousInside = false, drawing = false;
     std::pair<int, int> start;
-    for (int i = 1; i <= Form.NodeCount(); ++i) {
-      const Node3D& node = Form.Curve.Nodes[i];
+    for (int i = 1; i <= Form.Cut.NodeCount(); ++i) {
+      const Node3D& node = Form.Cut.Curve.Nodes[i];
       const int x = static_cast<int>(
           std::nearbyint(Form.CurveView.PlaneScale * node.UV.u + Form.CurveView.PlaneOrigin.x));
       const int y = static_cast<int>(

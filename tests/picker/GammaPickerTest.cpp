@@ -86,7 +86,7 @@ class DrawnPickerTest : public GammaPickerTest {
   void SetUp() override {
     GammaPickerTest::SetUp();
     ClickDraw();
-    ASSERT_TRUE(Form->SurfaceReady);
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
     ASSERT_NO_FATAL_FAILURE(OpenPicker());
     std::copy(&Nodes()[0], &Nodes()[RampNodeCount], StartNodes);
   }
@@ -95,7 +95,7 @@ class DrawnPickerTest : public GammaPickerTest {
   // but where the sphere's circle or the curve lie over it; those are few.
   void ExpectViewShowsThePalettes() const {
     const QImage view = View3D();
-    const byteMap& shades = Form->Renderer->ShadeMap;
+    const byteMap& shades = Form->Cut.Renderer->ShadeMap;
     int overlaid = 0;
     for (int y = 0; y < view.height(); ++y) {
       for (int x = 0; x < view.width(); ++x) {
@@ -434,8 +434,8 @@ TEST_F(DrawnPickerTest, ChangingTheTabDoesNotNotifyButARepaintOfTheWindowDoes) {
 
 TEST_F(DrawnPickerTest, RecolouringNeverSamplesTheSurfaceAgain) {
   std::size_t samples = 0;
-  TEvaluatePoints evaluate = Form->Renderer->EvaluatePoints;
-  Form->Renderer->EvaluatePoints = [&](std::span<const double> U, std::span<const double> V, std::span<TVector> P) {
+  TEvaluatePoints evaluate = Form->Cut.Renderer->EvaluatePoints;
+  Form->Cut.Renderer->EvaluatePoints = [&](std::span<const double> U, std::span<const double> V, std::span<TVector> P) {
     samples += P.size();
     evaluate(U, V, P);
   };
@@ -445,7 +445,7 @@ TEST_F(DrawnPickerTest, RecolouringNeverSamplesTheSurfaceAgain) {
   EXPECT_EQ(samples, 0u);
 
   // The count does see sampling when there is some.
-  Form->Renderer->SampleGrid();
+  Form->Cut.Renderer->SampleGrid();
   EXPECT_GT(samples, 0);
 }
 

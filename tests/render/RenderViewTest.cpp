@@ -286,10 +286,10 @@ TEST_F(RenderView, FailureDroppedByTheNormalRetriesLeavesNoFault) {
   EXPECT_GT(Renderer.DepthBuffer.At(200, 200).RecipDepth, 0);
 }
 
-TEST_F(RenderView, ConstantSurfaceIsAnArithmeticFault) {
+// A surface whose every point is one has no size to fit a camera to.
+TEST_F(RenderView, ConstantSurfaceIsASinglePoint) {
   auto constant = [](TVector& P, double, double) { P = {1, 2, 3}; };
-  const std::string error = Render(Renderer, {0, 0}, {1, 1}, constant);
-  EXPECT_TRUE(error == InvalidOperationText || error == DivisionByZeroText || error == OverflowText) << error;
+  EXPECT_EQ(Render(Renderer, {0, 0}, {1, 1}, constant), SinglePointMessage);
   EXPECT_FALSE(Renderer.Rendered);
 }
 

@@ -1,0 +1,32 @@
+// Reading the form: the document reads the field texts, and the window
+// takes the sphere they ask for and shows the cursors of the parameters the
+// formulas use. The first fault is the one message the user sees.
+#include <QFrame>
+#include <QLineEdit>
+
+#include "Beep.h"
+#include "FBasicSurfForm.h"
+
+std::uint8_t TBasicSurfForm::ReadForm() {
+  TFieldTexts fields;
+  for (int tag = 1; tag <= FieldCount; ++tag) fields[tag] = EditFields[tag]->text();
+  const std::optional<QString> failure = Document.Read(fields);
+  EndDragsAndPicture();
+  if (failure) {
+    Inform(*failure);
+    Beep();
+    return 2;
+  }
+  Cut.Sphere.CentreUV = Document.Surface.CentreUV;
+  Cut.Sphere.Radius = Document.Surface.Radius;
+  PlaceCursors(Document.Surface.ParamUsed);
+  return 1;
+}
+
+// Shows the cursors of the used parameters at their values on the track.
+void TBasicSurfForm::PlaceCursors(const std::array<bool, 4>& used) {
+  for (int i = 0; i < 4; ++i) {
+    ParamCursors[i]->setVisible(used[i]);
+    if (used[i]) PlaceCursor(i);
+  }
+}
