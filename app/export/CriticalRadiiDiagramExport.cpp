@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iterator>
 #include <utility>
 
 #include "Canvas.h"
 #include "CriticalRadii.h"
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
+#include "NamedChoice.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "VectorPicture.h"
 #include "ViewExport.h"
@@ -197,11 +197,7 @@ void DrawEvents(QPainter& painter, const TPlotFrame& frame, const TCriticalRadii
 
 }  // namespace
 
-std::optional<TDiagramSubject> DiagramSubjectNamed(const QString& name) {
-  for (int k = 0; k < static_cast<int>(std::size(SubjectNames)); ++k)
-    if (name == SubjectNames[k]) return static_cast<TDiagramSubject>(k);
-  return std::nullopt;
-}
+std::optional<TDiagramSubject> DiagramSubjectNamed(const QString& name) { return ChoiceNamed<TDiagramSubject>(SubjectNames, name); }
 
 QString DiagramSubjectName(TDiagramSubject subject) { return SubjectNames[static_cast<int>(subject)]; }
 

@@ -13,6 +13,7 @@
 #include "FBasicSurfForm.h"
 #include "FilmCaption.h"
 #include "FRenderSurface.h"
+#include "NamedChoice.h"
 #include "picker/GammaRamps.h"
 #include "SurfaceFile.h"
 #include "ViewExport.h"
@@ -34,11 +35,7 @@ int DigitsOfFrameNumbers(int count) {
 
 }  // namespace
 
-std::optional<TSweepSubject> SweepSubjectNamed(const QString& name) {
-  for (int k = 0; k < static_cast<int>(std::size(SubjectNames)); ++k)
-    if (name == SubjectNames[k]) return static_cast<TSweepSubject>(k);
-  return std::nullopt;
-}
+std::optional<TSweepSubject> SweepSubjectNamed(const QString& name) { return ChoiceNamed<TSweepSubject>(SubjectNames, name); }
 
 QString SweepSubjectName(TSweepSubject subject) { return SubjectNames[static_cast<int>(subject)]; }
 
