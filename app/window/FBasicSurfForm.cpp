@@ -18,7 +18,6 @@
 #include "CriticalRadiiWindow.h"
 #include "PaintBox.h"
 #include "Printer.h"
-#include "RecentFiles.h"
 #include "ResStrings.h"
 
 namespace {

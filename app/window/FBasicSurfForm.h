@@ -40,7 +40,6 @@ class TCriticalRadiiWindow;
 enum class TCriticalSide;
 class TPaintBox;
 class TPrinter;
-class TRecentFiles;
 
 class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   Q_OBJECT
@@ -224,7 +223,6 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // Where the example surfaces are: share/orbicut/examples beside the
   // program's folder, as installed.
   QString ExamplesFolder;
-  std::unique_ptr<TRecentFiles> RecentFiles;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
