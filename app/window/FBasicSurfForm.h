@@ -1,6 +1,6 @@
 // The main window: the widgets, menus, views and mouse that show a surface
 // document and its cut by the sphere, and turn the user's gestures into
-// their calls. The curve view's cameras and the drags stay with the window.
+// their calls. It holds the curve view with its cameras, and the drags.
 #pragma once
 
 #include <QMainWindow>
