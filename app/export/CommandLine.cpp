@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +13,6 @@
 #include "CriticalRadii.h"
 #include "CurveView.h"
 #include "Cut.h"
-#include "FBasicSurfForm.h"
 #include "ResStrings.h"
 #include "FilmEncoder.h"
 #include "FilmFolder.h"
@@ -134,9 +132,7 @@ std::optional<QString> OpenAndDraw(THeadlessCut& drawn, const QString& fileName)
   if (std::optional<QString> failure = drawn.Document.Read(fields)) return failure;
   const TCutStep step = drawn.Cut.Draw();
   if (!step.Succeeded()) return QString::fromStdString(*step.Failure);
-  drawn.CurveView.SetDrawingParameters(drawn.Document.Surface);
-  drawn.CurveView.SphereEye = drawn.Cut.Renderer->Eye;
-  if (step.NewSphere) drawn.CurveView.AimSphereView();
+  drawn.CurveView.FollowDraw(drawn.Document.Surface, step);
   return std::nullopt;
 }
 
@@ -399,12 +395,6 @@ void SelectPlatform(const TCommandLine& commandLine) {
   if (commandLine.Action == TCommandAction::Export || commandLine.Action == TCommandAction::Critical ||
       commandLine.Action == TCommandAction::Diagram)
     qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine) {
-  if (commandLine.FileName.isEmpty()) return;
-  const QString fileName = commandLine.FileName;
-  QTimer::singleShot(0, &form, [&form, fileName] { form.OpenAndRemember(fileName); });
 }
 
 int RunExport(const TCommandLine& commandLine) {

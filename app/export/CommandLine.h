@@ -23,7 +23,6 @@
 #include "FigureStyle.h"
 #include "FilmSweep.h"
 
-class TBasicSurfForm;
 
 enum class TCommandAction { Run, Export, Critical, Diagram, Help, Version, UsageError };
 
@@ -66,11 +65,6 @@ bool AnswerWithoutWindow(const TCommandLine& commandLine, int& exitStatus);
 // The export and the list of critical radii run on Qt's offscreen platform;
 // call before the application object exists.
 void SelectPlatform(const TCommandLine& commandLine);
-
-// Opens the command line's file, if any, once the event loop runs, as
-// File > Open does after its dialog; failures reach the general error
-// handler like those of the menu command.
-void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine);
 
 // Opens and draws the file on a document and its cut, without a window, and
 // writes the pictures and the curve, or the frames and the film of the

@@ -10,7 +10,6 @@
 #include "CriticalRadii.h"
 #include "CriticalRadiiDiagramExport.h"
 #include "CurveView.h"
-#include "FBasicSurfForm.h"
 #include "SurfaceDocument.h"
 #include "FilmCaption.h"
 #include "FRenderSurface.h"
@@ -63,16 +62,6 @@ std::vector<double> SweepFramePlan(double from, double to, int frames, const std
   }
   values.erase(std::unique(values.begin(), values.end()), values.end());
   return values;
-}
-
-TCutStep TakeSweepStep(TBasicSurfForm& form, TSweepSubject subject, double value) {
-  if (subject == TSweepSubject::Radius) return form.SweepRadiusTo(value);
-  return form.SweepParameterTo(SweepParameter(subject), value);
-}
-
-TSweepDriver WindowSweep(TBasicSurfForm& form) {
-  return {form.Cut, [&form](TSweepSubject subject, double value) { return TakeSweepStep(form, subject, value); },
-          [&form] { return RepaintedViews(form); }};
 }
 
 // The radius and the parameter's value go into the document's texts, as
@@ -191,22 +180,4 @@ TSweepOutcome WriteSweepFrames(const TSweepDriver& driver, const TSweep& sweep, 
     }
   }
   return outcome;
-}
-
-// A sphere too small for the surface, or one holding an eye, shows no curve,
-// as a Draw with that radius would; a radius drag would keep the last curve,
-// which a film must not show at a radius where there is none.
-TCutStep TBasicSurfForm::SweepRadiusTo(double radius) {
-  const TCutStep step = Cut.SetRadius(radius, CurveView.SphereEye);
-  if (ShowCutStep(step)) WriteNumberField(TagRadius, Cut.Sphere.Radius);
-  return step;
-}
-
-// As a step of the parameter's edge cursor: the surface is rendered again
-// with the camera kept and the curve traced again; the sphere stays where
-// it is in space.
-TCutStep TBasicSurfForm::SweepParameterTo(int i, double value) {
-  SetParameterValue(i, value);
-  PlaceCursor(i);
-  return RenderWithKeptView();
 }

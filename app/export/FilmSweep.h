@@ -14,7 +14,6 @@
 #include "Cut.h"
 #include "ViewExport.h"
 
-class TBasicSurfForm;
 class TCurveView;
 class TSurfaceDocument;
 
@@ -65,12 +64,6 @@ struct TSweepDriver {
 // radius as a radius drag takes it, of a parameter as its edge cursor does,
 // and the views as the window would show them.
 TSweepDriver CutSweep(TSurfaceDocument& document, TCut& cut, TCurveView& curveView);
-// The sweep of the window's document and cut, which shows every step.
-TSweepDriver WindowSweep(TBasicSurfForm& form);
-
-// Takes the drawn surface of form to value of the subject, as the sweep
-// does for a frame; a failure is shown in the status line.
-TCutStep TakeSweepStep(TBasicSurfForm& form, TSweepSubject subject, double value);
 
 // Why the sweep cannot run on the document's surface, or empty when it
 // can: a negative radius, a parameter the formulas do not use, or one taken

@@ -10,9 +10,7 @@
 #include "CriticalRadii.h"
 #include "CurveView.h"
 #include "Cut.h"
-#include "FBasicSurfForm.h"
 #include "Overlays.h"
-#include "PaintBox.h"
 #include "SurfaceFile.h"
 #include "SurfacePage.h"
 #include "VectorPicture.h"
@@ -45,12 +43,6 @@ QByteArray PngBytes(const QImage& image) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return bytes;
-}
-
-TViewPictures RepaintedViews(TBasicSurfForm& form) {
-  form.Drawing3D->Invalidate();
-  form.drawing2D->Invalidate();
-  return {form.Drawing3D->Surface(), form.drawing2D->Surface()};
 }
 
 TViewPictures DrawnViews(const TCut& cut, TCurveView& curveView) {

@@ -12,7 +12,6 @@
 
 #include "FigureStyle.h"
 
-class TBasicSurfForm;
 class TCurveView;
 class TCut;
 
@@ -24,11 +23,10 @@ inline constexpr const char* CurvePdfName = "curve.pdf";
 inline constexpr const char* NodesTableName = "nodes.csv";
 inline constexpr const char* NodesTableHeader = "u,v,x,y,z,start";
 
-// The two views as the window shows them after a repaint.
+// The two views of the cut, the surface's and the curve's.
 struct TViewPictures {
   QImage Surface, Curve;
 };
-TViewPictures RepaintedViews(TBasicSurfForm& form);
 // The two views of the cut drawn without a window, as the window shows them
 // while it marks no critical points.
 TViewPictures DrawnViews(const TCut& cut, TCurveView& curveView);

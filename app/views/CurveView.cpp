@@ -53,6 +53,12 @@ void TCurveView::SetDrawingParameters(const TSurfaceDefinition& surface) {
   PlaneOrigin = {-surface.UVMin.u * PlaneScale, surface.UVMax.v * PlaneScale};
 }
 
+void TCurveView::FollowDraw(const TSurfaceDefinition& surface, const TCutStep& drawn) {
+  SetDrawingParameters(surface);
+  SphereEye = Cut.Renderer->Eye;
+  if (drawn.NewSphere) AimSphereView();
+}
+
 void TCurveView::AimSphereView() {
   const TVector W = Difference(Cut.Sphere.Centre, SphereEye);
   const double R = Cut.Sphere.Radius;

@@ -33,6 +33,9 @@ class TCurveView : public TCurveViewCamera {
   // The camera of the sphere view looking from SphereEye at the centre of
   // the sphere the cut accepted.
   void AimSphereView();
+  // After a Draw that succeeded: the flat modes start afresh, and the sphere
+  // view looks from the renderer's eye, at the new sphere if there is one.
+  void FollowDraw(const TSurfaceDefinition& surface, const TCutStep& drawn);
 
   // In the screen's look unless told otherwise.
   void DrawCurve2D(TCanvas& canvas, const TRectangle& rect,

@@ -40,11 +40,9 @@ void TBasicSurfForm::OnDrawIt() {
 void TBasicSurfForm::ShowDrawnSurface(const TCutStep& drawn) {
   Save1->setEnabled(true);
   SaveAs1->setEnabled(true);
-  CurveView.SetDrawingParameters(Document.Surface);
-  CurveView.SphereEye = Cut.Renderer->Eye;
+  CurveView.FollowDraw(Document.Surface, drawn);
   SetDrawButtonColour(DrawnCaptionColour);
   if (drawn.NewSphere) {
-    CurveView.AimSphereView();
     ShowViews();
   } else {
     drawing2D->Canvas().FillRect(CurveView.Rect2D);

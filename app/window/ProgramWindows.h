@@ -7,8 +7,15 @@
 #include "FBasicSurfForm.h"
 #include "FYesNotCancel.h"
 
+struct TCommandLine;
+
 struct TProgramWindows {
   TBasicSurfForm BasicSurfForm;
   TAbout About;
   TYesNotCancel YesNotCancel;
 };
+
+// Opens the command line's file, if any, once the event loop runs, as
+// File > Open does after its dialog; failures reach the general error
+// handler like those of the menu command.
+void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine);

@@ -2,12 +2,15 @@
 // side of the surface file, whose reading and writing live in SurfaceFile.
 #include <QAction>
 #include <QFileInfo>
+#include <QTimer>
 #include <QLineEdit>
 #include <QValidator>
 #include <limits>
 
+#include "CommandLine.h"
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
+#include "ProgramWindows.h"
 #include "ResStrings.h"
 #include "SurfaceFile.h"
 
@@ -110,4 +113,10 @@ void TBasicSurfForm::WriteSurfaceFile(const QString& fileName) {
 void TBasicSurfForm::ShowFileInCaption() {
   setWindowTitle(Document.File.CurrentFileName.isEmpty() ? QString(ResStrings::sProgramName)
                                                 : SavedFileCaption(Document.File.CurrentFileName));
+}
+
+void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine) {
+  if (commandLine.FileName.isEmpty()) return;
+  const QString fileName = commandLine.FileName;
+  QTimer::singleShot(0, &form, [&form, fileName] { form.OpenAndRemember(fileName); });
 }

@@ -17,6 +17,7 @@
 #include "FilmSweep.h"
 #include "OffscreenApplication.h"
 #include "ViewExport.h"
+#include "WindowSweep.h"
 #include "WorkerPool.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CutFixture.h"
 #include "DialogSeams.h"
 #include "FRenderSurface.h"
 #include "FormFixture.h"
@@ -45,6 +46,12 @@ std::vector<Node3D> DrawnNodes(const TBasicSurfForm& form) {
 }
 
 using DrawPipelineTest = FormFixture;
+using CutDrawing = CutFixture;
+
+// The plane z = 0 over [-1, 1]^2, cut by a sphere about its point (0, 0).
+QStringList PlaneWithRadius(const QString& radius) {
+  return SurfaceTexts("u", "v", "0", {"-1", "1", "-1", "1"}, "40", {"0", "0", radius});
+}
 
 TEST_F(DrawPipelineTest, DefaultDrawPutsEveryNodeOnTheSurfaceAndOnTheSphere) {
   const int beeps = BeepCount();
@@ -138,21 +145,21 @@ TEST_F(DrawPipelineTest, PlaneCutBySphereIsACircleInTheParameterPlaneView) {
   EXPECT_EQ(pixels.offCircle, 0);
 }
 
-TEST_F(DrawPipelineTest, TracerCallbacksMeasureAgainstTheSphere) {
-  DrawPlane("0.5");
-  ASSERT_TRUE(Form->Cut.SurfaceReady);
+TEST_F(CutDrawing, TracerCallbacksMeasureAgainstTheSphere) {
+  ASSERT_TRUE(Draw(PlaneWithRadius("0.5")).Succeeded());
+  ASSERT_TRUE(Cut.SurfaceReady);
   TParameterPair grad;
   double value = 0;
-  Form->Cut.OutOfSphereGrad(grad, value, {0, 0});
+  Cut.OutOfSphereGrad(grad, value, {0, 0});
   EXPECT_EQ(grad.u, 1e10);
   EXPECT_EQ(grad.v, 1e10);
   EXPECT_DOUBLE_EQ(value, -0.5);
 
-  Form->Cut.OutOfSphereGrad(grad, value, {0.6, 0.8});
+  Cut.OutOfSphereGrad(grad, value, {0.6, 0.8});
   EXPECT_DOUBLE_EQ(value, 0.5);
   EXPECT_NEAR(grad.u, 0.6, 1e-12);
   EXPECT_NEAR(grad.v, 0.8, 1e-12);
-  Form->Cut.OutOfSphere(value, {0.3, 0.4});
+  Cut.OutOfSphere(value, {0.3, 0.4});
   EXPECT_NEAR(value, 0, 1e-15);
 
 }
@@ -160,7 +167,7 @@ TEST_F(DrawPipelineTest, TracerCallbacksMeasureAgainstTheSphere) {
 // The step factor bounds the angle a step spans at the centre to 1/30 radian,
 // whatever the sphere's size and whether the points lie on it: points given
 // as fractions of the radius.
-TEST_F(DrawPipelineTest, StepFactorDependsOnTheAngleOnly) {
+TEST_F(CutDrawing, StepFactorDependsOnTheAngleOnly) {
   const struct {
     TParameterPair a, b;
     double factor;
@@ -175,12 +182,12 @@ TEST_F(DrawPipelineTest, StepFactorDependsOnTheAngleOnly) {
       {{0.5, 0}, {0, 1.5}, 1.0 / 30},          // a right angle, off the sphere
   };
   for (const char* radius : {"0.5", "0.05", "1.5"}) {
-    DrawPlane(radius);
-    ASSERT_DOUBLE_EQ(Form->Cut.Sphere.Radius, std::stod(radius));
-    const double R = Form->Cut.Sphere.Radius;
+    ASSERT_TRUE(Draw(PlaneWithRadius(radius)).Succeeded());
+    ASSERT_DOUBLE_EQ(Cut.Sphere.Radius, std::stod(radius));
+    const double R = Cut.Sphere.Radius;
     for (const auto& c : cases) {
       const TParameterPair a{R * c.a.u, R * c.a.v}, b{R * c.b.u, R * c.b.v};
-      EXPECT_NEAR(Form->Cut.SuggestFactor(a, b), c.factor, 1e-9)
+      EXPECT_NEAR(Cut.SuggestFactor(a, b), c.factor, 1e-9)
           << "radius " << radius << ", (" << c.b.u << ", " << c.b.v << ")";
     }
   }
@@ -217,24 +224,24 @@ TEST_F(DrawPipelineTest, SurfaceAndSphereScaledTogetherGiveTheSameCurve) {
   }
 }
 
-TEST_F(DrawPipelineTest, NodeArrayGrowsBy200PastItsEnd) {
-  DrawPlane("0.5");
-  ASSERT_LT(Form->Cut.NodeCount(), 999);
+TEST_F(CutDrawing, NodeArrayGrowsBy200PastItsEnd) {
+  ASSERT_TRUE(Draw(PlaneWithRadius("0.5")).Succeeded());
+  ASSERT_LT(Cut.NodeCount(), 999);
   const struct {
     int nodes;
     std::size_t size;
   } steps[] = {{999, 1000}, {1000, 1200}, {1199, 1200}, {1200, 1400}, {1401, 1600}};
-  Form->Cut.Curve.Nodes[0].Start = 0;
+  Cut.Curve.Nodes[0].Start = 0;
   int added = 0;
   for (const auto& step : steps) {
-    for (; added < step.nodes; ++added) Form->Cut.AddNode({0.001 * added, 0.5}, added == 0);
-    EXPECT_EQ(Form->Cut.NodeCount(), step.nodes);
-    EXPECT_EQ(Form->Cut.Curve.Nodes.size(), step.size);
+    for (; added < step.nodes; ++added) Cut.AddNode({0.001 * added, 0.5}, added == 0);
+    EXPECT_EQ(Cut.NodeCount(), step.nodes);
+    EXPECT_EQ(Cut.Curve.Nodes.size(), step.size);
   }
-  EXPECT_DOUBLE_EQ(Form->Cut.Curve.Nodes[1401].UV.u, 1.4);
-  EXPECT_EQ(Form->Cut.Curve.Nodes[1401].P.x, Form->Cut.Curve.Nodes[1401].UV.u);
-  EXPECT_EQ(Form->Cut.Curve.Nodes[1].Start, 1);
-  EXPECT_EQ(Form->Cut.Curve.Nodes[2].Start, 0);
+  EXPECT_DOUBLE_EQ(Cut.Curve.Nodes[1401].UV.u, 1.4);
+  EXPECT_EQ(Cut.Curve.Nodes[1401].P.x, Cut.Curve.Nodes[1401].UV.u);
+  EXPECT_EQ(Cut.Curve.Nodes[1].Start, 1);
+  EXPECT_EQ(Cut.Curve.Nodes[2].Start, 0);
 }
 
 TEST_F(DrawPipelineTest, SpheresThatCannotCutShowTheSurfaceOnly) {

@@ -19,9 +19,11 @@
 #include <numbers>
 #include <string>
 
+#include "CutFixture.h"
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
 #include "OrbicutProcess.h"
+#include "ProgramWindows.h"
 #include "SurfaceFile.h"
 
 namespace {
@@ -68,7 +70,7 @@ std::vector<TCsvNode> ReadNodes(const QString& fileName) {
   return nodes;
 }
 
-class Export : public ::testing::Test {
+class Export : public CutFixture {
  protected:
   void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
   QString PathOf(const char* name) const { return Dir.filePath(name); }
@@ -264,12 +266,10 @@ TEST_F(Export, DefaultSurfaceGivesImagesAndTheCurveOnTheSphere) {
 }
 
 // Every view of the same definition gives the same nodes; the CSV holds
-// exactly the window's nodes, in order.
+// exactly the nodes of the file's Draw, in order.
 TEST_F(Export, PlaneCutBySphereInEveryView) {
   WriteSurfaceFile(PathOf("plane.oRb"), PlaneTexts);
-  TBasicSurfForm form;
-  form.OpenSurfaceFile(PathOf("plane.oRb"));
-  ASSERT_TRUE(form.Cut.SurfaceReady);
+  ASSERT_TRUE(OpenAndDraw(PathOf("plane.oRb")).Succeeded());
 
   for (const char* view : {"sphere", "stereo", "plane"}) {
     const TRun run = RunOrbicut({"--export", Dir.filePath("out"), PathOf("plane.oRb"), "--view", view});
@@ -279,10 +279,10 @@ TEST_F(Export, PlaneCutBySphereInEveryView) {
     EXPECT_EQ(curve.size(), QSize(492, 492)) << view;
 
     const std::vector<TCsvNode> nodes = ReadNodes(OutPath("nodes.csv"));
-    ASSERT_EQ(int(nodes.size()), form.Cut.NodeCount()) << view;
-    for (int i = 0; i < form.Cut.NodeCount(); ++i) {
+    ASSERT_EQ(int(nodes.size()), Cut.NodeCount()) << view;
+    for (int i = 0; i < Cut.NodeCount(); ++i) {
       const TCsvNode& n = nodes[i];
-      const Node3D& expected = form.Cut.Curve.Nodes[i + 1];
+      const Node3D& expected = Cut.Curve.Nodes[i + 1];
       EXPECT_EQ(n.u, expected.UV.u);
       EXPECT_EQ(n.v, expected.UV.v);
       EXPECT_EQ(n.start, expected.Start);

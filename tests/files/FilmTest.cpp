@@ -29,6 +29,7 @@
 #include "CommandLine.h"
 #include "CriticalRadii.h"
 #include "CursorTrack.h"
+#include "CutFixture.h"
 #include "DialogSeams.h"
 #include "CriticalRadii.h"
 #include "FBasicSurfForm.h"
@@ -39,6 +40,7 @@
 #include "PaintBox.h"
 #include "SurfaceFile.h"
 #include "ViewExport.h"
+#include "WindowSweep.h"
 #include "PixelCount.h"
 
 namespace {
@@ -114,7 +116,7 @@ TEST(SweepFramePlan, EvenStepsInTheSweepsOrderWithExtraValuesAtTheirPlaces) {
   EXPECT_EQ(tenths.back(), 0.7);
 }
 
-class FilmFolder : public ::testing::Test {
+class FilmFolder : public CutFixture {
  protected:
   void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
   QString PathOf(const QString& name) const { return Dir.filePath(name); }
@@ -227,12 +229,10 @@ TEST_F(FilmFolder, AShorterFilmReplacesALongerOneWhole) {
 // The frames' plan holds every critical radius within a radius sweep, bit for
 // bit.
 TEST_F(FilmFolder, MomentsOfARadiusSweepAreItsCriticalRadii) {
-  TBasicSurfForm form;
-  form.OpenSurfaceFile(TorusFile);
-  ASSERT_TRUE(form.Cut.SurfaceReady);
+  ASSERT_TRUE(OpenAndDraw(TorusFile).Succeeded());
   const std::vector<double> critical = TorusCriticalRadii();
-  EXPECT_EQ(MomentsOfSweep(form.Cut, {TSweepSubject::Radius, 0.5, 2.5, 5}), critical);
-  const std::vector<double> plan = SweepFramePlan(2.5, 0.5, 5, MomentsOfSweep(form.Cut, {TSweepSubject::Radius, 2.5, 0.5, 5}));
+  EXPECT_EQ(MomentsOfSweep(Cut, {TSweepSubject::Radius, 0.5, 2.5, 5}), critical);
+  const std::vector<double> plan = SweepFramePlan(2.5, 0.5, 5, MomentsOfSweep(Cut, {TSweepSubject::Radius, 2.5, 0.5, 5}));
   for (double r : critical) {
     const bool inside = r >= 0.5 && r <= 2.5;
     EXPECT_EQ(std::ranges::find(plan, r) != plan.end(), inside) << r;
@@ -245,19 +245,18 @@ TEST_F(FilmFolder, MomentsOfARadiusSweepAreItsCriticalRadii) {
 // through it gives the radii |1 - q| and 1 + q, which is 2 at q = 1; each
 // moment is one where the torus drawn with that q lists the radius 2.
 TEST_F(FilmFolder, MomentsOfAParameterSweepAreWhereTheRadiusIsCritical) {
-  TBasicSurfForm form;
-  form.OpenSurfaceFile(TorusFile);
-  ASSERT_TRUE(form.Cut.SurfaceReady);
-  const std::vector<double> moments = MomentsOfSweep(form.Cut, {TSweepSubject::Q, 0.5, 1.5, 5});
+  ASSERT_TRUE(OpenAndDraw(TorusFile).Succeeded());
+  const std::vector<double> moments = MomentsOfSweep(Cut, {TSweepSubject::Q, 0.5, 1.5, 5});
   EXPECT_TRUE(std::ranges::is_sorted(moments));
   EXPECT_TRUE(std::ranges::any_of(moments, [](double q) { return std::fabs(q - 1) < 1e-7; }));
-  EXPECT_EQ(form.Document.Surface.ParamValue[1], 1);
+  EXPECT_EQ(Document.Surface.ParamValue[1], 1);
+  const TSweepDriver sweep = CutSweep(Document, Cut, CurveView);
   for (double q : moments) {
     SCOPED_TRACE(q);
     EXPECT_TRUE(q >= 0.5 && q <= 1.5);
-    form.SweepParameterTo(1, q);
-    ASSERT_TRUE(form.Cut.SurfaceReady);
-    const std::vector<TCriticalRadius>& rows = form.Cut.CriticalRadii->Current();
+    sweep.Step(TSweepSubject::Q, q);
+    ASSERT_TRUE(Cut.SurfaceReady);
+    const std::vector<TCriticalRadius>& rows = Cut.CriticalRadii->Current();
     EXPECT_TRUE(std::ranges::any_of(rows, [](const TCriticalRadius& row) { return std::fabs(row.Radius - 2) < 1e-6; }));
   }
 }

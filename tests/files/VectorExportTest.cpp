@@ -22,6 +22,7 @@
 #include "SurfaceFile.h"
 #include "SvgPieces.h"
 #include "ViewExport.h"
+#include "WindowSweep.h"
 #include "PixelCount.h"
 
 namespace {

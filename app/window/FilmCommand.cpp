@@ -20,6 +20,7 @@
 #include "FilmEncoder.h"
 #include "FilmFolder.h"
 #include "FilmSweep.h"
+#include "WindowSweep.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// A surface document and its cut without a window: the texts of a surface
-// file's fields, read and drawn as "Draw" does.
+// A surface document, its cut and the curve view without a window: the
+// texts of a surface file's fields, read and drawn as "Draw" does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "CurveView.h"
 #include "Cut.h"
 #include "SurfaceDocument.h"
 
@@ -17,16 +18,35 @@ class CutFixture : public ::testing::Test {
   TCutStep Draw(const QStringList& texts) {
     TFieldTexts fields;
     for (int tag = 1; tag <= SurfaceTextCount; ++tag) fields[tag] = texts[tag - 1];
-    if (const std::optional<QString> failure = Document.Read(fields)) {
-      TCutStep refused;
-      refused.Failure = failure->toStdString();
-      return refused;
-    }
-    return Cut.Draw();
+    return ReadAndDraw(fields);
+  }
+
+  // The surface file opened, read and drawn as File > Open draws it; the
+  // refusal of the file, or the step of the reading or the Draw.
+  TCutStep OpenAndDraw(const QString& fileName) {
+    if (const std::optional<QString> refusal = Document.Open(fileName)) return Refused(*refusal);
+    TFieldTexts fields;
+    for (int tag = 1; tag <= SurfaceTextCount; ++tag) fields[tag] = Document.EditFStrings[tag];
+    return ReadAndDraw(fields);
   }
 
   TSurfaceDocument Document;
   TCut Cut{Document, {0, 0, TCut::ViewSize, TCut::ViewSize}};
+  TCurveView CurveView{Cut};
+
+ private:
+  static TCutStep Refused(const QString& failure) {
+    TCutStep refused;
+    refused.Failure = failure.toStdString();
+    return refused;
+  }
+
+  TCutStep ReadAndDraw(const TFieldTexts& fields) {
+    if (const std::optional<QString> failure = Document.Read(fields)) return Refused(*failure);
+    const TCutStep drawn = Cut.Draw();
+    if (drawn.Succeeded()) CurveView.FollowDraw(Document.Surface, drawn);
+    return drawn;
+  }
 };
 
 // The texts of a surface: x, y, z, the u and v ranges, the grid, the

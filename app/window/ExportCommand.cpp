@@ -11,6 +11,7 @@
 #include "FBasicSurfForm.h"
 #include "PaintBox.h"
 #include "ViewExport.h"
+#include "WindowSweep.h"
 
 namespace {
 
