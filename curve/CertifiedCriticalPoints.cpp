@@ -117,7 +117,8 @@ class TWorkCap {
   bool Take() {
     if (Stopped.load(std::memory_order_relaxed)) return false;
     const std::size_t n = ++Boxes;
-    if (n > Cap.Boxes || (n % BoxesPerClockReading == 0 && std::chrono::steady_clock::now() > Deadline)) {
+    if (n > Cap.Boxes || (n % BoxesPerClockReading == 0 && (std::chrono::steady_clock::now() > Deadline ||
+                                                            (Cap.Cancelled && Cap.Cancelled->load())))) {
       Stopped = true;
       return false;
     }
