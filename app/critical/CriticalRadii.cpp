@@ -214,6 +214,11 @@ void TCriticalRadiiList::TakeCertified(const TBasis& basis, const TCertifiedRadi
   if (Certified) Certified();
 }
 
+std::optional<std::vector<TExtremumPlace>> TCriticalRadiiList::ProvenExtrema() const {
+  if (!FoundFor || OutOfDate() || Certifying || Unresolved != 0) return std::nullopt;
+  return ExtremumPlaces(Found);
+}
+
 void TCriticalRadiiList::Take(std::vector<TCriticalRadius> rows, int unresolved) {
   Found = std::move(rows);
   Unresolved = unresolved;

@@ -108,6 +108,10 @@ class TCriticalRadiiList {
   std::uint64_t Revision() const { return RowsRevision; }
   // The state of the rows as last found.
   QString State() const { return Certifying ? QString(NotYetCertifiedText) : CriticalStateText(Unresolved); }
+  // While the list is current and certified complete, the places of its
+  // minima and maxima and of its points of unsure kind: all that a closed
+  // piece of the cut may surround.
+  std::optional<std::vector<TExtremumPlace>> ProvenExtrema() const;
   // Called when certified rows have replaced the grid's, or the
   // certification failed.
   std::function<void()> Certified;

@@ -7,6 +7,7 @@
 #include "CriticalRadii.h"
 #include "FImplicitCurveLine.h"
 #include "FRenderSurface.h"
+#include "IntervalEvaluation.h"
 #include "SurfaceDocument.h"
 #include "WorkerPool.h"
 #include "picker/GammaRamps.h"
@@ -112,7 +113,10 @@ void TCut::TraceCurve() {
           OutOfSphereGrad(grad, value, uv);
         },
         [this](double& value, const TParameterPair& uv) { OutOfSphere(value, uv); },
-        [this](const TParameterPair& uvA, const TParameterPair& uvB) { return SuggestFactor(uvA, uvB); });
+        [this](const TParameterPair& uvA, const TParameterPair& uvB) { return SuggestFactor(uvA, uvB); },
+        {OutOfSphereOnBoxes(formula::TIntervalSurface(*Document.FunctionX, *Document.FunctionY, *Document.FunctionZ),
+                            Sphere.Centre, Sphere.Radius),
+         CriticalRadii->ProvenExtrema()});
   }
   Curve = std::move(traced);
 }
