@@ -80,6 +80,7 @@ bool TIsolation::Decide(const TPiece& piece) {
   const TInterval T(piece.t0, piece.t1);
   const std::optional<TPlaneBoxJet> J = JetOn(T);
   if (!J) return false;
+  if (!HasZero(J->F)) return true;
   const TInterval slope = J->Fu * D.u + J->Fv * D.v;
   const double middle = boost::numeric::median(T);
   TInterval range = J->F;
