@@ -125,7 +125,10 @@ TIsolatedZeros IsolateZeros(const TBoxValueCallback& Boxes, const TPlaneFunction
   }
   for (const TPiece& piece : isolation.Undecided)
     found.Undecided.push_back(std::min({at(piece.t0), at((piece.t0 + piece.t1) / 2), at(piece.t1)}, nearer));
+  // A zero on the border of two pieces is found from both.
   std::ranges::sort(found.Zeros, {}, &TLinePoint::t);
+  const auto repeated = std::ranges::unique(found.Zeros, {}, &TLinePoint::t);
+  found.Zeros.erase(repeated.begin(), repeated.end());
   return found;
 }
 
