@@ -128,14 +128,17 @@ std::string CriticalRadiiPrintLine(const std::vector<TCriticalRadius>& rows) {
   return ("Critical radii = " + (radii.isEmpty() ? QString("none found") : radii.join(", "))).toStdString();
 }
 
-std::optional<TCriticalRadiiList::TBasis> TCriticalRadiiList::BasisNow() const {
-  if (!Cut.SurfaceReady) return std::nullopt;
-  const TSphereState& sphere = Cut.Sphere;
+TCriticalRadiiList::TBasis TCriticalRadiiList::BasisOf(const TSphereState& sphere) const {
   TBasis basis{Cut.Document.SurfaceKey(), {}};
   std::ranges::transform(std::array{sphere.CentreUV.u, sphere.CentreUV.v, sphere.Centre.x, sphere.Centre.y,
                                     sphere.Centre.z},
                          basis.Centre.begin(), [](double x) { return std::bit_cast<std::uint64_t>(x); });
   return basis;
+}
+
+std::optional<TCriticalRadiiList::TBasis> TCriticalRadiiList::BasisNow() const {
+  if (!Cut.SurfaceReady) return std::nullopt;
+  return BasisOf(Cut.Sphere);
 }
 
 bool TCriticalRadiiList::OutOfDate() const { return BasisNow() != FoundFor; }
@@ -214,8 +217,8 @@ void TCriticalRadiiList::TakeCertified(const TBasis& basis, const TCertifiedRadi
   if (Certified) Certified();
 }
 
-std::optional<std::vector<TExtremumPlace>> TCriticalRadiiList::ProvenExtrema() const {
-  if (!FoundFor || OutOfDate() || Certifying || Unresolved != 0) return std::nullopt;
+std::optional<std::vector<TExtremumPlace>> TCriticalRadiiList::ProvenExtrema(const TSphereState& sphere) const {
+  if (!FoundFor || *FoundFor != BasisOf(sphere) || Certifying || Unresolved != 0) return std::nullopt;
   return ExtremumPlaces(Found);
 }
 

@@ -22,6 +22,7 @@
 
 class TCriticalRadiiCertifier;
 class TCut;
+struct TSphereState;
 
 inline constexpr const char* CriticalTableName = "critical.csv";
 inline constexpr const char* CriticalTableHeader = "kind,u,v,x,y,z,radius";
@@ -108,10 +109,10 @@ class TCriticalRadiiList {
   std::uint64_t Revision() const { return RowsRevision; }
   // The state of the rows as last found.
   QString State() const { return Certifying ? QString(NotYetCertifiedText) : CriticalStateText(Unresolved); }
-  // While the list is current and certified complete, the places of its
-  // minima and maxima and of its points of unsure kind: all that a closed
-  // piece of the cut may surround.
-  std::optional<std::vector<TExtremumPlace>> ProvenExtrema() const;
+  // While the list is certified complete and belongs to the surface and
+  // the centre of sphere, the places of its minima and maxima and of its
+  // points of unsure kind: all that a closed piece of the cut may surround.
+  std::optional<std::vector<TExtremumPlace>> ProvenExtrema(const TSphereState& sphere) const;
   // Called when certified rows have replaced the grid's, or the
   // certification failed.
   std::function<void()> Certified;
@@ -135,6 +136,7 @@ class TCriticalRadiiList {
     std::array<std::uint64_t, 5> Centre{};
     bool operator==(const TBasis&) const = default;
   };
+  TBasis BasisOf(const TSphereState& sphere) const;
   std::optional<TBasis> BasisNow() const;
   TCriticalRadiiSearch Search() const;
   void Take(std::vector<TCriticalRadius> rows, int unresolved);
