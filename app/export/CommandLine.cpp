@@ -29,6 +29,9 @@ const QString StyleOption = "--style";
 const QString SweepOption = "--sweep";
 const QString CriticalOption = "--critical";
 const QString NoCaptionOption = "--no-caption";
+const QString LabelsOption = "--labels";
+const QString NoLabelsOption = "--no-labels";
+const QString PageSizeOption = "--page-size";
 const QString DiagramOption = "--diagram";
 constexpr int DiagramValueCount = 4;  // WHAT FROM TO SAMPLES
 constexpr int SweepValueCount = 4;  // WHAT FROM TO FRAMES
@@ -80,6 +83,19 @@ QString ReadSteps(const QString& option, const QStringList& values, const char* 
         .arg(values[2]);
   }
   return {};
+}
+
+// The side of the square PDF pages in centimetres; an empty text when it is
+// sound, else why not.
+QString ReadPageSize(const QString& value, double& centimetres) {
+  bool number = false;
+  centimetres = value.toDouble(&number);
+  if (number && centimetres >= LeastPageCentimetres && centimetres <= MostPageCentimetres) return {};
+  return QString("%1 needs centimetres from %2 to %3, not '%4'")
+      .arg(PageSizeOption)
+      .arg(LeastPageCentimetres)
+      .arg(MostPageCentimetres)
+      .arg(value);
 }
 
 // The values after --sweep; an empty text when they are sound, else why not.
@@ -169,7 +185,7 @@ bool MakeFolder(const QString& path) {
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
   TCommandLine commandLine;
-  bool exporting = false, viewGiven = false, critical = false, noCaption = false;
+  bool exporting = false, viewGiven = false, critical = false, noCaption = false, pageGiven = false;
   for (int i = 0; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
     if (HelpOptions.contains(argument)) {
@@ -203,6 +219,19 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
       const QString& value = arguments[++i];
       commandLine.Style = FigureStyleNamed(value);
       if (!commandLine.Style) return Refuse("Unknown style '" + value + "': choose screen or paper");
+      continue;
+    }
+    if (argument == LabelsOption || argument == NoLabelsOption) {
+      if (commandLine.Labels) return Refuse(LabelsOption + " or " + NoLabelsOption + " is given twice");
+      commandLine.Labels = argument == LabelsOption;
+      continue;
+    }
+    if (argument == PageSizeOption) {
+      if (i + 1 >= arguments.size()) return Refuse(argument + " needs a value");
+      if (pageGiven) return Refuse(PageSizeOption + " is given twice");
+      pageGiven = true;
+      const QString error = ReadPageSize(arguments[++i], commandLine.PageCentimetres);
+      if (!error.isEmpty()) return Refuse(error);
       continue;
     }
     if (argument == NoCaptionOption) {
@@ -240,9 +269,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     commandLine.FileName = argument;
   }
   if (critical) {
-    if (exporting || viewGiven || commandLine.Sweep || commandLine.Diagram || commandLine.Style || noCaption)
+    if (exporting || viewGiven || commandLine.Sweep || commandLine.Diagram || commandLine.Style || noCaption ||
+        commandLine.Labels || pageGiven)
       return Refuse(CriticalOption + " is given with a file alone, without " + ExportOption + ", " + SweepOption +
-                    ", " + DiagramOption + ", " + ViewOption + ", " + StyleOption + " or " + NoCaptionOption);
+                    ", " + DiagramOption + ", " + ViewOption + ", " + StyleOption + ", " + LabelsOption + ", " +
+                    PageSizeOption + " or " + NoCaptionOption);
     if (commandLine.FileName.isEmpty()) return Refuse(CriticalOption + " needs a file to draw");
     commandLine.Action = TCommandAction::Critical;
     return commandLine;
@@ -251,6 +282,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   if (commandLine.Diagram && !exporting) {
     if (viewGiven) return Refuse(ViewOption + " belongs to " + ExportOption);
     if (commandLine.Style) return Refuse(StyleOption + " belongs to " + ExportOption);
+    if (commandLine.Labels) return Refuse(LabelsOption + " belongs to " + ExportOption);
+    if (pageGiven) return Refuse(PageSizeOption + " belongs to " + ExportOption);
     if (noCaption) return Refuse(NoCaptionOption + " belongs to " + SweepOption);
     if (commandLine.FileName.isEmpty()) return Refuse(DiagramOption + " needs a file to draw");
     commandLine.Action = TCommandAction::Diagram;
@@ -258,7 +291,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   }
   if (viewGiven && !exporting) return Refuse(ViewOption + " belongs to " + ExportOption);
   if (commandLine.Style && !exporting) return Refuse(StyleOption + " belongs to " + ExportOption);
+  if (commandLine.Labels && !exporting) return Refuse(LabelsOption + " belongs to " + ExportOption);
+  if (pageGiven && !exporting) return Refuse(PageSizeOption + " belongs to " + ExportOption);
   if (commandLine.Sweep && !exporting) return Refuse(SweepOption + " belongs to " + ExportOption);
+  if (commandLine.Sweep && (commandLine.Labels || pageGiven))
+    return Refuse(SweepOption + " writes pictures without labels or pages: " + LabelsOption + ", " + NoLabelsOption +
+                  " and " + PageSizeOption + " go apart from it");
   if (noCaption && !commandLine.Sweep) return Refuse(NoCaptionOption + " belongs to " + SweepOption);
   if (noCaption) commandLine.Sweep->Captions = false;
   if (exporting && commandLine.FileName.isEmpty()) return Refuse(ExportOption + " needs a file to draw");
@@ -414,10 +452,11 @@ int RunExport(const TCommandLine& commandLine) {
   }
   try {
     if (commandLine.Sweep) return WriteSweep(form, *commandLine.Sweep, dir.path());
-    WriteViewExport(form, dir.path(), commandLine.Style);
+    const TExportSettings figures{commandLine.Style, commandLine.Labels, commandLine.PageCentimetres};
+    WriteViewExport(form, dir.path(), figures);
     if (commandLine.Diagram) {
       const TCriticalRadiiDiagram diagram = FormDiagram(form, *commandLine.Diagram);
-      WriteDiagramExport(diagram, *commandLine.Diagram, dir.path());
+      WriteDiagramExport(diagram, *commandLine.Diagram, dir.path(), DiagramLookOf(form, figures));
     }
   } catch (const SurfaceFileError& error) {
     PrintLine(stderr, QString::fromLocal8Bit(error.what()));

@@ -43,7 +43,7 @@ void TBasicSurfForm::OnExportViews() {
   const std::optional<QString> folder = ChooseFolder(this, ExportCaption);
   if (!folder) return;
   if (!QDir(*folder).mkpath(".")) throw SurfaceFileError(QString(NoFolderMessage).arg(*folder).toStdString());
-  const QStringList written = WriteViewExport(*this, *folder, styleDialog.Style());
+  const QStringList written = WriteViewExport(*this, *folder, styleDialog.Settings());
   InfoBar->showMessage(QString(ExportedMessage)
                            .arg(written.mid(0, written.size() - 1).join(", "), written.last(),
                                 QDir::toNativeSeparators(*folder)));

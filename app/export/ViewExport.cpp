@@ -8,16 +8,15 @@
 
 #include "Canvas.h"
 #include "CriticalRadii.h"
+#include "CurveFigure.h"
 #include "FBasicSurfForm.h"
 #include "PaintBox.h"
 #include "SurfaceFile.h"
 #include "SurfacePage.h"
-#include "VectorPicture.h"
 
 namespace {
 
 const char* const SurfaceTitle = "Orbicut surface view";
-const char* const CurveTitle = "Orbicut curve view";
 
 // One line per curve node, in the order the tracer delivered them.
 QByteArray NodesTable(const TBasicSurfForm& form) {
@@ -50,29 +49,23 @@ TViewPictures RepaintedViews(TBasicSurfForm& form) {
   return {form.Drawing3D->Surface(), form.drawing2D->Surface()};
 }
 
-QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder, std::optional<TFigureStyle> style) {
+QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder, const TExportSettings& settings) {
   const TViewPictures views = RepaintedViews(form);
   // The screen's look on the view's own background, as the screen shows it.
   const TBrush viewBrush = form.drawing2D->Canvas().Brush;
-  const TCurveViewLook vectorLook = CurveViewLook(style.value_or(TFigureStyle::Paper));
-  const auto drawCurve = [&form, &viewBrush, &vectorLook](TCanvas& canvas) {
-    canvas.Brush = viewBrush;
-    form.DrawCurve2D(canvas, form.Rect2D, vectorLook);
-  };
-  const QSize curveSize(form.Rect2D.Right - form.Rect2D.Left, form.Rect2D.Bottom - form.Rect2D.Top);
   // The screen's picture unless another look is asked for.
   QImage curveImage = views.Curve;
-  if (style.value_or(TFigureStyle::Screen) != TFigureStyle::Screen) {
+  if (settings.Style.value_or(TFigureStyle::Screen) != TFigureStyle::Screen) {
     TCanvas canvas(&curveImage);
-    form.DrawCurve2D(canvas, form.Rect2D, CurveViewLook(*style));
+    form.DrawCurve2D(canvas, form.Rect2D, CurveViewLook(*settings.Style));
   }
   // Everything is made before the first file is written.
   return WriteExportFiles(folder, {
       {SurfaceImageName, PngBytes(views.Surface)},
-      {SurfacePdfName, SurfacePdf(form, SurfaceTitle)},
+      {SurfacePdfName, SurfacePdf(form, SurfaceTitle, settings.VectorStyle(), settings.PageCentimetres)},
       {CurveImageName, PngBytes(curveImage)},
-      {CurveSvgName, SvgPicture(curveSize, CurveTitle, drawCurve)},
-      {CurvePdfName, PdfPicture(curveSize, CurveTitle, drawCurve)},
+      {CurveSvgName, CurveSvg(form, settings, viewBrush)},
+      {CurvePdfName, CurvePdf(form, settings, viewBrush)},
       {NodesTableName, NodesTable(form)},
       {CriticalTableName, CriticalRadiiTable(form.Cut.CriticalRadii->Current(), form.Cut.CriticalRadii->State())},
   });

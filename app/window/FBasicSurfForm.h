@@ -100,8 +100,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   bool ComputeSphCenterAndRadius(const TPixelPoint& pixelA, const TPixelPoint& pixelB);
 
   // Overlays of the 3D view and repainting
-  void DrawSphere(TCanvas& canvas);
-  void DrawCurve3D(TCanvas& canvas);
+  void DrawSphere(TCanvas& canvas, const TOverlayLook& look = OverlayLook(TFigureStyle::Screen));
+  void DrawCurve3D(TCanvas& canvas, const TOverlayLook& look = OverlayLook(TFigureStyle::Screen));
   void PaintBox3D();
   void PaintBox2D();
 
