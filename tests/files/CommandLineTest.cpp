@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
@@ -170,6 +171,51 @@ TEST(CommandLine, ReadsTheStyleAndTheCaptionChoice) {
   }
 }
 
+// --labels and --no-labels choose the vector pictures' labels, --page-size
+// the side of the PDF pages; both belong to the pictures of an export or a
+// diagram, not to a sweep's frames, and are given once.
+TEST(CommandLine, ReadsTheLabelsAndThePageSize) {
+  struct Case {
+    QStringList arguments;
+    std::optional<bool> labels;
+    double centimetres;
+    const char* error;  // a part of the refusal, or nothing
+  };
+  const QStringList exportArguments = {"--export", "out", "torus.oRb"};
+  const QStringList diagramArguments = QStringList{"--diagram", "q", "0.4", "1.6", "13"} + exportArguments;
+  const QStringList sweepArguments = QStringList{"--sweep", "radius", "0", "2", "5"} + exportArguments;
+  const Case cases[] = {
+      {exportArguments, std::nullopt, 10, nullptr},
+      {exportArguments + QStringList{"--no-labels"}, false, 10, nullptr},
+      {QStringList{"--labels", "--style", "screen"} + exportArguments, true, 10, nullptr},
+      {exportArguments + QStringList{"--page-size", "6.5"}, std::nullopt, 6.5, nullptr},
+      {diagramArguments + QStringList{"--no-labels"}, false, 10, nullptr},
+      {exportArguments + QStringList{"--page-size", "2"}, std::nullopt, 10, "--page-size needs centimetres from 3 to 100, not '2'"},
+      {exportArguments + QStringList{"--page-size", "A4"}, std::nullopt, 10, "not 'A4'"},
+      {exportArguments + QStringList{"--page-size"}, std::nullopt, 10, "--page-size needs a value"},
+      {exportArguments + QStringList{"--page-size", "8", "--page-size", "9"}, std::nullopt, 10, "--page-size is given twice"},
+      {exportArguments + QStringList{"--labels", "--no-labels"}, std::nullopt, 10, "--labels or --no-labels is given twice"},
+      {QStringList{"torus.oRb", "--no-labels"}, std::nullopt, 10, "--labels belongs to --export"},
+      {QStringList{"torus.oRb", "--page-size", "8"}, std::nullopt, 10, "--page-size belongs to --export"},
+      {QStringList{"--diagram", "q", "0.4", "1.6", "13", "torus.oRb", "--labels"}, std::nullopt, 10,
+       "--labels belongs to --export"},
+      {sweepArguments + QStringList{"--no-labels"}, std::nullopt, 10, "go apart from it"},
+      {QStringList{"--critical", "torus.oRb", "--page-size", "8"}, std::nullopt, 10, "--critical is given with a file alone"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.arguments.join(' ').toStdString();
+    const TCommandLine parsed = ParseCommandLine(c.arguments);
+    if (c.error) {
+      EXPECT_EQ(parsed.Action, TCommandAction::UsageError) << what;
+      EXPECT_TRUE(parsed.Error.contains(c.error)) << what << ": " << parsed.Error.toStdString();
+      continue;
+    }
+    ASSERT_EQ(parsed.Action, TCommandAction::Export) << what << ": " << parsed.Error.toStdString();
+    EXPECT_EQ(parsed.Labels, c.labels) << what;
+    EXPECT_EQ(parsed.PageCentimetres, c.centimetres) << what;
+  }
+}
+
 TEST(CommandLine, ReadsASweepAndRefusesAFaultyOne) {
   struct Case {
     QStringList arguments;
@@ -223,7 +269,8 @@ TEST(CommandLine, HelpAndUsageErrors) {
   for (const char* part : {"--export DIR FILE.oRb", "--view sphere|stereo|plane", "surface.png", "curve.png",
                            "nodes.csv", "u,v,x,y,z,start", "surface.pdf", "curve.svg", "curve.pdf",
                            "--sweep radius|p|q|r|s FROM TO FRAMES", "frame-0001.png", "film.mp4",
-                           "--critical FILE.oRb", "critical.csv", "kind,u,v,x,y,z,radius"})
+                           "--critical FILE.oRb", "critical.csv", "kind,u,v,x,y,z,radius",
+                           "[--labels|--no-labels] [--page-size CM]"})
     EXPECT_TRUE(help.Out.contains(part)) << part;
 
   const TRun wrong = RunOrbicut({"--export", "out", "torus.oRb", "--view", "side"});
@@ -260,6 +307,23 @@ TEST_F(Export, DefaultSurfaceGivesImagesAndTheCurveOnTheSphere) {
     EXPECT_NEAR(n.y, v * (128 * std::pow(u, 8) - 256 * std::pow(u, 6) + 160 * std::pow(u, 4) - 32 * u * u), 1e-12);
     EXPECT_DOUBLE_EQ(n.z, v);
     EXPECT_TRUE(n.start == 0 || n.start == 1);
+  }
+}
+
+// The figures' choices reach the files: no text without labels, and PDF
+// pages of the size asked for.
+TEST_F(Export, LabelsAndPageSizeReachTheVectorPictures) {
+  WriteSurfaceFile(PathOf("default.oRb"), DefaultTexts);
+  const TRun run = RunOrbicut({"--export", Dir.filePath("out"), PathOf("default.oRb"), "--no-labels", "--page-size", "7"});
+  ASSERT_EQ(run.ExitCode, ExitDrawn) << run.Err.toStdString();
+  QFile svg(OutPath("curve.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(svg.readAll().contains("<text"));
+  for (const char* pdf : {"surface.pdf", "curve.pdf"}) {
+    QProcess info;
+    info.start("pdfinfo", {OutPath(pdf)});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromLatin1(info.readAllStandardOutput()).contains("Page size:       198 x 198 pts")) << pdf;
   }
 }
 
