@@ -18,7 +18,7 @@ constexpr double PointsPerInch = 72;
 QByteArray SurfacePdf(TBasicSurfForm& form, const QString& title, TFigureStyle style, double centimetres) {
   const double points = PagePoints(centimetres);
   const int pixels = static_cast<int>(std::ceil(points / PointsPerInch * SurfacePagePixelsPerInch));
-  const TSizedPicture sized(form, {0, 0, pixels, pixels});
+  const TSizedPicture sized(form, {0, 0, pixels, pixels}, CurveViewLook(style).Ground);
   return PdfPicture(QSizeF(points, points), title, [&](TCanvas& canvas) {
     // The picture's pixels fill the page; the overlays are drawn in the same
     // pixel coordinates, as lines.

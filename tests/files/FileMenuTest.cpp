@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -30,6 +29,7 @@
 #include "CriticalRadii.h"
 #include "FBasicSurfForm.h"
 #include "PaintBox.h"
+#include "PdfTools.h"
 #include "SurfaceFile.h"
 #include "WhenModal.h"
 
@@ -274,12 +274,8 @@ TEST_F(FileMenu, ExportAsksForLabelsAndThePageSize) {
   };
   Form->ExportViews1->trigger();
   EXPECT_FALSE(ReadBytes(PathOf("out/curve.svg")).contains("<text")) << "labels left out";
-  for (const char* pdf : {"out/surface.pdf", "out/curve.pdf"}) {
-    QProcess info;
-    info.start("pdfinfo", {PathOf(pdf)});
-    ASSERT_TRUE(info.waitForFinished(60000));
-    EXPECT_TRUE(QString::fromLatin1(info.readAllStandardOutput()).contains("Page size:       198 x 198 pts")) << pdf;
-  }
+  // 7 cm to the nearest point
+  for (const char* pdf : {"out/surface.pdf", "out/curve.pdf"}) EXPECT_EQ(PdfPageSize(PathOf(pdf)), QSizeF(198, 198)) << pdf;
 }
 
 // The window's folder chooser makes folders as the command line's export

@@ -18,9 +18,12 @@
 #include <functional>
 #include <set>
 
+#include "Bitmap32.h"
 #include "FBasicSurfForm.h"
+#include "FRenderSurface.h"
 #include "SurfaceFile.h"
 #include "PdfStrokes.h"
+#include "PdfTools.h"
 #include "SvgPieces.h"
 #include "ViewExport.h"
 #include "PixelCount.h"
@@ -338,44 +341,29 @@ TEST_F(VectorExport, CurvePdfShowsWhatThePngShows) {
   EXPECT_EQ(UnmatchedPixels(curvePage, IsInk, curvePng, IsCurve, 2), 0);
 }
 
-// The output of a poppler tool.
-QString ToolOutput(const QString& tool, const QStringList& arguments) {
-  QProcess process;
-  process.start(tool, arguments);
-  process.waitForFinished(60000);
-  return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-// The side of a PDF's first page in points, as pdfinfo reads it; a PDF page
-// is a whole number of points.
-QSizeF PdfPageSize(const QString& pdf) {
-  const QString pageSize = ToolOutput("pdfinfo", {pdf}).split('\n').filter("Page size").value(0);
-  const QStringList sides = pageSize.split(' ', Qt::SkipEmptyParts);
-  if (sides.size() < 5) return {};
-  return {sides[2].toDouble(), sides[4].toDouble()};
-}
-
 double Points(double centimetres) { return centimetres / 2.54 * 72; }
 
 // surface.pdf: a page of the size asked for (10 cm square unless said)
-// whose one picture has 300 pixels an inch or more (pdfimages -list), with
-// the sphere's outline and the curve over it as stroked paths in the
-// style's colours (the page turned into SVG by pdftocairo); curve.pdf on a
-// page of the same size.
+// whose one picture has 300 pixels an inch or more (pdfimages -list), on
+// white for paper and on the screen's ground otherwise, with the sphere's
+// outline and the curve over it as stroked paths in the style's colours
+// (the page turned into SVG by pdftocairo); curve.pdf on a page of the same
+// size.
 TEST_F(VectorExport, SurfacePdfIsRenderedAtPrintResolutionWithVectorOverlays) {
   const struct Case {
     const char* what;
     TExportSettings settings;
     double centimetres;
+    QRgb ground;
     const char* outline;
     const char* curve;
   } cases[] = {
-      {"screen, 10 cm", {TFigureStyle::Screen}, 10, "stroke:rgb(100%,66.665649%,13.33313%)",
-       "stroke:rgb(100%,100%,100%)"},
-      {"paper, 6.5 cm", {TFigureStyle::Paper, true, 6.5}, 6.5, "stroke:rgb(50.195312%,50.195312%,50.195312%)",
-       "stroke:rgb(10.588074%,16.470337%,41.960144%)"},
-      {"paper, 21 cm", {std::nullopt, std::nullopt, 21}, 21, "stroke:rgb(50.195312%,50.195312%,50.195312%)",
-       "stroke:rgb(10.588074%,16.470337%,41.960144%)"},
+      {"screen, 10 cm", {TFigureStyle::Screen}, 10, Form.Cut.Renderer->Bitmap.Canvas().Brush.Color.rgb(),
+       "stroke:rgb(100%,66.665649%,13.33313%)", "stroke:rgb(100%,100%,100%)"},
+      {"paper, 6.5 cm", {TFigureStyle::Paper, true, 6.5}, 6.5, qRgb(255, 255, 255),
+       "stroke:rgb(50.195312%,50.195312%,50.195312%)", "stroke:rgb(10.588074%,16.470337%,41.960144%)"},
+      {"paper, 21 cm", {std::nullopt, std::nullopt, 21}, 21, qRgb(255, 255, 255),
+       "stroke:rgb(50.195312%,50.195312%,50.195312%)", "stroke:rgb(10.588074%,16.470337%,41.960144%)"},
   };
   for (const Case& c : cases) {
     Export(c.settings);
@@ -392,6 +380,13 @@ TEST_F(VectorExport, SurfacePdfIsRenderedAtPrintResolutionWithVectorOverlays) {
       EXPECT_NEAR(page.width(), Points(c.centimetres), 1) << c.what << " " << name;
       EXPECT_NEAR(page.height(), Points(c.centimetres), 1) << c.what << " " << name;
     }
+
+    // The renderer may round a colour by one step.
+    const QRgb corner = PdfPage(pdf, 100).pixel(1, 1);
+    EXPECT_LE(std::abs(qRed(corner) - qRed(c.ground)) + std::abs(qGreen(corner) - qGreen(c.ground)) +
+                  std::abs(qBlue(corner) - qBlue(c.ground)),
+              3)
+        << c.what << " " << QColor(corner).name().toStdString();
 
     QProcess::execute("pdftocairo", {"-svg", pdf, pdf + ".svg"});
     const QString svg = ReadBytes(pdf + ".svg");
@@ -434,7 +429,7 @@ TEST_F(VectorExport, LabelsAreTextInAnEmbeddedFont) {
     EXPECT_EQ(texts.isEmpty(), c.texts.isEmpty()) << c.what << ": " << texts.join('|').toStdString();
 
     const QString pdf = OutPath("curve.pdf");
-    const QStringList fonts = ToolOutput("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+    const QStringList fonts = PdfFontRows(pdf);
     EXPECT_EQ(fonts.isEmpty(), c.texts.isEmpty()) << c.what;
     for (const QString& font : fonts) {
       const QStringList columns = font.split(' ', Qt::SkipEmptyParts);
