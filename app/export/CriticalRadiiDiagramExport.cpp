@@ -32,8 +32,7 @@ const char* const DiagramTitle = "Orbicut critical radii diagram";
 const char* const EventNames[] = {"birth", "death", "kind change"};
 
 // The plot's margins inside the picture, in points: room for the tick
-// labels and the axis captions.
-// The top one holds the title line.
+// labels, the axis captions and, above, the title line.
 constexpr double LeftMargin = 58, RightMargin = 14, TopMargin = 24, BottomMargin = 44;
 constexpr double TitleBaseline = 16;
 constexpr double TickLength = 4;
