@@ -85,6 +85,8 @@ QString ReadSteps(const QString& option, const QStringList& values, const char* 
   return {};
 }
 
+const QString& LabelsOptionOf(bool labels) { return labels ? LabelsOption : NoLabelsOption; }
+
 // The side of the square PDF pages in centimetres; an empty text when it is
 // sound, else why not.
 QString ReadPageSize(const QString& value, double& centimetres) {
@@ -282,7 +284,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   if (commandLine.Diagram && !exporting) {
     if (viewGiven) return Refuse(ViewOption + " belongs to " + ExportOption);
     if (commandLine.Style) return Refuse(StyleOption + " belongs to " + ExportOption);
-    if (commandLine.Labels) return Refuse(LabelsOption + " belongs to " + ExportOption);
+    if (commandLine.Labels) return Refuse(LabelsOptionOf(*commandLine.Labels) + " belongs to " + ExportOption);
     if (pageGiven) return Refuse(PageSizeOption + " belongs to " + ExportOption);
     if (noCaption) return Refuse(NoCaptionOption + " belongs to " + SweepOption);
     if (commandLine.FileName.isEmpty()) return Refuse(DiagramOption + " needs a file to draw");
@@ -291,7 +293,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   }
   if (viewGiven && !exporting) return Refuse(ViewOption + " belongs to " + ExportOption);
   if (commandLine.Style && !exporting) return Refuse(StyleOption + " belongs to " + ExportOption);
-  if (commandLine.Labels && !exporting) return Refuse(LabelsOption + " belongs to " + ExportOption);
+  if (commandLine.Labels && !exporting) return Refuse(LabelsOptionOf(*commandLine.Labels) + " belongs to " + ExportOption);
   if (pageGiven && !exporting) return Refuse(PageSizeOption + " belongs to " + ExportOption);
   if (commandLine.Sweep && !exporting) return Refuse(SweepOption + " belongs to " + ExportOption);
   if (commandLine.Sweep && (commandLine.Labels || pageGiven))

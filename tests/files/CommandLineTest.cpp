@@ -172,7 +172,7 @@ TEST(CommandLine, ReadsTheFiguresChoices) {
       {exportArguments + QStringList{"--page-size"}, none, true, unsaid, Default, "--page-size needs a value"},
       {exportArguments + QStringList{"--page-size", "8", "--page-size", "9"}, none, true, unsaid, Default, "--page-size is given twice"},
       {exportArguments + QStringList{"--labels", "--no-labels"}, none, true, unsaid, Default, "--labels or --no-labels is given twice"},
-      {QStringList{"torus.oRb", "--no-labels"}, none, true, unsaid, Default, "--labels belongs to --export"},
+      {QStringList{"torus.oRb", "--no-labels"}, none, true, unsaid, Default, "--no-labels belongs to --export"},
       {QStringList{"torus.oRb", "--page-size", "8"}, none, true, unsaid, Default, "--page-size belongs to --export"},
       {diagramAlone + QStringList{"--labels"}, none, true, unsaid, Default, "--labels belongs to --export"},
       {sweepArguments + QStringList{"--no-labels"}, none, true, unsaid, Default, "go apart from it"},
