@@ -255,10 +255,14 @@ TEST_F(VectorExport, CurveSvgEnlargedFollowsTheNodesWithoutSteps) {
   const double halfPen = contents.Pieces[0].Width / 2;
   const auto truth = PlaneTruth(ReadBytes(OutPath("nodes.csv")), Form);
 
-  QRectF box;
+  // The nodes' bounding box (a union skips empty rectangles, so not by |=).
+  QPointF least = truth.front().front(), most = least;
   for (const auto& branch : truth)
-    for (const QPointF& p : branch) box |= QRectF(p, QSizeF(0, 0));
-  box.adjust(-3, -3, 3, 3);
+    for (const QPointF& p : branch) {
+      least = {std::min(least.x(), p.x()), std::min(least.y(), p.y())};
+      most = {std::max(most.x(), p.x()), std::max(most.y(), p.y())};
+    }
+  const QRectF box = QRectF(least, most).adjusted(-3, -3, 3, 3);
   constexpr int Enlargement = 10;
   QImage image((box.size() * Enlargement).toSize(), QImage::Format_RGB32);
   image.fill(Qt::white);
