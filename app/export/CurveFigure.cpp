@@ -3,7 +3,8 @@
 #include <QPainter>
 
 #include "Canvas.h"
-#include "FBasicSurfForm.h"
+#include "CurveView.h"
+#include "SurfaceDocument.h"
 #include "PrintLayout.h"
 #include "SurfaceFile.h"
 #include "VectorPicture.h"
@@ -26,13 +27,13 @@ struct TCurveFigure {
   QColor Ground;
 };
 
-TCurveFigure FigureOf(const TBasicSurfForm& form, const TExportSettings& settings, const TBrush& viewBrush) {
+TCurveFigure FigureOf(const TCurveView& curveView, const TExportSettings& settings, const TBrush& viewBrush) {
   TCurveFigure figure;
   figure.Style = settings.VectorStyle();
   figure.WithLabels = settings.VectorLabels();
   figure.Ground = CurveViewLook(figure.Style).Ground.value_or(viewBrush.Color);
   if (figure.WithLabels) {
-    figure.Labels = CurveViewLabels(form);
+    figure.Labels = CurveViewLabels(curveView);
     figure.Margins = CurveFigureMargins(figure.Labels);
   }
   return figure;
@@ -40,60 +41,61 @@ TCurveFigure FigureOf(const TBasicSurfForm& form, const TExportSettings& setting
 
 // Fills the figure's box with its ground, draws the view into its square and
 // the labels around it, unitsPerPoint of the view's units to a point.
-void DrawFigure(TBasicSurfForm& form, TCanvas& canvas, const TCurveFigure& figure, const QRectF& box,
+void DrawFigure(TCurveView& curveView, TCanvas& canvas, const TCurveFigure& figure, const QRectF& box,
                 const TBrush& viewBrush, double unitsPerPoint) {
   canvas.Painter().fillRect(box, figure.Ground);
   canvas.Brush = viewBrush;
-  form.DrawCurve2D(canvas, form.Rect2D, CurveViewLook(figure.Style, unitsPerPoint));
+  curveView.DrawCurve2D(canvas, curveView.Rect2D, CurveViewLook(figure.Style, unitsPerPoint));
   if (!figure.WithLabels) return;
-  const QRectF view(0, 0, TBasicSurfForm::View2DSize, TBasicSurfForm::View2DSize);
+  const QRectF view(0, 0, TCurveView::Size, TCurveView::Size);
   DrawCurveFigureLabels(canvas.Painter(), view, figure.Labels, InkOn(figure.Ground), unitsPerPoint);
 }
 
 }  // namespace
 
-QString FigureTitle(const TBasicSurfForm& form) {
-  const QString& name = form.Document.File.CurrentFileName;
+QString FigureTitle(const TSurfaceDocument& document) {
+  const QString& name = document.File.CurrentFileName;
   return name.isEmpty() ? UntitledName : BareFileName(name, SurfaceExtension);
 }
 
-TCurveFigureLabels CurveViewLabels(const TBasicSurfForm& form) {
+TCurveFigureLabels CurveViewLabels(const TCurveView& curveView) {
   TCurveFigureLabels labels;
-  labels.Title = FigureTitle(form);
-  if (form.ViewMode == TBasicSurfForm::ModeParameterPlane) {
-    const TParameterPair& low = form.Document.Surface.UVMin;
-    const TParameterPair& high = form.Document.Surface.UVMax;
-    labels.Plane = TParameterFrame{low.u, high.u, low.v, high.v, form.CurveView.PlaneScale,
-                                   QPointF(form.CurveView.PlaneOrigin.x, form.CurveView.PlaneOrigin.y)};
+  const TSurfaceDocument& document = curveView.Cut.Document;
+  labels.Title = FigureTitle(document);
+  if (curveView.ViewMode == TCurveView::ModeParameterPlane) {
+    const TParameterPair& low = document.Surface.UVMin;
+    const TParameterPair& high = document.Surface.UVMax;
+    labels.Plane = TParameterFrame{low.u, high.u, low.v, high.v, curveView.PlaneScale,
+                                   QPointF(curveView.PlaneOrigin.x, curveView.PlaneOrigin.y)};
   } else {
-    const TSphereState& sphere = form.Cut.Sphere;
+    const TSphereState& sphere = curveView.Cut.Sphere;
     labels.Caption = QString("Sphere centre (u, v) = (%1, %2), radius %3")
                          .arg(Fixed(sphere.CentreUV.u), Fixed(sphere.CentreUV.v), Fixed(sphere.Radius));
   }
   return labels;
 }
 
-QByteArray CurveSvg(TBasicSurfForm& form, const TExportSettings& settings, const TBrush& viewBrush) {
-  const TCurveFigure figure = FigureOf(form, settings, viewBrush);
+QByteArray CurveSvg(TCurveView& curveView, const TExportSettings& settings, const TBrush& viewBrush) {
+  const TCurveFigure figure = FigureOf(curveView, settings, viewBrush);
   const TFigureMargins& m = figure.Margins;
-  const double side = TBasicSurfForm::View2DSize;
+  const double side = TCurveView::Size;
   const QRectF box(-m.Left, -m.Top, side + m.Left + m.Right, side + m.Top + m.Bottom);
   return SvgPicture(box, CurveTitle,
-                    [&](TCanvas& canvas) { DrawFigure(form, canvas, figure, box, viewBrush, 1); });
+                    [&](TCanvas& canvas) { DrawFigure(curveView, canvas, figure, box, viewBrush, 1); });
 }
 
-QByteArray CurvePdf(TBasicSurfForm& form, const TExportSettings& settings, const TBrush& viewBrush) {
-  const TCurveFigure figure = FigureOf(form, settings, viewBrush);
+QByteArray CurvePdf(TCurveView& curveView, const TExportSettings& settings, const TBrush& viewBrush) {
+  const TCurveFigure figure = FigureOf(curveView, settings, viewBrush);
   const TFigureMargins& m = figure.Margins;
   const double page = PagePoints(settings.PageCentimetres);
   // The margins add up alike both ways, so the view stays square.
   const double viewPoints = page - m.Left - m.Right;
-  const double unitsPerPoint = TBasicSurfForm::View2DSize / viewPoints;
+  const double unitsPerPoint = TCurveView::Size / viewPoints;
   return PdfPicture(QSizeF(page, page), CurveTitle, [&](TCanvas& canvas) {
     QPainter& painter = canvas.Painter();
     painter.translate(m.Left, m.Top);
     painter.scale(1 / unitsPerPoint, 1 / unitsPerPoint);
     const QRectF box(-m.Left * unitsPerPoint, -m.Top * unitsPerPoint, page * unitsPerPoint, page * unitsPerPoint);
-    DrawFigure(form, canvas, figure, box, viewBrush, unitsPerPoint);
+    DrawFigure(curveView, canvas, figure, box, viewBrush, unitsPerPoint);
   });
 }

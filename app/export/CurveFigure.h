@@ -10,19 +10,20 @@
 #include "FigureLabels.h"
 #include "FigureStyle.h"
 
-class TBasicSurfForm;
+class TCurveView;
+class TSurfaceDocument;
 
 // The file's name as the figures' titles give it: without its folder and
 // the surface extension, or "Untitled".
-QString FigureTitle(const TBasicSurfForm& form);
+QString FigureTitle(const TSurfaceDocument& document);
 
 // What the labels of the curve view in its current mode say.
-TCurveFigureLabels CurveViewLabels(const TBasicSurfForm& form);
+TCurveFigureLabels CurveViewLabels(const TCurveView& curveView);
 
 // viewBrush is the screen's ground, which the screen's colours keep.
 // The view at its screen size, a pixel a point, with the labels' margins
 // around it.
-QByteArray CurveSvg(TBasicSurfForm& form, const TExportSettings& settings, const TBrush& viewBrush);
+QByteArray CurveSvg(TCurveView& curveView, const TExportSettings& settings, const TBrush& viewBrush);
 // A square page of the settings' size holding the view and the labels'
 // margins; the lines and the text keep their widths and sizes in points.
-QByteArray CurvePdf(TBasicSurfForm& form, const TExportSettings& settings, const TBrush& viewBrush);
+QByteArray CurvePdf(TCurveView& curveView, const TExportSettings& settings, const TBrush& viewBrush);

@@ -12,6 +12,7 @@
 #include "CurveFigure.h"
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
+#include "Overlays.h"
 #include "FRenderSurface.h"
 #include "PaintBox.h"
 #include "PrintLayout.h"
@@ -117,7 +118,7 @@ void TBasicSurfForm::OnPrint2D() {
     TCanvas& canvas = printer.Canvas();
     for (int copy = 1; copy <= copies; ++copy) {
       printer.ClipToRect(picture);
-      DrawCurve2D(canvas, picture, look);
+      CurveView.DrawCurve2D(canvas, picture, look);
       printer.ResetClip();
       canvas.Pen.Color = OutlineColour;
       DrawOutline(canvas, picture);
@@ -144,7 +145,7 @@ void TBasicSurfForm::OnPrint3D() {
   TCanvas& canvas = printer.Canvas();
   canvas.Brush.Style = TBrushStyle::Solid;
 
-  TSizedPicture printerSized(*this, PrinterPicture);
+  TSizedPicture printerSized(Cut, PrinterPicture, [this] { Drawing3D->Invalidate(); });
   printer.ClipToRect(picture);
   // The renderer's bitmap is two pixels wider and higher than the picture it
   // holds; the page shows the picture alone. The overlays go on this copy,
@@ -155,8 +156,8 @@ void TBasicSurfForm::OnPrint3D() {
   // The overlays in points of the page the picture is stretched to.
   const double picturePoints = (picture.Right - picture.Left) * PointsPerInch / printer.Device().resolution();
   const TOverlayLook look = OverlayLook(TFigureStyle::Paper, PrinterPicture.Right / picturePoints);
-  DrawSphere(pageCanvas, look);
-  DrawCurve3D(pageCanvas, look);
+  DrawSphere(Cut, pageCanvas, look);
+  DrawCurve3D(Cut, pageCanvas, look);
   PrintBitmap(picture, page);
   printer.ResetClip();
   printerSized.Restore();
@@ -195,7 +196,7 @@ void TBasicSurfForm::PrintData(TCanvas& canvas, const TRectangle& rect) {
   const TPageFlow flow{y, printer.PageHeight(), [&printer] { printer.NewPage(); }};
 
   canvas.Font.Height = -((3 * u) / 5);
-  canvas.TextOut(rect.Left, y + u, FigureTitle(*this).toStdString());
+  canvas.TextOut(rect.Left, y + u, FigureTitle(Document).toStdString());
 
   canvas.Font.Name = DataFont;
   canvas.Font.Bold = false;

@@ -2,20 +2,24 @@
 // page or a print-resolution PDF.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "Canvas.h"
+
 #include "Vectors.h"
 
-class TBasicSurfForm;
+class TCut;
 
 // The picture at size until Restore, and at the screen's size again
 // afterwards whatever happens in between: a failed print or export must not
-// leave the view and its picking on the larger picture. A ground given
+// leave the view and its picking on the larger picture. A picture given back
+// by the destructor is then shown again through shown. A ground given
 // replaces the view's background in the larger picture only.
 class TSizedPicture {
  public:
-  TSizedPicture(TBasicSurfForm& form, const TRectangle& size, std::optional<TColour> ground = std::nullopt);
+  TSizedPicture(TCut& cut, const TRectangle& size, std::function<void()> shown = {},
+                std::optional<TColour> ground = std::nullopt);
   ~TSizedPicture();
   TSizedPicture(const TSizedPicture&) = delete;
   TSizedPicture& operator=(const TSizedPicture&) = delete;
@@ -23,6 +27,7 @@ class TSizedPicture {
   void Restore();
 
  private:
-  TBasicSurfForm& Form;
+  TCut& Cut;
+  std::function<void()> Shown;
   bool Restored = false;
 };

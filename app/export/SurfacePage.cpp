@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "Canvas.h"
-#include "FBasicSurfForm.h"
+#include "Cut.h"
 #include "FRenderSurface.h"
+#include "Overlays.h"
 #include "SizedPicture.h"
 #include "VectorPicture.h"
 
@@ -15,17 +16,17 @@ constexpr double PointsPerInch = 72;
 
 }  // namespace
 
-QByteArray SurfacePdf(TBasicSurfForm& form, const QString& title, TFigureStyle style, double centimetres) {
+QByteArray SurfacePdf(TCut& cut, const QString& title, TFigureStyle style, double centimetres) {
   const double points = PagePoints(centimetres);
   const int pixels = static_cast<int>(std::ceil(points / PointsPerInch * SurfacePagePixelsPerInch));
-  const TSizedPicture sized(form, {0, 0, pixels, pixels}, CurveViewLook(style).Ground);
+  const TSizedPicture sized(cut, {0, 0, pixels, pixels}, {}, CurveViewLook(style).Ground);
   return PdfPicture(QSizeF(points, points), title, [&](TCanvas& canvas) {
     // The picture's pixels fill the page; the overlays are drawn in the same
     // pixel coordinates, as lines.
     canvas.Painter().scale(points / pixels, points / pixels);
-    canvas.Painter().drawImage(QPointF(0, 0), form.Cut.Renderer->Bitmap.Image(), QRectF(0, 0, pixels, pixels));
+    canvas.Painter().drawImage(QPointF(0, 0), cut.Renderer->Bitmap.Image(), QRectF(0, 0, pixels, pixels));
     const TOverlayLook look = OverlayLook(style, pixels / points);
-    form.DrawSphere(canvas, look);
-    form.DrawCurve3D(canvas, look);
+    DrawSphere(cut, canvas, look);
+    DrawCurve3D(cut, canvas, look);
   });
 }

@@ -8,10 +8,10 @@
 
 #include "FigureStyle.h"
 
-class TBasicSurfForm;
+class TCut;
 
 inline constexpr int SurfacePagePixelsPerInch = 300;
 
-// The page of side centimetres as PDF. The window's view keeps its own
-// picture.
-QByteArray SurfacePdf(TBasicSurfForm& form, const QString& title, TFigureStyle style, double centimetres);
+// The page of side centimetres as PDF, on the paper's ground for paper. The
+// window's view keeps its own picture.
+QByteArray SurfacePdf(TCut& cut, const QString& title, TFigureStyle style, double centimetres);

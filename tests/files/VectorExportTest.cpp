@@ -94,7 +94,7 @@ class VectorExport : public ::testing::Test {
   QString OutPath(const char* name) const { return Dir.filePath(QString("out/") + name); }
   void Export(const TExportSettings& settings = {TFigureStyle::Screen}) {
     ASSERT_TRUE(QDir(Dir.path()).mkpath("out"));
-    WriteViewExport(Form, Dir.filePath("out"), settings);
+    WriteViewExport(Form.Cut, Form.CurveView, RepaintedViews(Form), Dir.filePath("out"), settings);
   }
 
   // The pieces the view draws on the parameter plane: runs of segments
@@ -506,7 +506,7 @@ TEST_F(VectorExport, AFailedWriteLosesNothing) {
   WriteWholeFile(OutPath("curve.pdf"), oldPdf);
   WriteWholeFile(OutPath("nodes.csv"), oldTable);
   try {
-    WriteViewExport(Form, Dir.filePath("out"));
+    WriteViewExport(Form.Cut, Form.CurveView, RepaintedViews(Form), Dir.filePath("out"));
     ADD_FAILURE() << "the export did not fail";
   } catch (const SurfaceFileError& error) {
     EXPECT_TRUE(QString(error.what()).contains("curve.svg")) << error.what();
