@@ -9,6 +9,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libbenchmark-dev libmuparser-dev
+  # DejaVu Sans: the font of the figures' labels, embedded in their PDFs.
   fonts-dejavu-core poppler-utils locales
   desktop-file-utils shared-mime-info dpkg-dev appstream man-db
   xvfb xauth xdotool imagemagick

@@ -1,7 +1,9 @@
 #include "DialogSeams.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -21,6 +23,24 @@ std::optional<QString> RunFileDialog(QWidget* parent, const TFileDialogRequest& 
   return dialog.selectedFiles().first();
 }
 
+// Qt's own folder dialog, the same on every desktop: its "Create New Folder"
+// button makes a folder, and a folder typed that does not exist yet is made
+// once the user accepts it, as the command line's export makes it.
+class TFolderDialog : public QFileDialog {
+ public:
+  TFolderDialog(QWidget* parent, const QString& caption) : QFileDialog(parent, caption) {
+    setFileMode(QFileDialog::Directory);
+    setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  }
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    // A folder that cannot be made is left to the dialog, which says so.
+    if (!chosen.isEmpty() && !QFileInfo::exists(chosen.first())) QDir().mkpath(chosen.first());
+    QFileDialog::accept();
+  }
+};
+
 }  // namespace
 
 TFileNameChooser ChooseOpenFileName = [](QWidget* parent, const TFileDialogRequest& request) {
@@ -32,9 +52,9 @@ TFileNameChooser ChooseSaveFileName = [](QWidget* parent, const TFileDialogReque
 };
 
 TFolderChooser ChooseFolder = [](QWidget* parent, const QString& caption) -> std::optional<QString> {
-  const QString folder = QFileDialog::getExistingDirectory(parent, caption);
-  if (folder.isEmpty()) return std::nullopt;
-  return folder;
+  TFolderDialog dialog(parent, caption);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
 };
 
 TPrintDialogRunner RunPrintDialog = [](QWidget* parent, QPrinter& printer) {

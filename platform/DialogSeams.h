@@ -24,7 +24,8 @@ using TFileNameChooser =
 extern TFileNameChooser ChooseOpenFileName;
 extern TFileNameChooser ChooseSaveFileName;
 
-// The chosen existing folder, or nothing when the user cancelled.
+// The chosen folder, or nothing when the user cancelled. The dialog can make
+// a new folder, and makes one typed that does not exist yet.
 using TFolderChooser = std::function<std::optional<QString>(QWidget* parent, const QString& caption)>;
 extern TFolderChooser ChooseFolder;
 

@@ -17,13 +17,17 @@ constexpr int PointsPerInch = 72;
 }  // namespace
 
 QByteArray SvgPicture(const QSize& size, const QString& title, const TCanvasDrawing& draw) {
+  return SvgPicture(QRectF(QPointF(0, 0), QSizeF(size)), title, draw);
+}
+
+QByteArray SvgPicture(const QRectF& box, const QString& title, const TCanvasDrawing& draw) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator generator;
   generator.setOutputDevice(&buffer);
-  generator.setSize(size);
-  generator.setViewBox(QRect(QPoint(0, 0), size));
+  generator.setSize(box.size().toSize());
+  generator.setViewBox(box);
   generator.setResolution(PointsPerInch);
   generator.setTitle(title);
   {

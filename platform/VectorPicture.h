@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -15,6 +16,9 @@ class TCanvas;
 using TCanvasDrawing = std::function<void(TCanvas& canvas)>;
 
 QByteArray SvgPicture(const QSize& size, const QString& title, const TCanvasDrawing& draw);
+// The picture of what lies in box, in the coordinates the canvas draws in:
+// a box reaching left of or above the origin keeps those coordinates.
+QByteArray SvgPicture(const QRectF& box, const QString& title, const TCanvasDrawing& draw);
 
 // Images on the page keep every pixel: none is compressed with loss.
 QByteArray PdfPicture(const QSizeF& size, const QString& title, const TCanvasDrawing& draw);

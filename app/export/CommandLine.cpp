@@ -29,6 +29,9 @@ const QString StyleOption = "--style";
 const QString SweepOption = "--sweep";
 const QString CriticalOption = "--critical";
 const QString NoCaptionOption = "--no-caption";
+const QString LabelsOption = "--labels";
+const QString NoLabelsOption = "--no-labels";
+const QString PageSizeOption = "--page-size";
 const QString DiagramOption = "--diagram";
 constexpr int DiagramValueCount = 4;  // WHAT FROM TO SAMPLES
 constexpr int SweepValueCount = 4;  // WHAT FROM TO FRAMES
@@ -80,6 +83,21 @@ QString ReadSteps(const QString& option, const QStringList& values, const char* 
         .arg(values[2]);
   }
   return {};
+}
+
+const QString& LabelsOptionOf(bool labels) { return labels ? LabelsOption : NoLabelsOption; }
+
+// The side of the square PDF pages in centimetres; an empty text when it is
+// sound, else why not.
+QString ReadPageSize(const QString& value, double& centimetres) {
+  bool number = false;
+  centimetres = value.toDouble(&number);
+  if (number && centimetres >= LeastPageCentimetres && centimetres <= MostPageCentimetres) return {};
+  return QString("%1 needs centimetres from %2 to %3, not '%4'")
+      .arg(PageSizeOption)
+      .arg(LeastPageCentimetres)
+      .arg(MostPageCentimetres)
+      .arg(value);
 }
 
 // The values after --sweep; an empty text when they are sound, else why not.
@@ -178,7 +196,7 @@ bool MakeFolder(const QString& path) {
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
   TCommandLine commandLine;
-  bool exporting = false, viewGiven = false, critical = false, noCaption = false;
+  bool exporting = false, viewGiven = false, critical = false, noCaption = false, pageGiven = false;
   for (int i = 0; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
     if (HelpOptions.contains(argument)) {
@@ -212,6 +230,19 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
       const QString& value = arguments[++i];
       commandLine.Style = FigureStyleNamed(value);
       if (!commandLine.Style) return Refuse("Unknown style '" + value + "': choose screen or paper");
+      continue;
+    }
+    if (argument == LabelsOption || argument == NoLabelsOption) {
+      if (commandLine.Labels) return Refuse(LabelsOption + " or " + NoLabelsOption + " is given twice");
+      commandLine.Labels = argument == LabelsOption;
+      continue;
+    }
+    if (argument == PageSizeOption) {
+      if (i + 1 >= arguments.size()) return Refuse(argument + " needs a value");
+      if (pageGiven) return Refuse(PageSizeOption + " is given twice");
+      pageGiven = true;
+      const QString error = ReadPageSize(arguments[++i], commandLine.PageCentimetres);
+      if (!error.isEmpty()) return Refuse(error);
       continue;
     }
     if (argument == NoCaptionOption) {
@@ -249,9 +280,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     commandLine.FileName = argument;
   }
   if (critical) {
-    if (exporting || viewGiven || commandLine.Sweep || commandLine.Diagram || commandLine.Style || noCaption)
+    if (exporting || viewGiven || commandLine.Sweep || commandLine.Diagram || commandLine.Style || noCaption ||
+        commandLine.Labels || pageGiven)
       return Refuse(CriticalOption + " is given with a file alone, without " + ExportOption + ", " + SweepOption +
-                    ", " + DiagramOption + ", " + ViewOption + ", " + StyleOption + " or " + NoCaptionOption);
+                    ", " + DiagramOption + ", " + ViewOption + ", " + StyleOption + ", " + LabelsOption + ", " +
+                    PageSizeOption + " or " + NoCaptionOption);
     if (commandLine.FileName.isEmpty()) return Refuse(CriticalOption + " needs a file to draw");
     commandLine.Action = TCommandAction::Critical;
     return commandLine;
@@ -260,6 +293,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   if (commandLine.Diagram && !exporting) {
     if (viewGiven) return Refuse(ViewOption + " belongs to " + ExportOption);
     if (commandLine.Style) return Refuse(StyleOption + " belongs to " + ExportOption);
+    if (commandLine.Labels) return Refuse(LabelsOptionOf(*commandLine.Labels) + " belongs to " + ExportOption);
+    if (pageGiven) return Refuse(PageSizeOption + " belongs to " + ExportOption);
     if (noCaption) return Refuse(NoCaptionOption + " belongs to " + SweepOption);
     if (commandLine.FileName.isEmpty()) return Refuse(DiagramOption + " needs a file to draw");
     commandLine.Action = TCommandAction::Diagram;
@@ -267,7 +302,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   }
   if (viewGiven && !exporting) return Refuse(ViewOption + " belongs to " + ExportOption);
   if (commandLine.Style && !exporting) return Refuse(StyleOption + " belongs to " + ExportOption);
+  if (commandLine.Labels && !exporting) return Refuse(LabelsOptionOf(*commandLine.Labels) + " belongs to " + ExportOption);
+  if (pageGiven && !exporting) return Refuse(PageSizeOption + " belongs to " + ExportOption);
   if (commandLine.Sweep && !exporting) return Refuse(SweepOption + " belongs to " + ExportOption);
+  if (commandLine.Sweep && (commandLine.Labels || pageGiven))
+    return Refuse(SweepOption + " writes pictures without labels or pages: " + LabelsOption + ", " + NoLabelsOption +
+                  " and " + PageSizeOption + " go apart from it");
   if (noCaption && !commandLine.Sweep) return Refuse(NoCaptionOption + " belongs to " + SweepOption);
   if (noCaption) commandLine.Sweep->Captions = false;
   if (exporting && commandLine.FileName.isEmpty()) return Refuse(ExportOption + " needs a file to draw");
@@ -290,21 +330,29 @@ QString UsageText() {
       "      does and draws it.\n"
       "\n"
       "  orbicut --export DIR FILE.oRb [--view sphere|stereo|plane]\n"
-      "          [--style screen|paper]\n"
+      "          [--style screen|paper] [--labels|--no-labels] [--page-size CM]\n"
       "      Opens and draws FILE without a display, and writes into DIR:\n"
       "        surface.png  the 400 x 400 surface view with the sphere and the curve\n"
-      "        surface.pdf  the same picture on a page of its size\n"
+      "        surface.pdf  the surface at 300 pixels an inch on a square page,\n"
+      "                     the sphere and the curve over it as lines\n"
       "        curve.png    the 492 x 492 curve view: on the sphere, on its\n"
       "                     stereographic projection (stereo, the default) or on\n"
       "                     the parameter plane\n"
-      "        curve.svg    the curve view as vector graphics, and as a page of\n"
-      "        curve.pdf    its size\n"
+      "        curve.svg    the curve view as vector graphics, and on a square\n"
+      "        curve.pdf    page\n"
       "        nodes.csv    the curve nodes in order, one a line, under the header\n"
       "                     u,v,x,y,z,start (start is 1 where a branch begins)\n"
       "        critical.csv the critical radii, as --critical prints them\n"
       "      The vector pictures are drawn for paper (white ground, a dark curve\n"
       "      1.5 pt wide, the far side dashed), the PNG images in the screen's\n"
       "      colours; --style paper or --style screen draws every picture so.\n"
+      "      --labels puts on the vector pictures, as text, a title line with the\n"
+      "      file's name, the sphere's centre and radius under the sphere and its\n"
+      "      projection, and the (u, v) rectangle's frame with ticks and the axes'\n"
+      "      names on the parameter plane; --no-labels leaves them out. Without\n"
+      "      either, paper has labels and the screen's colours not.\n"
+      "      --page-size CM makes the PDF pages CM centimetres square (3 to 100;\n"
+      "      10 without it).\n"
       "      The status-line message, if any, goes to standard error.\n"
       "      Exit status: 0 when the surface was drawn; 1 when the file or the\n"
       "      definition was refused or drawing failed; 2 for a wrong command line.\n"
@@ -343,7 +391,8 @@ QString UsageText() {
       "      definition was refused or drawing failed; 2 for a wrong command line.\n"
       "\n"
       "  orbicut --diagram centre-u|centre-v|p|q|r|s FROM TO SAMPLES FILE.oRb\n"
-      "          [--export DIR [--view sphere|stereo|plane]]\n"
+      "          [--export DIR [--view sphere|stereo|plane] [--style screen|paper]\n"
+      "          [--labels|--no-labels]]\n"
       "      Opens and draws FILE without a display and prints the diagram of the\n"
       "      critical radii over a family of cuts as CSV: the centre's u (its v\n"
       "      kept) or its v (its u kept), or the parameter p, q, r or s (the\n"
@@ -357,7 +406,9 @@ QString UsageText() {
       "      where a point changes kind. The centre's u and v stay in the\n"
       "      rectangle, a parameter between its min and its max.\n"
       "      With --export, writes diagram.csv, and the diagram as a picture,\n"
-      "      diagram.svg and diagram.pdf, into DIR besides the export's files.\n"
+      "      diagram.svg and diagram.pdf, into DIR besides the export's files, on\n"
+      "      white for paper with the ticks' values, the axes' names and a title\n"
+      "      line unless --no-labels is given.\n"
       "      Exit status: 0 when the diagram was made; 1 when the file or the\n"
       "      definition was refused or drawing failed; 2 for a wrong command line\n"
       "      or family.\n"
@@ -417,11 +468,11 @@ int RunExport(const TCommandLine& commandLine) {
   }
   try {
     if (commandLine.Sweep) return WriteSweep(drawn, *commandLine.Sweep, dir.path());
-    WriteViewExport(drawn.Cut, drawn.CurveView, DrawnViews(drawn.Cut, drawn.CurveView), dir.path(),
-                    commandLine.Style);
+    const TExportSettings figures{commandLine.Style, commandLine.Labels, commandLine.PageCentimetres};
+    WriteViewExport(drawn.Cut, drawn.CurveView, DrawnViews(drawn.Cut, drawn.CurveView), dir.path(), figures);
     if (commandLine.Diagram) {
       const TCriticalRadiiDiagram diagram = FormDiagram(drawn.Cut, *commandLine.Diagram);
-      WriteDiagramExport(diagram, *commandLine.Diagram, dir.path());
+      WriteDiagramExport(diagram, *commandLine.Diagram, dir.path(), DiagramLookOf(drawn.Cut, figures));
     }
   } catch (const SurfaceFileError& error) {
     PrintLine(stderr, QString::fromLocal8Bit(error.what()));

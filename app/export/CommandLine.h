@@ -3,12 +3,13 @@
 //
 //   orbicut [FILE.oRb]
 //   orbicut --export DIR FILE.oRb [--view sphere|stereo|plane]
-//           [--style screen|paper]
+//           [--style screen|paper] [--labels|--no-labels] [--page-size CM]
 //   orbicut --sweep radius|p|q|r|s FROM TO FRAMES --export DIR FILE.oRb
 //           [--view sphere|stereo|plane] [--no-caption]
 //   orbicut --critical FILE.oRb
 //   orbicut --diagram centre-u|centre-v|p|q|r|s FROM TO SAMPLES FILE.oRb
-//           [--export DIR [--view sphere|stereo|plane]]
+//           [--export DIR [--view sphere|stereo|plane] [--style screen|paper]
+//           [--labels|--no-labels]]
 //   orbicut --help
 //   orbicut --version
 #pragma once
@@ -36,6 +37,9 @@ struct TCommandLine {
   // The look of every picture; none: the PNG images as on the screen, the
   // vector pictures for paper.
   std::optional<TFigureStyle> Style;
+  // Labels on the vector pictures; none: with the paper style.
+  std::optional<bool> Labels;
+  double PageCentimetres = DefaultPageCentimetres;
   // Frames of a sweep in place of the pictures of one drawing.
   std::optional<TSweep> Sweep;
   // The diagram of a family of cuts: printed alone, or written beside the

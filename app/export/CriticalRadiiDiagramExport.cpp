@@ -10,7 +10,9 @@
 
 #include "Canvas.h"
 #include "CriticalRadii.h"
+#include "CurveFigure.h"
 #include "Cut.h"
+#include "FigureLabels.h"
 #include "FRenderSurface.h"
 #include "SurfaceDocument.h"
 #include "NamedChoice.h"
@@ -30,21 +32,20 @@ const char* const DiagramTitle = "Orbicut critical radii diagram";
 const char* const EventNames[] = {"birth", "death", "kind change"};
 
 // The plot's margins inside the picture, in points: room for the tick
-// labels and the axis captions.
-constexpr double LeftMargin = 58, RightMargin = 14, TopMargin = 14, BottomMargin = 44;
+// labels, the axis captions and, above, the title line.
+constexpr double LeftMargin = 58, RightMargin = 14, TopMargin = 24, BottomMargin = 44;
+constexpr double TitleBaseline = 16;
 constexpr double TickLength = 4;
 constexpr int WantedTicks = 6;
 constexpr double CurveWidth = 1.4, LightCurveWidth = 0.8, AxisWidth = 0.8;
 constexpr double EventMarkRadius = 3;
-constexpr int LabelPointSize = 9;
+constexpr double LabelPoints = 9, TitlePoints = 10;
 // A light curve keeps this share of its kind's colour, the rest white.
 constexpr double LightShare = 0.45;
 // Above the highest radius and below zero the plot leaves this part of the
 // highest radius free.
 constexpr double HeadRoom = 0.05;
 const QColor GapColour(0xE8, 0xE8, 0xE8);
-const QColor AxisColour(0x00, 0x00, 0x00);
-const QColor EventColour(0x00, 0x00, 0x00);
 
 bool IsParameter(TDiagramSubject subject) { return subject >= TDiagramSubject::P; }
 int ParameterIndex(TDiagramSubject subject) {
@@ -63,15 +64,6 @@ QColor CurveColour(TCriticalRadiusKind kind) {
   if (!Light(kind)) return full;
   const auto mix = [](int c) { return static_cast<int>(std::lround(LightShare * c + (1 - LightShare) * 255)); };
   return QColor(mix(full.red()), mix(full.green()), mix(full.blue()));
-}
-
-// A tick every 1, 2 or 5 times a power of ten, about wanted ticks over span.
-double TickStep(double span, int wanted) {
-  const double raw = span / wanted;
-  const double power = std::pow(10, std::floor(std::log10(raw)));
-  for (double multiple : {1.0, 2.0, 5.0})
-    if (multiple * power >= raw) return multiple * power;
-  return 10 * power;
 }
 
 // Maps the family's value and the radius into the plot.
@@ -101,34 +93,39 @@ TPlotFrame FrameFor(const QSize& size, const TCriticalRadiiDiagram& diagram, con
   return frame;
 }
 
-QString TickLabel(double x, double step) {
-  // A tick that rounding keeps off zero is zero.
-  return QString::number(std::fabs(x) < step / 1e6 ? 0.0 : x, 'g', 6);
-}
-
-void DrawAxes(QPainter& painter, const TPlotFrame& frame, const TDiagramSettings& settings) {
-  painter.setPen(QPen(AxisColour, AxisWidth));
+// The frame and its ticks; with labels the ticks' values, the axes' names
+// and the title line above.
+void DrawAxes(QPainter& painter, const TPlotFrame& frame, const TDiagramSettings& settings, const TDiagramLook& look) {
+  painter.setPen(QPen(InkOn(look.Ground), AxisWidth));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(frame.Plot);
   const QFontMetricsF metrics(painter.font());
   const double valueStep = TickStep(frame.ValueHigh - frame.ValueLow, WantedTicks);
-  for (double x = std::ceil(frame.ValueLow / valueStep) * valueStep; x <= frame.ValueHigh + valueStep / 1e6;
-       x += valueStep) {
+  for (double x : TickValues(frame.ValueLow, frame.ValueHigh, valueStep)) {
     const QPointF at = frame.At(x, frame.RadiusLow);
     painter.drawLine(at, at - QPointF(0, TickLength));
+    if (!look.Labels) continue;
     const QString label = TickLabel(x, valueStep);
     painter.drawText(QPointF(at.x() - metrics.horizontalAdvance(label) / 2, at.y() + TickLength + metrics.ascent()),
                      label);
   }
   const double radiusStep = TickStep(frame.RadiusHigh, WantedTicks);
-  for (double r = 0; r <= frame.RadiusHigh; r += radiusStep) {
+  for (double r : TickValues(0, frame.RadiusHigh, radiusStep)) {
     const QPointF at = frame.At(frame.ValueLow, r);
     painter.drawLine(at, at + QPointF(TickLength, 0));
+    if (!look.Labels) continue;
     const QString label = TickLabel(r, radiusStep);
     painter.drawText(QPointF(at.x() - TickLength - metrics.horizontalAdvance(label),
                              at.y() + metrics.ascent() / 2 - metrics.descent() / 2),
                      label);
   }
+  if (!look.Labels) return;
+  QFont titleFont = FigureFont(TitlePoints);
+  titleFont.setBold(true);
+  painter.save();
+  painter.setFont(titleFont);
+  painter.drawText(QPointF(frame.Plot.left(), TitleBaseline), look.Title);
+  painter.restore();
   const QString across = SubjectCaptions[static_cast<int>(settings.Subject)];
   painter.drawText(QPointF(frame.Plot.center().x() - metrics.horizontalAdvance(across) / 2,
                            frame.Plot.bottom() + TickLength + metrics.height() + metrics.ascent()),
@@ -187,11 +184,14 @@ void DrawGaps(QPainter& painter, const TPlotFrame& frame, const TCriticalRadiiDi
   }
 }
 
-void DrawEvents(QPainter& painter, const TPlotFrame& frame, const TCriticalRadiiDiagram& diagram) {
-  painter.setPen(QPen(EventColour, AxisWidth));
+// Births and deaths filled with ink, changes of kind with the ground.
+void DrawEvents(QPainter& painter, const TPlotFrame& frame, const TCriticalRadiiDiagram& diagram,
+                const QColor& ground) {
+  const QColor ink = InkOn(ground);
+  painter.setPen(QPen(ink, AxisWidth));
   for (const TDiagramEvent& event : diagram.Events) {
     const QPointF at = frame.At(event.Value, event.Radius);
-    painter.setBrush(event.Kind == TDiagramEventKind::KindChange ? QBrush(Qt::white) : QBrush(EventColour));
+    painter.setBrush(event.Kind == TDiagramEventKind::KindChange ? QBrush(ground) : QBrush(ink));
     painter.drawEllipse(at, EventMarkRadius, EventMarkRadius);
   }
 }
@@ -336,27 +336,30 @@ QByteArray DiagramTable(const TCriticalRadiiDiagram& diagram, const TDiagramSett
   return table.toUtf8();
 }
 
+TDiagramLook DiagramLookOf(const TCut& cut, const TExportSettings& figures) {
+  const TFigureStyle style = figures.VectorStyle();
+  return {CurveViewLook(style).Ground.value_or(TBrush().Color), figures.VectorLabels(), FigureTitle(cut.Document)};
+}
+
 void DrawDiagram(TCanvas& canvas, const QSize& size, const TCriticalRadiiDiagram& diagram,
-                 const TDiagramSettings& settings) {
+                 const TDiagramSettings& settings, const TDiagramLook& look) {
   QPainter& painter = canvas.Painter();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), Qt::white);
-  QFont font = painter.font();
-  font.setPointSize(LabelPointSize);
-  painter.setFont(font);
+  painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), look.Ground);
+  painter.setFont(FigureFont(LabelPoints));
   const TPlotFrame frame = FrameFor(size, diagram, settings);
   DrawGaps(painter, frame, diagram);
   painter.save();
   painter.setClipRect(frame.Plot);
   DrawCurves(painter, frame, diagram);
-  DrawEvents(painter, frame, diagram);
+  DrawEvents(painter, frame, diagram, look.Ground);
   painter.restore();
-  DrawAxes(painter, frame, settings);
+  DrawAxes(painter, frame, settings, look);
 }
 
 QStringList WriteDiagramExport(const TCriticalRadiiDiagram& diagram, const TDiagramSettings& settings,
-                               const QString& folder) {
-  const auto draw = [&](TCanvas& canvas) { DrawDiagram(canvas, DiagramPictureSize, diagram, settings); };
+                               const QString& folder, const TDiagramLook& look) {
+  const auto draw = [&](TCanvas& canvas) { DrawDiagram(canvas, DiagramPictureSize, diagram, settings, look); };
   return WriteExportFiles(folder, {
                                       {DiagramTableName, DiagramTable(diagram, settings)},
                                       {DiagramSvgName, SvgPicture(DiagramPictureSize, DiagramTitle, draw)},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CriticalRadiiDiagram.h"
+#include "FigureStyle.h"
 
 class TCut;
 class TSurfaceDocument;
@@ -64,16 +65,28 @@ std::vector<double> FormRadiusCrossings(TCut& cut, const TDiagramSettings& setti
 // line per critical point per sample, in the order of the samples.
 QByteArray DiagramTable(const TCriticalRadiiDiagram& diagram, const TDiagramSettings& settings);
 
+// How the picture is drawn: on white for paper, on the curve view's ground
+// in the screen's colours; with a title line, the ticks' values and the axes'
+// names, or with the frame and its ticks alone.
+struct TDiagramLook {
+  QColor Ground = Qt::white;
+  bool Labels = true;
+  QString Title;
+};
+// The look the export's settings ask for, titled with the cut's file name;
+// the screen's colours on the curve view's ground.
+TDiagramLook DiagramLookOf(const TCut& cut, const TExportSettings& figures);
+
 // The size of the picture, in points: a figure's width in a journal.
 inline constexpr QSize DiagramPictureSize(504, 360);
-// The plot on white: the family's value across, the radius up, with ticks
-// and labels; each curve in its kind's colour, points of edges and corners
-// and singular points lighter; births, deaths and changes of kind marked.
+// The plot: the family's value across, the radius up, with ticks; each
+// curve in its kind's colour, points of edges and corners and singular
+// points lighter; births, deaths and changes of kind marked.
 void DrawDiagram(TCanvas& canvas, const QSize& size, const TCriticalRadiiDiagram& diagram,
-                 const TDiagramSettings& settings);
+                 const TDiagramSettings& settings, const TDiagramLook& look = {});
 
 // Writes diagram.csv, diagram.svg and diagram.pdf into folder, which must
 // exist; returns their names. Throws SurfaceFileError naming a file that
 // could not be written.
 QStringList WriteDiagramExport(const TCriticalRadiiDiagram& diagram, const TDiagramSettings& settings,
-                               const QString& folder);
+                               const QString& folder, const TDiagramLook& look = {});

@@ -1,5 +1,7 @@
 #include "FigureStyle.h"
 
+#include <cmath>
+
 namespace {
 
 struct TStyleName {
@@ -14,6 +16,9 @@ const QColor ScreenOutline(0xFF, 0xDD, 0xAA);
 const QColor ScreenFront(0xFF, 0x00, 0xFF);  // fuchsia
 const QColor ScreenBack(0xC0, 0xC0, 0xC0);   // silver
 constexpr double ScreenWidthPoints = 1;
+// Over the surface view.
+const QColor ScreenSphere(0xFF, 0xAA, 0x22);
+const QColor ScreenCurveOnSurface(0xFF, 0xFF, 0xFF);
 
 // Paper: the curve a dark blue (13 : 1 on white), the far side a dashed grey
 // (5.3 : 1), the outline a mid grey (3.9 : 1).
@@ -22,6 +27,8 @@ const QColor PaperCurve(0x1B, 0x2A, 0x6B);
 const QColor PaperBack(0x6B, 0x6B, 0x6B);
 const QColor PaperOutline(0x80, 0x80, 0x80);
 constexpr double PaperCurvePoints = 1.5, PaperBackPoints = 1, PaperOutlinePoints = 1;
+
+constexpr double PointsPerCentimetre = 72 / 2.54;
 
 TPen PenOf(const QColor& colour, double points, double unitsPerPoint, TPenStyle style = TPenStyle::Solid) {
   TPen pen;
@@ -50,3 +57,13 @@ TCurveViewLook CurveViewLook(TFigureStyle style, double unitsPerPoint) {
           PenOf(PaperBack, PaperBackPoints, unitsPerPoint, TPenStyle::Dashed),
           PenOf(PaperOutline, PaperOutlinePoints, unitsPerPoint)};
 }
+
+TOverlayLook OverlayLook(TFigureStyle style, double unitsPerPoint) {
+  if (style == TFigureStyle::Screen) {
+    return {PenOf(ScreenSphere, ScreenWidthPoints, unitsPerPoint),
+            PenOf(ScreenCurveOnSurface, ScreenWidthPoints, unitsPerPoint)};
+  }
+  return {PenOf(PaperOutline, PaperOutlinePoints, unitsPerPoint), PenOf(PaperCurve, PaperCurvePoints, unitsPerPoint)};
+}
+
+double PagePoints(double centimetres) { return std::round(centimetres * PointsPerCentimetre); }

@@ -27,3 +27,36 @@ struct TCurveViewLook {
 // The look of style on a device with unitsPerPoint units to a point (1 for
 // an image and for SVG and PDF pictures, where a pixel is a point).
 TCurveViewLook CurveViewLook(TFigureStyle style, double unitsPerPoint = 1);
+
+// The pens of the sphere's outline and the curve drawn over the surface
+// view; on paper the curve view's curve and outline.
+struct TOverlayLook {
+  TPen Sphere;
+  TPen Curve;
+};
+TOverlayLook OverlayLook(TFigureStyle style, double unitsPerPoint = 1);
+
+inline constexpr double DefaultPageCentimetres = 10;
+inline constexpr double LeastPageCentimetres = 3, MostPageCentimetres = 100;
+
+// A page's side in points: a PDF page is a whole number of them.
+double PagePoints(double centimetres);
+
+// What the user asks of an export's pictures.
+struct TExportSettings {
+  TExportSettings(std::optional<TFigureStyle> style = std::nullopt, std::optional<bool> labels = std::nullopt,
+                  double pageCentimetres = DefaultPageCentimetres)
+      : Style(style), Labels(labels), PageCentimetres(pageCentimetres) {}
+
+  // The look of every picture; none: the PNG images as on the screen, the
+  // vector pictures for paper.
+  std::optional<TFigureStyle> Style;
+  // Titles, captions, frames and ticks on the vector pictures; none: with
+  // the paper style, without the screen's.
+  std::optional<bool> Labels;
+  // The side of the square PDF pages.
+  double PageCentimetres = DefaultPageCentimetres;
+
+  TFigureStyle VectorStyle() const { return Style.value_or(TFigureStyle::Paper); }
+  bool VectorLabels() const { return Labels.value_or(VectorStyle() == TFigureStyle::Paper); }
+};

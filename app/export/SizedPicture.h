@@ -3,6 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+
+#include "Canvas.h"
 
 #include "Vectors.h"
 
@@ -11,10 +14,12 @@ class TCut;
 // The picture at size until Restore, and at the screen's size again
 // afterwards whatever happens in between: a failed print or export must not
 // leave the view and its picking on the larger picture. A picture given back
-// by the destructor is then shown again through shown.
+// by the destructor is then shown again through shown. A ground given
+// replaces the view's background in the larger picture only.
 class TSizedPicture {
  public:
-  TSizedPicture(TCut& cut, const TRectangle& size, std::function<void()> shown = {});
+  TSizedPicture(TCut& cut, const TRectangle& size, std::function<void()> shown = {},
+                std::optional<TColour> ground = std::nullopt);
   ~TSizedPicture();
   TSizedPicture(const TSizedPicture&) = delete;
   TSizedPicture& operator=(const TSizedPicture&) = delete;

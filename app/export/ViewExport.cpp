@@ -8,17 +8,16 @@
 
 #include "Canvas.h"
 #include "CriticalRadii.h"
+#include "CurveFigure.h"
 #include "CurveView.h"
 #include "Cut.h"
 #include "Overlays.h"
 #include "SurfaceFile.h"
 #include "SurfacePage.h"
-#include "VectorPicture.h"
 
 namespace {
 
 const char* const SurfaceTitle = "Orbicut surface view";
-const char* const CurveTitle = "Orbicut curve view";
 
 // One line per curve node, in the order the tracer delivered them.
 QByteArray NodesTable(const TCut& cut) {
@@ -65,31 +64,24 @@ TViewPictures DrawnViews(const TCut& cut, TCurveView& curveView) {
 }
 
 QStringList WriteViewExport(TCut& cut, TCurveView& curveView, const TViewPictures& views, const QString& folder,
-                            std::optional<TFigureStyle> style) {
+                            const TExportSettings& settings) {
   // The screen's look on the view's own background, as the screen shows it.
   TBrush viewBrush;
   if (const std::optional<TColour> ground = CurveViewLook(TFigureStyle::Screen).Ground)
     viewBrush = {*ground, TBrushStyle::Solid};
-  const TCurveViewLook vectorLook = CurveViewLook(style.value_or(TFigureStyle::Paper));
-  const TRectangle& rect = curveView.Rect2D;
-  const auto drawCurve = [&curveView, &rect, &viewBrush, &vectorLook](TCanvas& canvas) {
-    canvas.Brush = viewBrush;
-    curveView.DrawCurve2D(canvas, rect, vectorLook);
-  };
-  const QSize curveSize(rect.Right - rect.Left, rect.Bottom - rect.Top);
   // The screen's picture unless another look is asked for.
   QImage curveImage = views.Curve;
-  if (style.value_or(TFigureStyle::Screen) != TFigureStyle::Screen) {
+  if (settings.Style.value_or(TFigureStyle::Screen) != TFigureStyle::Screen) {
     TCanvas canvas(&curveImage);
-    curveView.DrawCurve2D(canvas, rect, CurveViewLook(*style));
+    curveView.DrawCurve2D(canvas, curveView.Rect2D, CurveViewLook(*settings.Style));
   }
   // Everything is made before the first file is written.
   return WriteExportFiles(folder, {
       {SurfaceImageName, PngBytes(views.Surface)},
-      {SurfacePdfName, SurfacePdf(cut, SurfaceTitle)},
+      {SurfacePdfName, SurfacePdf(cut, SurfaceTitle, settings.VectorStyle(), settings.PageCentimetres)},
       {CurveImageName, PngBytes(curveImage)},
-      {CurveSvgName, SvgPicture(curveSize, CurveTitle, drawCurve)},
-      {CurvePdfName, PdfPicture(curveSize, CurveTitle, drawCurve)},
+      {CurveSvgName, CurveSvg(curveView, settings, viewBrush)},
+      {CurvePdfName, CurvePdf(curveView, settings, viewBrush)},
       {NodesTableName, NodesTable(cut)},
       {CriticalTableName, CriticalRadiiTable(cut.CriticalRadii->Current(), cut.CriticalRadii->State())},
   });

@@ -50,12 +50,14 @@ QStringList WriteExportFiles(const QString& folder, const TExportFiles& files);
 // the surface view also as a PDF page rendered at print resolution with its
 // overlays as lines (SurfacePage.h); the curve view
 // also as vector graphics, SVG and PDF, drawn by the code that draws it on
-// the screen at the nodes' full precision; the nodes; and the critical radii.
+// the screen at the nodes' full precision, with its labels when the
+// settings ask for them (CurveFigure.h); the nodes; and the critical radii.
 // Without a style the PNG images keep the screen's colours and the vector
 // pictures are drawn for paper; a style given is that of every picture.
+// The PDF pages are squares of the settings' size.
 // Each file is replaced only once it is complete, so a failed write leaves
 // what was there. Returns the names of the files in
 // the order they were written; throws SurfaceFileError naming the first file
 // that could not be written.
 QStringList WriteViewExport(TCut& cut, TCurveView& curveView, const TViewPictures& views, const QString& folder,
-                            std::optional<TFigureStyle> style = std::nullopt);
+                            const TExportSettings& settings = {});

@@ -45,7 +45,7 @@ void TBasicSurfForm::OnExportViews() {
   const std::optional<QString> folder = ChooseFolder(this, ExportCaption);
   if (!folder) return;
   if (!QDir(*folder).mkpath(".")) throw SurfaceFileError(QString(NoFolderMessage).arg(*folder).toStdString());
-  const QStringList written = WriteViewExport(Cut, CurveView, RepaintedViews(*this), *folder, styleDialog.Style());
+  const QStringList written = WriteViewExport(Cut, CurveView, RepaintedViews(*this), *folder, styleDialog.Settings());
   // The surface PDF rendered the picture at another size for a while.
   Drawing3D->Invalidate();
   InfoBar->showMessage(QString(ExportedMessage)

@@ -9,6 +9,7 @@
 #include "Bitmap32.h"
 #include "Canvas.h"
 #include "CriticalRadii.h"
+#include "CurveFigure.h"
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
 #include "Overlays.h"
@@ -23,13 +24,11 @@ namespace {
 
 const char* const PrintingCancelled = "Printing cancelled";
 const char* const PrintTitle = "Orbicut";
-const char* const UntitledName = "Untitled";
 const char* const TitleFont = "Arial";
 const char* const DataFont = "Helvetica";
 
 // The renderer draws the surface again at this size for the page.
 const TRectangle PrinterPicture = {0, 0, 1026, 1026};
-constexpr int PrinterOverlayPenWidth = 2;
 constexpr double PointsPerInch = 72;
 const QColor OutlineColour(0x00, 0x00, 0x00);
 const QColor FrameColour(0x80, 0x80, 0x80);
@@ -154,9 +153,11 @@ void TBasicSurfForm::OnPrint3D() {
   TBitmap page(PrinterPicture.Right, PrinterPicture.Bottom);
   TCanvas& pageCanvas = page.Canvas();
   pageCanvas.Draw(0, 0, Cut.Renderer->Bitmap);
-  pageCanvas.Pen.Width = PrinterOverlayPenWidth;
-  DrawSphere(Cut, pageCanvas);
-  DrawCurve3D(Cut, pageCanvas);
+  // The overlays in points of the page the picture is stretched to.
+  const double picturePoints = (picture.Right - picture.Left) * PointsPerInch / printer.Device().resolution();
+  const TOverlayLook look = OverlayLook(TFigureStyle::Paper, PrinterPicture.Right / picturePoints);
+  DrawSphere(Cut, pageCanvas, look);
+  DrawCurve3D(Cut, pageCanvas, look);
   PrintBitmap(picture, page);
   printer.ResetClip();
   printerSized.Restore();
@@ -195,9 +196,7 @@ void TBasicSurfForm::PrintData(TCanvas& canvas, const TRectangle& rect) {
   const TPageFlow flow{y, printer.PageHeight(), [&printer] { printer.NewPage(); }};
 
   canvas.Font.Height = -((3 * u) / 5);
-  const QString name =
-      Document.File.CurrentFileName.isEmpty() ? UntitledName : BareFileName(Document.File.CurrentFileName, SurfaceExtension);
-  canvas.TextOut(rect.Left, y + u, name.toStdString());
+  canvas.TextOut(rect.Left, y + u, FigureTitle(Document).toStdString());
 
   canvas.Font.Name = DataFont;
   canvas.Font.Bold = false;

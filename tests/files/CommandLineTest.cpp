@@ -23,6 +23,7 @@
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
 #include "OrbicutProcess.h"
+#include "PdfTools.h"
 #include "ProgramWindows.h"
 #include "SurfaceFile.h"
 
@@ -131,30 +132,53 @@ TEST(CommandLine, ParsesEveryFormAndRefusesTheRest) {
   }
 }
 
-// --style names the look of every picture, --no-caption the frames' strip;
-// each belongs to what it changes and is given once.
-TEST(CommandLine, ReadsTheStyleAndTheCaptionChoice) {
+// --style names the look of every picture, --labels and --no-labels the
+// vector pictures' labels, --page-size the side of the PDF pages,
+// --no-caption the frames' strip; each belongs to what it changes and is
+// given once.
+TEST(CommandLine, ReadsTheFiguresChoices) {
   struct Case {
     QStringList arguments;
     std::optional<TFigureStyle> style;
     bool captions;
+    std::optional<bool> labels;
+    double centimetres;
     const char* error;  // a part of the refusal, or nothing
   };
+  constexpr double Default = 10;
   const QStringList exportArguments = {"--export", "out", "torus.oRb"};
   const QStringList sweepArguments = QStringList{"--sweep", "radius", "0", "2", "5"} + exportArguments;
+  const QStringList diagramArguments = QStringList{"--diagram", "q", "0.4", "1.6", "13"} + exportArguments;
+  const QStringList diagramAlone = {"--diagram", "q", "0.4", "1.6", "13", "torus.oRb"};
+  const std::optional<TFigureStyle> none;
+  const std::optional<bool> unsaid;
   const Case cases[] = {
-      {exportArguments, std::nullopt, true, nullptr},
-      {exportArguments + QStringList{"--style", "paper"}, TFigureStyle::Paper, true, nullptr},
-      {QStringList{"--style", "screen"} + exportArguments, TFigureStyle::Screen, true, nullptr},
-      {sweepArguments, std::nullopt, true, nullptr},
-      {sweepArguments + QStringList{"--no-caption"}, std::nullopt, false, nullptr},
-      {exportArguments + QStringList{"--style", "print"}, std::nullopt, true, "Unknown style 'print': choose screen or paper"},
-      {exportArguments + QStringList{"--style"}, std::nullopt, true, "--style needs a value"},
-      {exportArguments + QStringList{"--style", "paper", "--style", "screen"}, std::nullopt, true, "--style is given twice"},
-      {QStringList{"torus.oRb", "--style", "paper"}, std::nullopt, true, "--style belongs to --export"},
-      {exportArguments + QStringList{"--no-caption"}, std::nullopt, true, "--no-caption belongs to --sweep"},
-      {sweepArguments + QStringList{"--no-caption", "--no-caption"}, std::nullopt, true, "--no-caption is given twice"},
-      {QStringList{"--critical", "torus.oRb", "--style", "paper"}, std::nullopt, true, "--critical is given with a file alone"},
+      {exportArguments, none, true, unsaid, Default, nullptr},
+      {exportArguments + QStringList{"--style", "paper"}, TFigureStyle::Paper, true, unsaid, Default, nullptr},
+      {QStringList{"--style", "screen"} + exportArguments, TFigureStyle::Screen, true, unsaid, Default, nullptr},
+      {sweepArguments, none, true, unsaid, Default, nullptr},
+      {sweepArguments + QStringList{"--no-caption"}, none, false, unsaid, Default, nullptr},
+      {exportArguments + QStringList{"--no-labels"}, none, true, false, Default, nullptr},
+      {QStringList{"--labels", "--style", "screen"} + exportArguments, TFigureStyle::Screen, true, true, Default, nullptr},
+      {exportArguments + QStringList{"--page-size", "6.5"}, none, true, unsaid, 6.5, nullptr},
+      {diagramArguments + QStringList{"--no-labels", "--style", "paper"}, TFigureStyle::Paper, true, false, Default, nullptr},
+      {exportArguments + QStringList{"--style", "print"}, none, true, unsaid, Default, "Unknown style 'print': choose screen or paper"},
+      {exportArguments + QStringList{"--style"}, none, true, unsaid, Default, "--style needs a value"},
+      {exportArguments + QStringList{"--style", "paper", "--style", "screen"}, none, true, unsaid, Default, "--style is given twice"},
+      {QStringList{"torus.oRb", "--style", "paper"}, none, true, unsaid, Default, "--style belongs to --export"},
+      {exportArguments + QStringList{"--no-caption"}, none, true, unsaid, Default, "--no-caption belongs to --sweep"},
+      {sweepArguments + QStringList{"--no-caption", "--no-caption"}, none, true, unsaid, Default, "--no-caption is given twice"},
+      {QStringList{"--critical", "torus.oRb", "--style", "paper"}, none, true, unsaid, Default, "--critical is given with a file alone"},
+      {exportArguments + QStringList{"--page-size", "2"}, none, true, unsaid, Default, "--page-size needs centimetres from 3 to 100, not '2'"},
+      {exportArguments + QStringList{"--page-size", "A4"}, none, true, unsaid, Default, "not 'A4'"},
+      {exportArguments + QStringList{"--page-size"}, none, true, unsaid, Default, "--page-size needs a value"},
+      {exportArguments + QStringList{"--page-size", "8", "--page-size", "9"}, none, true, unsaid, Default, "--page-size is given twice"},
+      {exportArguments + QStringList{"--labels", "--no-labels"}, none, true, unsaid, Default, "--labels or --no-labels is given twice"},
+      {QStringList{"torus.oRb", "--no-labels"}, none, true, unsaid, Default, "--no-labels belongs to --export"},
+      {QStringList{"torus.oRb", "--page-size", "8"}, none, true, unsaid, Default, "--page-size belongs to --export"},
+      {diagramAlone + QStringList{"--labels"}, none, true, unsaid, Default, "--labels belongs to --export"},
+      {sweepArguments + QStringList{"--no-labels"}, none, true, unsaid, Default, "go apart from it"},
+      {QStringList{"--critical", "torus.oRb", "--page-size", "8"}, none, true, unsaid, Default, "--critical is given with a file alone"},
   };
   for (const Case& c : cases) {
     const std::string what = c.arguments.join(' ').toStdString();
@@ -166,6 +190,8 @@ TEST(CommandLine, ReadsTheStyleAndTheCaptionChoice) {
     }
     ASSERT_EQ(parsed.Action, TCommandAction::Export) << what << ": " << parsed.Error.toStdString();
     EXPECT_EQ(parsed.Style, c.style) << what;
+    EXPECT_EQ(parsed.Labels, c.labels) << what;
+    EXPECT_EQ(parsed.PageCentimetres, c.centimetres) << what;
     if (parsed.Sweep) {
       EXPECT_EQ(parsed.Sweep->Captions, c.captions) << what;
     }
@@ -225,7 +251,8 @@ TEST(CommandLine, HelpAndUsageErrors) {
   for (const char* part : {"--export DIR FILE.oRb", "--view sphere|stereo|plane", "surface.png", "curve.png",
                            "nodes.csv", "u,v,x,y,z,start", "surface.pdf", "curve.svg", "curve.pdf",
                            "--sweep radius|p|q|r|s FROM TO FRAMES", "frame-0001.png", "film.mp4",
-                           "--critical FILE.oRb", "critical.csv", "kind,u,v,x,y,z,radius"})
+                           "--critical FILE.oRb", "critical.csv", "kind,u,v,x,y,z,radius",
+                           "[--labels|--no-labels] [--page-size CM]"})
     EXPECT_TRUE(help.Out.contains(part)) << part;
 
   const TRun wrong = RunOrbicut({"--export", "out", "torus.oRb", "--view", "side"});
@@ -263,6 +290,19 @@ TEST_F(Export, DefaultSurfaceGivesImagesAndTheCurveOnTheSphere) {
     EXPECT_DOUBLE_EQ(n.z, v);
     EXPECT_TRUE(n.start == 0 || n.start == 1);
   }
+}
+
+// The figures' choices reach the files: no text without labels, and PDF
+// pages of the size asked for.
+TEST_F(Export, LabelsAndPageSizeReachTheVectorPictures) {
+  WriteSurfaceFile(PathOf("default.oRb"), DefaultTexts);
+  const TRun run = RunOrbicut({"--export", Dir.filePath("out"), PathOf("default.oRb"), "--no-labels", "--page-size", "7"});
+  ASSERT_EQ(run.ExitCode, ExitDrawn) << run.Err.toStdString();
+  QFile svg(OutPath("curve.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(svg.readAll().contains("<text"));
+  // 7 cm to the nearest point
+  for (const char* pdf : {"surface.pdf", "curve.pdf"}) EXPECT_EQ(PdfPageSize(OutPath(pdf)), QSizeF(198, 198)) << pdf;
 }
 
 // Every view of the same definition gives the same nodes; the CSV holds

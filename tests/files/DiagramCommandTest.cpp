@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -217,5 +218,48 @@ TEST_F(DiagramCommand, ExportWritesTheTableAndThePictures) {
     EXPECT_EQ(run.ExitCode, ExitUsage) << c.Reason;
     EXPECT_TRUE(run.Err.contains(c.Reason)) << run.Err.toStdString();
     EXPECT_TRUE(run.Out.isEmpty());
+  }
+}
+
+// The diagram's picture takes the export's style and labels like the other
+// vector figures: with paper, a title line with the file's name, the ticks'
+// values and the axes' names as text in the embedded figures' font; without
+// labels, or in the screen's colours unless asked, no text at all.
+TEST_F(DiagramCommand, PictureTakesTheStyleAndItsLabels) {
+  WriteSurfaceFile(PathOf("torus.oRb"), TorusTexts);
+  const QStringList family = {"--diagram", "q", "0.4", "1.6", "13"};
+  const struct Case {
+    QStringList options;
+    bool labels;
+  } cases[] = {
+      {{}, true},
+      {{"--no-labels"}, false},
+      {{"--style", "screen"}, false},
+      {{"--style", "screen", "--labels"}, true},
+  };
+  for (const Case& c : cases) {
+    const QString what = c.options.join(' ');
+    const QString out = Dir.filePath("out");
+    const TRun run = RunOrbicut(family + QStringList{"--export", out, PathOf("torus.oRb")} + c.options);
+    ASSERT_EQ(run.ExitCode, ExitDrawn) << what.toStdString() << run.Err.toStdString();
+    QFile svg(out + "/diagram.svg");
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QString picture = QString::fromUtf8(svg.readAll());
+    for (const char* text : {">torus<", ">q<", ">radius<", ">0.5<"})
+      EXPECT_EQ(picture.contains(text), c.labels) << what.toStdString() << " " << text;
+    EXPECT_EQ(picture.contains("<text"), c.labels) << what.toStdString();
+    if (c.options.isEmpty()) {
+      EXPECT_TRUE(picture.contains(R"(<g fill="#ffffff")")) << "paper's white ground";
+    }
+
+    QProcess fonts;
+    fonts.start("pdffonts", {out + "/diagram.pdf"});
+    ASSERT_TRUE(fonts.waitForFinished(60000));
+    const QStringList rows = QString::fromLatin1(fonts.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_EQ(rows.isEmpty(), !c.labels) << what.toStdString();
+    for (const QString& row : rows) {
+      EXPECT_TRUE(row.startsWith("DejaVuSans")) << row.toStdString();
+      EXPECT_EQ(row.split(' ', Qt::SkipEmptyParts).value(4), "yes") << row.toStdString();
+    }
   }
 }

@@ -2,16 +2,23 @@
 // dialogs answered by the test.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <memory>
 #include <optional>
@@ -22,7 +29,9 @@
 #include "CriticalRadii.h"
 #include "FBasicSurfForm.h"
 #include "PaintBox.h"
+#include "PdfTools.h"
 #include "SurfaceFile.h"
+#include "WhenModal.h"
 
 namespace {
 
@@ -67,6 +76,7 @@ class FileMenu : public ::testing::Test {
       if (!question) return Saved.Modal(dialog);
       if (!StyleAnswer) return int(QDialog::Rejected);
       question->StyleBox->setCurrentText(*StyleAnswer);
+      if (DialogAnswer) DialogAnswer(*question);
       return int(QDialog::Accepted);
     };
     Form = std::make_unique<TBasicSurfForm>();
@@ -95,6 +105,8 @@ class FileMenu : public ::testing::Test {
   std::optional<QString> OpenAnswer, SaveAnswer, FolderAnswer;
   // The colours chosen for an export; none cancels the question.
   std::optional<QString> StyleAnswer = "screen colours";
+  // The rest of the export's questions, after the colours.
+  std::function<void(TExportStyleDialog&)> DialogAnswer;
   int SaveQuestions = 0;
   struct {
     TFileNameChooser Open, Save;
@@ -232,6 +244,81 @@ TEST_F(FileMenu, ExportWritesTheViewsAndTheCurveOfTheDrawnSurface) {
   EXPECT_EQ(violet, 0);
   EXPECT_GT(dark, 0);
   EXPECT_EQ(QImage(PathOf("out/surface.png")), Form->Drawing3D->Surface().convertToFormat(QImage::Format_RGB32));
+}
+
+// The labels follow the colours, on for paper, until the user sets them;
+// the page's side reaches both PDF pages.
+TEST_F(FileMenu, ExportAsksForLabelsAndThePageSize) {
+  TExportStyleDialog question(Form.get());
+  const struct {
+    const char* colours;
+    bool labels;
+  } following[] = {{"paper", true}, {"screen colours", false}, {"paper", true}};
+  for (const auto& c : following) {
+    question.StyleBox->setCurrentText(c.colours);
+    EXPECT_EQ(question.LabelsBox->isChecked(), c.labels) << c.colours;
+    EXPECT_EQ(question.Settings().Labels, c.labels) << c.colours;
+  }
+  question.LabelsBox->click();
+  question.StyleBox->setCurrentText("screen colours");
+  question.StyleBox->setCurrentText("paper");
+  EXPECT_FALSE(question.LabelsBox->isChecked()) << "the user's choice stays";
+  EXPECT_EQ(question.Settings().PageCentimetres, 10);
+
+  Open(WritePlane("plane.oRb"));
+  FolderAnswer = PathOf("out");
+  StyleAnswer = "paper";
+  DialogAnswer = [](TExportStyleDialog& dialog) {
+    dialog.LabelsBox->click();
+    dialog.PageBox->setValue(7);
+  };
+  Form->ExportViews1->trigger();
+  EXPECT_FALSE(ReadBytes(PathOf("out/curve.svg")).contains("<text")) << "labels left out";
+  // 7 cm to the nearest point
+  for (const char* pdf : {"out/surface.pdf", "out/curve.pdf"}) EXPECT_EQ(PdfPageSize(PathOf(pdf)), QSizeF(198, 198)) << pdf;
+}
+
+// The window's folder chooser makes folders as the command line's export
+// does: with its own "Create New Folder" button, and a folder typed that
+// does not exist yet; the export goes into the folder made.
+TEST_F(FileMenu, TheFolderChooserMakesNewFolders) {
+  ChooseFolder = Saved.Folder;
+  Open(WritePlane("plane.oRb"));
+  const struct Case {
+    const char* what;
+    std::function<void(QFileDialog&)> choose;
+    QString folder;
+  } cases[] = {
+      {"its new-folder button",
+       [](QFileDialog& dialog) {
+         auto* button = dialog.findChild<QToolButton*>("newFolderButton");
+         ASSERT_NE(button, nullptr);
+         ASSERT_TRUE(button->isEnabled());
+         button->click();
+       },
+       PathOf("New Folder")},
+      {"a folder typed",
+       [](QFileDialog& dialog) {
+         auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+         ASSERT_NE(name, nullptr);
+         name->setText("typed/deeper");
+       },
+       PathOf("typed/deeper")},
+  };
+  for (const Case& c : cases) {
+    WhenModal([this, &c](QDialog& dialog) {
+      auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+      if (chooser) {
+        chooser->setDirectory(Dir.path());
+        c.choose(*chooser);
+      }
+      EXPECT_NE(chooser, nullptr) << c.what << ": " << dialog.metaObject()->className();
+      dialog.accept();
+    });
+    Form->ExportViews1->trigger();
+    EXPECT_TRUE(QFileInfo(c.folder).isDir()) << c.what;
+    EXPECT_TRUE(QFile::exists(c.folder + "/curve.svg")) << c.what;
+  }
 }
 
 TEST_F(FileMenu, AFailedExportShowsTheErrorAndLosesNothing) {

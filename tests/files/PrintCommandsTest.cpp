@@ -336,11 +336,12 @@ TEST_F(PrintCommands, SurfacePageShowsThePictureRenderedAtPrinterSize) {
   EXPECT_EQ(Status(), "");
 
   // The picture sent is the 1026 x 1026 rendering with the sphere's circle
-  // and the white curve drawn on it, and nothing of the renderer's bitmap
-  // beyond it: its right column and bottom row are the background's.
+  // and the curve drawn on it for paper, mid grey and dark blue, and nothing
+  // of the renderer's bitmap beyond it: its right column and bottom row are
+  // the background's.
   EXPECT_EQ(sent.size(), QSize(1026, 1026));
-  EXPECT_GT(CountColour(sent, sent.rect(), qRgb(0xFF, 0xAA, 0x22)), 500);
-  EXPECT_GT(CountColour(sent, sent.rect(), qRgb(0xFF, 0xFF, 0xFF)), 500);
+  EXPECT_GT(CountColour(sent, sent.rect(), qRgb(0x80, 0x80, 0x80)), 500);
+  EXPECT_GT(CountColour(sent, sent.rect(), qRgb(0x1B, 0x2A, 0x6B)), 500);
   const QRgb background = qRgb(0xDD, 0xFF, 0xFF);
   const int edge = sent.width() - 1;
   EXPECT_EQ(CountColour(sent, QRect(edge, 0, 1, sent.height()), background), sent.height()) << "right column";
@@ -378,7 +379,7 @@ TEST_F(PrintCommands, SurfacePageShowsThePictureRenderedAtPrinterSize) {
 // picture; the renderer's own picture stays the surface alone.
 TEST_F(PrintCommands, SurfacePageOverlaysLeaveTheRenderersPictureAlone) {
   Draw(PlaneTexts);
-  const QRgb sphere = qRgb(0xFF, 0xAA, 0x22), curve = qRgb(0xFF, 0xFF, 0xFF);
+  const QRgb sphere = qRgb(0x80, 0x80, 0x80), curve = qRgb(0x1B, 0x2A, 0x6B);
   QImage sent, held;
   TransferDeviceIndependentBitmap = [&](QPainter& painter, const QRect& target, const QImage& image) {
     sent = image.copy();

@@ -18,8 +18,12 @@
 #include <functional>
 #include <set>
 
+#include "Bitmap32.h"
 #include "FBasicSurfForm.h"
+#include "FRenderSurface.h"
 #include "SurfaceFile.h"
+#include "PdfStrokes.h"
+#include "PdfTools.h"
 #include "SvgPieces.h"
 #include "ViewExport.h"
 #include "WindowSweep.h"
@@ -38,12 +42,12 @@ QByteArray ReadBytes(const QString& fileName) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The first page of a PDF at one pixel a point, as poppler's renderer
-// (pdftoppm) or its cairo renderer (pdftocairo, which draws an image
-// without smoothing it) reads it.
-QImage PdfPage(const QString& pdf, const char* renderer = "pdftoppm") {
+// The first page of a PDF as poppler's renderer (pdftoppm) or its cairo
+// renderer (pdftocairo, which draws an image without smoothing it) reads
+// it, pixels wide.
+QImage PdfPage(const QString& pdf, int pixels, const char* renderer = "pdftoppm") {
   const QString prefix = pdf + "-" + renderer;
-  QProcess::execute(renderer, {"-r", "72", "-png", "-singlefile", pdf, prefix});
+  QProcess::execute(renderer, {"-scale-to", QString::number(pixels), "-png", "-singlefile", pdf, prefix});
   return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
 }
 
@@ -89,9 +93,9 @@ class VectorExport : public ::testing::Test {
     ASSERT_GT(Form.Cut.NodeCount(), 20);
   }
   QString OutPath(const char* name) const { return Dir.filePath(QString("out/") + name); }
-  void Export(std::optional<TFigureStyle> style = TFigureStyle::Screen) {
+  void Export(const TExportSettings& settings = {TFigureStyle::Screen}) {
     ASSERT_TRUE(QDir(Dir.path()).mkpath("out"));
-    WriteViewExport(Form.Cut, Form.CurveView, RepaintedViews(Form), Dir.filePath("out"), style);
+    WriteViewExport(Form.Cut, Form.CurveView, RepaintedViews(Form), Dir.filePath("out"), settings);
   }
 
   // The pieces the view draws on the parameter plane: runs of segments
@@ -217,7 +221,7 @@ std::vector<std::vector<QPointF>> PlaneTruth(const QByteArray& nodesCsv, const T
 // on: every point of every piece is the next node's exact projection.
 TEST_F(VectorExport, CurveSvgCarriesTheNodesAtFullPrecision) {
   Form.DrawOnParametersPlane1->trigger();
-  Export(std::nullopt);
+  Export({TFigureStyle::Paper, false});
   const TSvgContents contents = ReadSvg(ReadBytes(OutPath("curve.svg")));
   ASSERT_TRUE(contents.WellFormed);
   ASSERT_FALSE(contents.Pieces.empty());
@@ -245,17 +249,21 @@ TEST_F(VectorExport, CurveSvgCarriesTheNodesAtFullPrecision) {
 // pixel.
 TEST_F(VectorExport, CurveSvgEnlargedFollowsTheNodesWithoutSteps) {
   Form.DrawOnParametersPlane1->trigger();
-  Export(std::nullopt);
+  Export({TFigureStyle::Paper, false});
   const QByteArray svg = ReadBytes(OutPath("curve.svg"));
   const TSvgContents contents = ReadSvg(svg);
   ASSERT_FALSE(contents.Pieces.empty());
   const double halfPen = contents.Pieces[0].Width / 2;
   const auto truth = PlaneTruth(ReadBytes(OutPath("nodes.csv")), Form);
 
-  QRectF box;
+  // The nodes' bounding box (a union skips empty rectangles, so not by |=).
+  QPointF least = truth.front().front(), most = least;
   for (const auto& branch : truth)
-    for (const QPointF& p : branch) box |= QRectF(p, QSizeF(0, 0));
-  box.adjust(-3, -3, 3, 3);
+    for (const QPointF& p : branch) {
+      least = {std::min(least.x(), p.x()), std::min(least.y(), p.y())};
+      most = {std::max(most.x(), p.x()), std::max(most.y(), p.y())};
+    }
+  const QRectF box = QRectF(least, most).adjusted(-3, -3, 3, 3);
   constexpr int Enlargement = 10;
   QImage image((box.size() * Enlargement).toSize(), QImage::Format_RGB32);
   image.fill(Qt::white);
@@ -290,7 +298,8 @@ TEST_F(VectorExport, CurveSvgEnlargedFollowsTheNodesWithoutSteps) {
 }
 
 // Paper: on white, every line stands out at 3 : 1 or more, the curve is at
-// least a point wide, and the sphere's far side is dashed.
+// least a point wide, and the sphere's far side is dashed; in the PDF pages,
+// the surface's overlays among them, every stroke stands out too.
 TEST_F(VectorExport, PaperLinesStandOutOnWhite) {
   const struct Case {
     const char* view;
@@ -298,7 +307,7 @@ TEST_F(VectorExport, PaperLinesStandOutOnWhite) {
   } cases[] = {{"sphere", Form.DrawOnSphere1}, {"stereo", Form.DrawStereographic1}, {"plane", Form.DrawOnParametersPlane1}};
   for (const Case& c : cases) {
     c.item->trigger();
-    Export(std::nullopt);
+    Export({});
     const TSvgContents contents = ReadSvg(ReadBytes(OutPath("curve.svg")));
     ASSERT_TRUE(contents.WellFormed) << c.view;
     ASSERT_FALSE(contents.Pieces.empty()) << c.view;
@@ -317,52 +326,177 @@ TEST_F(VectorExport, PaperLinesStandOutOnWhite) {
     for (int y = 0; y < png.height(); ++y)
       for (int x = 0; x < png.width(); ++x) screenCurve += IsCurve(png.pixel(x, y) & 0xFFFFFF);
     EXPECT_GT(screenCurve, 0) << c.view << ": the PNG keeps the screen's colours";
+    for (const char* pdf : {"curve.pdf", "surface.pdf"}) {
+      const std::vector<QColor> strokes = PdfStrokeColours(ReadBytes(OutPath(pdf)));
+      EXPECT_FALSE(strokes.empty()) << c.view << " " << pdf;
+      for (const QColor& stroke : strokes)
+        EXPECT_GE(ContrastOnWhite(stroke), 3) << c.view << " " << pdf << " " << stroke.name().toStdString();
+    }
   }
 }
 
-// Read back by poppler, the curve's PDF shows its PNG within two pixels, as
-// the page draws the exact curve and the image its pixels.
+// Read back by poppler at the view's size, the curve's PDF shows its PNG
+// within two pixels, as the page draws the exact curve and the image its
+// pixels.
 TEST_F(VectorExport, CurvePdfShowsWhatThePngShows) {
   Export();
-  const QImage curvePng(OutPath("curve.png")), curvePage = PdfPage(OutPath("curve.pdf"));
+  const QImage curvePng(OutPath("curve.png")), curvePage = PdfPage(OutPath("curve.pdf"), 492);
   ASSERT_EQ(curvePage.size(), QSize(492, 492));
   EXPECT_EQ(UnmatchedPixels(curvePng, IsCurve, curvePage, IsInk), 0);
   EXPECT_EQ(UnmatchedPixels(curvePage, IsInk, curvePng, IsCurve, 2), 0);
 }
 
-// The output of a poppler tool.
-QString ToolOutput(const QString& tool, const QStringList& arguments) {
-  QProcess process;
-  process.start(tool, arguments);
-  process.waitForFinished(60000);
-  return QString::fromLocal8Bit(process.readAllStandardOutput());
+double Points(double centimetres) { return centimetres / 2.54 * 72; }
+
+// surface.pdf: a page of the size asked for (10 cm square unless said)
+// whose one picture has 300 pixels an inch or more (pdfimages -list), on
+// white for paper and on the screen's ground otherwise, with the sphere's
+// outline and the curve over it as stroked paths in the style's colours
+// (the page turned into SVG by pdftocairo); curve.pdf on a page of the same
+// size.
+TEST_F(VectorExport, SurfacePdfIsRenderedAtPrintResolutionWithVectorOverlays) {
+  const struct Case {
+    const char* what;
+    TExportSettings settings;
+    double centimetres;
+    QRgb ground;
+    const char* outline;
+    const char* curve;
+  } cases[] = {
+      {"screen, 10 cm", {TFigureStyle::Screen}, 10, Form.Cut.Renderer->Bitmap.Canvas().Brush.Color.rgb(),
+       "stroke:rgb(100%,66.665649%,13.33313%)", "stroke:rgb(100%,100%,100%)"},
+      {"paper, 6.5 cm", {TFigureStyle::Paper, true, 6.5}, 6.5, qRgb(255, 255, 255),
+       "stroke:rgb(50.195312%,50.195312%,50.195312%)", "stroke:rgb(10.588074%,16.470337%,41.960144%)"},
+      {"paper, 21 cm", {std::nullopt, std::nullopt, 21}, 21, qRgb(255, 255, 255),
+       "stroke:rgb(50.195312%,50.195312%,50.195312%)", "stroke:rgb(10.588074%,16.470337%,41.960144%)"},
+  };
+  for (const Case& c : cases) {
+    Export(c.settings);
+    const QString pdf = OutPath("surface.pdf");
+    const QStringList images = ToolOutput("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(images.size(), 1) << c.what << images.join('\n').toStdString();
+    const QStringList columns = images[0].split(' ', Qt::SkipEmptyParts);
+    ASSERT_GE(columns.size(), 14) << c.what;
+    EXPECT_GE(columns[12].toInt(), 300) << c.what << images[0].toStdString();
+    EXPECT_GE(columns[13].toInt(), 300) << c.what << images[0].toStdString();
+
+    for (const char* name : {"surface.pdf", "curve.pdf"}) {
+      const QSizeF page = PdfPageSize(OutPath(name));
+      EXPECT_NEAR(page.width(), Points(c.centimetres), 1) << c.what << " " << name;
+      EXPECT_NEAR(page.height(), Points(c.centimetres), 1) << c.what << " " << name;
+    }
+
+    // The renderer may round a colour by one step.
+    const QRgb corner = PdfPage(pdf, 100).pixel(1, 1);
+    EXPECT_LE(std::abs(qRed(corner) - qRed(c.ground)) + std::abs(qGreen(corner) - qGreen(c.ground)) +
+                  std::abs(qBlue(corner) - qBlue(c.ground)),
+              3)
+        << c.what << " " << QColor(corner).name().toStdString();
+
+    QProcess::execute("pdftocairo", {"-svg", pdf, pdf + ".svg"});
+    const QString svg = ReadBytes(pdf + ".svg");
+    EXPECT_TRUE(svg.contains(c.outline)) << c.what << ": no outline path";
+    EXPECT_TRUE(svg.contains(c.curve)) << c.what << ": no curve path";
+  }
 }
 
-// surface.pdf: a page 10 cm square whose one picture has 300 pixels an inch
-// or more (pdfimages -list), with the sphere's outline and the curve over it
-// as stroked paths in their colours (the page turned into SVG by
-// pdftocairo).
-TEST_F(VectorExport, SurfacePdfIsRenderedAtPrintResolutionWithVectorOverlays) {
-  Export();
-  const QString pdf = OutPath("surface.pdf");
-  const QStringList images = ToolOutput("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
-  ASSERT_EQ(images.size(), 1) << images.join('\n').toStdString();
-  const QStringList columns = images[0].split(' ', Qt::SkipEmptyParts);
-  ASSERT_GE(columns.size(), 14);
-  EXPECT_GE(columns[12].toInt(), 300) << images[0].toStdString();
-  EXPECT_GE(columns[13].toInt(), 300) << images[0].toStdString();
+// The labels are text in the figures' font: the title (the file's name), on
+// the sphere and its projection the sphere's centre and radius, on the plane
+// the axes' names. The PDF embeds the font and its text can be read back.
+// Paper has them unless told otherwise, the screen's colours not unless
+// asked.
+TEST_F(VectorExport, LabelsAreTextInAnEmbeddedFont) {
+  const QString caption = "Sphere centre (u, v) = (0.2000, -0.1000), radius 0.5000";
+  const struct Case {
+    const char* what;
+    QAction* item;
+    TExportSettings settings;
+    QStringList texts;  // none: no labels
+  } cases[] = {
+      {"sphere, paper", Form.DrawOnSphere1, {}, {"plane", caption}},
+      {"stereo, paper", Form.DrawStereographic1, {TFigureStyle::Paper}, {"plane", caption}},
+      {"plane, paper", Form.DrawOnParametersPlane1, {}, {"plane", "u", "v", "0", "0.5"}},
+      {"plane, screen asked for labels", Form.DrawOnParametersPlane1, {TFigureStyle::Screen, true}, {"plane", "u"}},
+      {"sphere, paper without labels", Form.DrawOnSphere1, {TFigureStyle::Paper, false}, {}},
+      {"plane, screen", Form.DrawOnParametersPlane1, {TFigureStyle::Screen}, {}},
+  };
+  for (const Case& c : cases) {
+    c.item->trigger();
+    Export(c.settings);
+    const TSvgContents contents = ReadSvg(ReadBytes(OutPath("curve.svg")));
+    ASSERT_TRUE(contents.WellFormed) << c.what;
+    QStringList texts;
+    for (const TSvgText& text : contents.Texts) {
+      texts.append(text.Text);
+      EXPECT_EQ(text.Family, "DejaVu Sans") << c.what;
+    }
+    for (const QString& text : c.texts) EXPECT_TRUE(texts.contains(text)) << c.what << ": " << text.toStdString();
+    EXPECT_EQ(texts.isEmpty(), c.texts.isEmpty()) << c.what << ": " << texts.join('|').toStdString();
 
-  // A PDF page is a whole number of points: 10 cm to the nearest.
-  const QString pageSize = ToolOutput("pdfinfo", {pdf}).split('\n').filter("Page size").value(0);
-  const QStringList sides = pageSize.split(' ', Qt::SkipEmptyParts);
-  ASSERT_GE(sides.size(), 5) << pageSize.toStdString();
-  EXPECT_NEAR(sides[2].toDouble(), 100 / 25.4 * 72, 1) << pageSize.toStdString();
-  EXPECT_NEAR(sides[4].toDouble(), 100 / 25.4 * 72, 1) << pageSize.toStdString();
+    const QString pdf = OutPath("curve.pdf");
+    const QStringList fonts = PdfFontRows(pdf);
+    EXPECT_EQ(fonts.isEmpty(), c.texts.isEmpty()) << c.what;
+    for (const QString& font : fonts) {
+      const QStringList columns = font.split(' ', Qt::SkipEmptyParts);
+      EXPECT_TRUE(columns.value(0).contains("DejaVuSans")) << c.what << ": " << font.toStdString();
+      // name, type (two words), encoding, then emb
+      EXPECT_EQ(columns.value(4), "yes") << c.what << ": " << font.toStdString();
+    }
+    const QString pdfText = ToolOutput("pdftotext", {pdf, "-"});
+    for (const QString& text : c.texts) EXPECT_TRUE(pdfText.contains(text)) << c.what << ": " << text.toStdString();
+  }
+}
 
-  QProcess::execute("pdftocairo", {"-svg", pdf, pdf + ".svg"});
-  const QString svg = ReadBytes(pdf + ".svg");
-  EXPECT_TRUE(svg.contains("stroke:rgb(100%,66.665649%,13.33313%)")) << "no outline path";
-  EXPECT_TRUE(svg.contains("stroke:rgb(100%,100%,100%)")) << "no curve path";
+// On the plane, the ticks stand on the frame's bottom and left edges at
+// round values of u and v, where the curve's coordinates put those values,
+// each named by a label beside it; zoomed in, only the values the view shows.
+TEST_F(VectorExport, PlaneTicksStandAtTheirValues) {
+  Form.DrawOnParametersPlane1->trigger();
+  // The fixture's u and v run from -1 to 1 over the view's 492 pixels.
+  const struct Case {
+    double zoom;
+    std::vector<double> values;
+  } cases[] = {
+      {1, {-1, -0.5, 0, 0.5, 1}},
+      {2, {-0.4, -0.2, 0, 0.2, 0.4}},
+  };
+  for (const Case& c : cases) {
+    Form.CurveView.PlaneScale = 246 * c.zoom;
+    Export({});
+    const TSvgContents contents = ReadSvg(ReadBytes(OutPath("curve.svg")));
+    ASSERT_TRUE(contents.WellFormed);
+    // Where the view puts u and v: 246 zoom u + 246 across, 246 - 246 zoom v
+    // down, at a pixel's centre.
+    const auto xOf = [&](double u) { return 246 * c.zoom * u + 246.5; };
+    const auto yOf = [&](double v) { return 246.5 - 246 * c.zoom * v; };
+    std::vector<double> across, up;
+    for (const TSvgPiece& piece : contents.Pieces) {
+      if (piece.Points.size() != 2) continue;
+      const QPointF a = piece.Points[0], b = piece.Points[1];
+      if (a.x() == b.x() && std::abs(b.y() - a.y()) < 5) across.push_back(a.x());
+      if (a.y() == b.y() && std::abs(b.x() - a.x()) < 5) up.push_back(a.y());
+    }
+    const auto label = [&](const QString& text, const std::function<bool(const QPointF&)>& beside) {
+      return std::any_of(contents.Texts.begin(), contents.Texts.end(),
+                         [&](const TSvgText& t) { return t.Text == text && beside(t.At); });
+    };
+    ASSERT_EQ(across.size(), c.values.size()) << c.zoom;
+    ASSERT_EQ(up.size(), c.values.size()) << c.zoom;
+    for (std::size_t k = 0; k < c.values.size(); ++k) {
+      const double value = c.values[k];
+      const QString name = QString::number(value);
+      EXPECT_NEAR(across[k], xOf(value), 1e-3) << c.zoom << " u = " << value;
+      EXPECT_NEAR(up[k], yOf(value), 1e-3) << c.zoom << " v = " << value;
+      // A u label under its tick, starting left of it by less than its
+      // width; a v label left of the frame on its tick's line.
+      EXPECT_TRUE(label(name, [&](const QPointF& at) {
+        return at.x() < xOf(value) && at.x() > xOf(value) - 20 && at.y() > yOf(-1 / c.zoom);
+      })) << c.zoom << " u = " << value;
+      EXPECT_TRUE(label(name, [&](const QPointF& at) {
+        return at.x() < 0.5 && std::abs(at.y() - yOf(value)) < 4;
+      })) << c.zoom << " v = " << value;
+    }
+  }
 }
 
 // The files before the one that fails are complete, that one and those after

@@ -88,6 +88,7 @@ for file in ./usr/bin/orbicut ./usr/share/applications/$app_id.desktop \
   grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the package does not depend on Qt"
+dpkg-deb -f "$deb" Depends | grep -q 'fonts-dejavu-core' || fail "the package does not depend on the figures' font"
 unpacked=$stage/unpacked
 dpkg-deb -x "$deb" "$unpacked"
 

@@ -1,6 +1,6 @@
 // The pieces of line in an SVG image as Qt's SVG generator writes them: each
 // polyline, and each circle's outline, with the stroke of the group it
-// stands in.
+// stands in; and its texts.
 #pragma once
 
 #include <QByteArray>
@@ -23,11 +23,18 @@ struct TSvgPiece {
   bool Dashed = false;
 };
 
+struct TSvgText {
+  QString Text;
+  QPointF At;  // the baseline's left end
+  QString Family;
+};
+
 struct TSvgContents {
   bool WellFormed = false;
   std::vector<TSvgPiece> Pieces;
   int Circles = 0;
   std::vector<TSvgStroke> CircleStrokes;
+  std::vector<TSvgText> Texts;
 };
 
 inline TSvgContents ReadSvg(const QByteArray& svg) {
@@ -50,6 +57,10 @@ inline TSvgContents ReadSvg(const QByteArray& svg) {
     } else if (reader.name() == u"circle") {
       ++contents.Circles;
       contents.CircleStrokes.push_back(strokes.back());
+    } else if (reader.name() == u"text") {
+      const QPointF at(attributes.value("x").toDouble(), attributes.value("y").toDouble());
+      const QString family = attributes.value("font-family").toString();
+      contents.Texts.push_back({reader.readElementText().trimmed(), at, family});
     } else if (reader.name() == u"polyline") {
       TSvgPiece piece{strokes.back().Colour, {}, strokes.back().Width, strokes.back().Dashed};
       for (const QString& pair : attributes.value("points").toString().split(' ', Qt::SkipEmptyParts)) {
