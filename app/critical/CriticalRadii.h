@@ -33,6 +33,11 @@ enum class TCriticalSide { At, JustBelow, JustAbove };
 // maximum"; a degenerate point is a "degenerate saddle", and so on.
 QString CriticalKindName(const TCriticalRadius& row);
 
+// The text that reads back as exactly x, in the fixed notation the formulas
+// read: a text of four characters would miss a critical radius by up to a
+// few thousandths.
+QString ExactFieldText(double x);
+
 // The colour of a kind's marks on the surface view and of its curves in the
 // diagram of a family.
 QColor CriticalKindColour(TCriticalRadiusKind kind);

@@ -15,6 +15,7 @@
 #include "NamedChoice.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "VectorPicture.h"
+#include "SurfaceDocument.h"
 #include "ViewExport.h"
 #include "WorkerPool.h"
 
@@ -45,11 +46,6 @@ const QColor GapColour(0xE8, 0xE8, 0xE8);
 const QColor AxisColour(0x00, 0x00, 0x00);
 const QColor EventColour(0x00, 0x00, 0x00);
 
-bool IsParameter(TDiagramSubject subject) { return subject >= TDiagramSubject::P; }
-int ParameterIndex(TDiagramSubject subject) {
-  return static_cast<int>(subject) - static_cast<int>(TDiagramSubject::P);
-}
-
 // Points of edges and corners and singular points: drawn lighter, so that
 // the curves of the surface's own minima, saddles and maxima stand out.
 bool Light(TCriticalRadiusKind kind) {
@@ -73,18 +69,21 @@ double TickStep(double span, int wanted) {
   return 10 * power;
 }
 
-// Maps the family's value and the radius into the plot.
-struct TPlotFrame {
-  QRectF Plot;
-  double ValueLow = 0, ValueHigh = 1, RadiusLow = 0, RadiusHigh = 1;
-  QPointF At(double value, double radius) const {
-    return {Plot.left() + (value - ValueLow) / (ValueHigh - ValueLow) * Plot.width(),
-            Plot.bottom() - (radius - RadiusLow) / (RadiusHigh - RadiusLow) * Plot.height()};
-  }
-};
+}  // namespace
 
-TPlotFrame FrameFor(const QSize& size, const TCriticalRadiiDiagram& diagram, const TDiagramSettings& settings) {
-  TPlotFrame frame;
+QPointF TDiagramFrame::At(double value, double radius) const {
+  return {Plot.left() + (value - ValueLow) / (ValueHigh - ValueLow) * Plot.width(),
+          Plot.bottom() - (radius - RadiusLow) / (RadiusHigh - RadiusLow) * Plot.height()};
+}
+
+double TDiagramFrame::ValueAt(double x) const { return ValueLow + (x - Plot.left()) / Plot.width() * (ValueHigh - ValueLow); }
+
+double TDiagramFrame::RadiusAt(double y) const {
+  return RadiusLow + (Plot.bottom() - y) / Plot.height() * (RadiusHigh - RadiusLow);
+}
+
+TDiagramFrame DiagramFrame(const QSize& size, const TCriticalRadiiDiagram& diagram, const TDiagramSettings& settings) {
+  TDiagramFrame frame;
   frame.Plot = QRectF(LeftMargin, TopMargin, size.width() - LeftMargin - RightMargin,
                       size.height() - TopMargin - BottomMargin);
   frame.ValueLow = std::min(settings.From, settings.To);
@@ -100,12 +99,14 @@ TPlotFrame FrameFor(const QSize& size, const TCriticalRadiiDiagram& diagram, con
   return frame;
 }
 
+namespace {
+
 QString TickLabel(double x, double step) {
   // A tick that rounding keeps off zero is zero.
   return QString::number(std::fabs(x) < step / 1e6 ? 0.0 : x, 'g', 6);
 }
 
-void DrawAxes(QPainter& painter, const TPlotFrame& frame, const TDiagramSettings& settings) {
+void DrawAxes(QPainter& painter, const TDiagramFrame& frame, const TDiagramSettings& settings) {
   painter.setPen(QPen(AxisColour, AxisWidth));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(frame.Plot);
@@ -142,7 +143,7 @@ void DrawAxes(QPainter& painter, const TPlotFrame& frame, const TDiagramSettings
 // Each curve as paths, one for each stretch of one kind, in the colour of
 // that kind (a stretch between two samples in the kind it reaches); the
 // light ones first, so that the others lie above them.
-void DrawCurves(QPainter& painter, const TPlotFrame& frame, const TCriticalRadiiDiagram& diagram) {
+void DrawCurves(QPainter& painter, const TDiagramFrame& frame, const TCriticalRadiiDiagram& diagram) {
   const auto at = [&](const TDiagramPoint& point) { return frame.At(diagram.Values[point.Sample], point.Row.Radius); };
   const auto draw = [&](const QPainterPath& path, TCriticalRadiusKind kind) {
     const bool light = Light(kind);
@@ -174,7 +175,7 @@ void DrawCurves(QPainter& painter, const TPlotFrame& frame, const TCriticalRadii
   }
 }
 
-void DrawGaps(QPainter& painter, const TPlotFrame& frame, const TCriticalRadiiDiagram& diagram) {
+void DrawGaps(QPainter& painter, const TDiagramFrame& frame, const TCriticalRadiiDiagram& diagram) {
   const int last = static_cast<int>(diagram.Values.size()) - 1;
   for (const TDiagramGap& gap : diagram.Gaps) {
     // From halfway to the sample before to halfway to the one after.
@@ -186,7 +187,7 @@ void DrawGaps(QPainter& painter, const TPlotFrame& frame, const TCriticalRadiiDi
   }
 }
 
-void DrawEvents(QPainter& painter, const TPlotFrame& frame, const TCriticalRadiiDiagram& diagram) {
+void DrawEvents(QPainter& painter, const TDiagramFrame& frame, const TCriticalRadiiDiagram& diagram) {
   painter.setPen(QPen(EventColour, AxisWidth));
   for (const TDiagramEvent& event : diagram.Events) {
     const QPointF at = frame.At(event.Value, event.Radius);
@@ -201,6 +202,12 @@ std::optional<TDiagramSubject> DiagramSubjectNamed(const QString& name) { return
 
 QString DiagramSubjectName(TDiagramSubject subject) { return SubjectNames[static_cast<int>(subject)]; }
 
+bool IsParameterSubject(TDiagramSubject subject) { return subject >= TDiagramSubject::P; }
+
+int ParameterOfSubject(TDiagramSubject subject) {
+  return static_cast<int>(subject) - static_cast<int>(TDiagramSubject::P);
+}
+
 TDiagramSubject DiagramSubjectOfParameter(int i) {
   return static_cast<TDiagramSubject>(static_cast<int>(TDiagramSubject::P) + i);
 }
@@ -208,8 +215,8 @@ TDiagramSubject DiagramSubjectOfParameter(int i) {
 QString DiagramFault(const TBasicSurfForm& form, const TDiagramSettings& settings) {
   const QString name = DiagramSubjectName(settings.Subject);
   double min = 0, max = 0;
-  if (IsParameter(settings.Subject)) {
-    const int i = ParameterIndex(settings.Subject);
+  if (IsParameterSubject(settings.Subject)) {
+    const int i = ParameterOfSubject(settings.Subject);
     if (!form.Document.Surface.ParamUsed[i]) return "The formulas do not use '" + name + "'";
     min = form.Document.Surface.ParamRange[2 * i];
     max = form.Document.Surface.ParamRange[2 * i + 1];
@@ -228,78 +235,84 @@ QString DiagramFault(const TBasicSurfForm& form, const TDiagramSettings& setting
 
 namespace {
 
-// The centre's families share the form's formulas among all threads (their
-// codes may run on many at once); a parameter's family sets the formulas'
-// parameters for each member, so its members are searched one at a time.
-TCriticalRadiiFamily FormFamily(TBasicSurfForm& form, const TDiagramSettings& settings) {
-  const TParameterPair low = form.Document.Surface.UVMin, high = form.Document.Surface.UVMax;
-  const int cellsU = form.Cut.Renderer->CellsU, cellsV = form.Cut.Renderer->CellsV;
-  const auto searchAbout = [&form, low, high, cellsU, cellsV](const TVector& centre) {
+// The centre's families share the document's formulas among all threads
+// (their codes may run on many at once); a parameter's family sets the
+// formulas' parameters for each member, so its members are searched one at
+// a time.
+TCriticalRadiiFamily DocumentFamily(TSurfaceDocument& document, const TDiagramCut& cut,
+                                    const TDiagramSettings& settings, WorkerPool* workers) {
+  const TParameterPair low = document.Surface.UVMin, high = document.Surface.UVMax;
+  const auto searchAbout = [&document, low, high, cut](const TVector& centre) {
     TCriticalRadiiSearch search;
-    search.Point = [&form](const TParameterPair& P) {
+    search.Point = [&document](const TParameterPair& P) {
       TVector X;
-      form.Document.SurfacePoint(X, P.u, P.v);
+      document.SurfacePoint(X, P.u, P.v);
       return X;
     };
-    search.Jet = [&form](const TParameterPair& P) {
+    search.Jet = [&document](const TParameterPair& P) {
       TSurfaceJet J;
-      form.Document.SurfaceDerivatives(J.X, J.Xu, J.Xv, P.u, P.v);
+      document.SurfaceDerivatives(J.X, J.Xu, J.Xv, P.u, P.v);
       return J;
     };
     search.Centre = centre;
     search.Low = low;
     search.High = high;
-    search.CellsU = cellsU;
-    search.CellsV = cellsV;
+    search.CellsU = cut.CellsU;
+    search.CellsV = cut.CellsV;
     return search;
   };
   TCriticalRadiiFamily family;
   family.From = settings.From;
   family.To = settings.To;
   family.Samples = settings.Samples;
-  if (IsParameter(settings.Subject)) {
-    const int i = ParameterIndex(settings.Subject);
-    family.SearchAt = [&form, i, searchAbout](double value, unsigned) {
-      std::array<double, 4> parameters = form.Document.Surface.ParamValue;
+  if (IsParameterSubject(settings.Subject)) {
+    const int i = ParameterOfSubject(settings.Subject);
+    family.SearchAt = [&document, i, searchAbout, centre = cut.Centre](double value, unsigned) {
+      std::array<double, 4> parameters = document.Surface.ParamValue;
       parameters[i] = value;
-      for (TOCFunctDDDoubleSafe* function : {form.Document.FunctionX.get(), form.Document.FunctionY.get(), form.Document.FunctionZ.get()})
+      for (TOCFunctDDDoubleSafe* function : {document.FunctionX.get(), document.FunctionY.get(), document.FunctionZ.get()})
         function->SetParameters(parameters);
-      return searchAbout(form.Cut.Sphere.Centre);
+      return searchAbout(centre);
     };
   } else {
     const bool alongU = settings.Subject == TDiagramSubject::CentreU;
-    family.Lanes = WorkerPool::OrCallerAlone(form.Cut.Renderer->Workers).Threads();
-    family.SearchAt = [&form, alongU, searchAbout](double value, unsigned) {
-      const TParameterPair& kept = form.Cut.Sphere.CentreUV;
+    family.Lanes = WorkerPool::OrCallerAlone(workers).Threads();
+    family.SearchAt = [&document, alongU, searchAbout, kept = cut.CentreUV](double value, unsigned) {
       TVector C;
-      form.Document.SurfacePoint(C, alongU ? value : kept.u, alongU ? kept.v : value);
+      document.SurfacePoint(C, alongU ? value : kept.u, alongU ? kept.v : value);
       return searchAbout(C);
     };
   }
   return family;
 }
 
-// The formulas' parameters as the fields hold them, after a parameter's
-// family.
-void RestoreParameters(TBasicSurfForm& form) {
-  for (TOCFunctDDDoubleSafe* function : {form.Document.FunctionX.get(), form.Document.FunctionY.get(), form.Document.FunctionZ.get()})
-    function->SetParameters(form.Document.Surface.ParamValue);
+TDiagramCut FormCut(const TBasicSurfForm& form) {
+  return {form.Cut.Renderer->CellsU, form.Cut.Renderer->CellsV, form.Cut.Sphere.CentreUV, form.Cut.Sphere.Centre};
 }
 
 }  // namespace
 
-TCriticalRadiiDiagram FormDiagram(TBasicSurfForm& form, const TDiagramSettings& settings,
-                                  const TDiagramProgress& progress) {
-  TCriticalRadiiDiagram diagram = BuildCriticalRadiiDiagram(FormFamily(form, settings), form.Cut.Renderer->Workers, progress);
-  RestoreParameters(form);
+TCriticalRadiiDiagram DocumentDiagram(TSurfaceDocument& document, const TDiagramCut& cut,
+                                      const TDiagramSettings& settings, WorkerPool* workers,
+                                      const TDiagramProgress& progress) {
+  TCriticalRadiiDiagram diagram =
+      BuildCriticalRadiiDiagram(DocumentFamily(document, cut, settings, workers), workers, progress);
+  // The formulas' parameters as the fields hold them, after a parameter's
+  // family.
+  document.ApplyParameterValues();
   return diagram;
 }
 
+TCriticalRadiiDiagram FormDiagram(TBasicSurfForm& form, const TDiagramSettings& settings,
+                                  const TDiagramProgress& progress) {
+  return DocumentDiagram(form.Document, FormCut(form), settings, form.Cut.Renderer->Workers, progress);
+}
+
 std::vector<double> FormRadiusCrossings(TBasicSurfForm& form, const TDiagramSettings& settings, double radius) {
-  const TCriticalRadiiFamily family = FormFamily(form, settings);
+  const TCriticalRadiiFamily family = DocumentFamily(form.Document, FormCut(form), settings, form.Cut.Renderer->Workers);
   std::vector<double> crossings =
       RadiusCrossings(family, BuildCriticalRadiiDiagram(family, form.Cut.Renderer->Workers), radius);
-  RestoreParameters(form);
+  form.Document.ApplyParameterValues();
   return crossings;
 }
 
@@ -343,7 +356,7 @@ void DrawDiagram(TCanvas& canvas, const QSize& size, const TCriticalRadiiDiagram
   QFont font = painter.font();
   font.setPointSize(LabelPointSize);
   painter.setFont(font);
-  const TPlotFrame frame = FrameFor(size, diagram, settings);
+  const TDiagramFrame frame = DiagramFrame(size, diagram, settings);
   DrawGaps(painter, frame, diagram);
   painter.save();
   painter.setClipRect(frame.Plot);

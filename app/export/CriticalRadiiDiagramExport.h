@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -14,9 +15,12 @@
 #include <vector>
 
 #include "CriticalRadiiDiagram.h"
+#include "Vectors.h"
 
 class TBasicSurfForm;
 class TCanvas;
+class TSurfaceDocument;
+class WorkerPool;
 
 enum class TDiagramSubject { CentreU, CentreV, P, Q, R, S };
 
@@ -24,7 +28,21 @@ struct TDiagramSettings {
   TDiagramSubject Subject = TDiagramSubject::CentreU;
   double From = 0, To = 0;
   int Samples = 0;
+  bool operator==(const TDiagramSettings&) const = default;
 };
+
+// What a family's members are searched on besides the document's surface:
+// the grid the surface was drawn with and the sphere's centre, kept in space
+// by a parameter's family and on the surface by the centre's.
+struct TDiagramCut {
+  int CellsU = 0, CellsV = 0;
+  TParameterPair CentreUV;
+  TVector Centre;
+};
+
+bool IsParameterSubject(TDiagramSubject subject);
+// 0..3 for p..s.
+int ParameterOfSubject(TDiagramSubject subject);
 
 inline constexpr int MinDiagramSamples = 2;
 inline constexpr int MaxDiagramSamples = 9999;
@@ -52,6 +70,11 @@ QString DiagramFault(const TBasicSurfForm& form, const TDiagramSettings& setting
 // afterwards.
 TCriticalRadiiDiagram FormDiagram(TBasicSurfForm& form, const TDiagramSettings& settings,
                                   const TDiagramProgress& progress = {});
+// The same for a document of its own, on any thread, with the workers
+// given; the document's parameters are as before afterwards.
+TCriticalRadiiDiagram DocumentDiagram(TSurfaceDocument& document, const TDiagramCut& cut,
+                                      const TDiagramSettings& settings, WorkerPool* workers,
+                                      const TDiagramProgress& progress = {});
 
 // The values of the family at which a critical radius of the surface drawn
 // in form passes radius, in ascending order; the form's parameters are as
@@ -65,6 +88,17 @@ QByteArray DiagramTable(const TCriticalRadiiDiagram& diagram, const TDiagramSett
 
 // The size of the picture, in points: a figure's width in a journal.
 inline constexpr QSize DiagramPictureSize(504, 360);
+
+// Where the plot of a diagram lies in a picture of a size, and how the
+// family's value and the radius map into it and back.
+struct TDiagramFrame {
+  QRectF Plot;
+  double ValueLow = 0, ValueHigh = 1, RadiusLow = 0, RadiusHigh = 1;
+  QPointF At(double value, double radius) const;
+  double ValueAt(double x) const;
+  double RadiusAt(double y) const;
+};
+TDiagramFrame DiagramFrame(const QSize& size, const TCriticalRadiiDiagram& diagram, const TDiagramSettings& settings);
 // The plot on white: the family's value across, the radius up, with ticks
 // and labels; each curve in its kind's colour, points of edges and corners
 // and singular points lighter; births, deaths and changes of kind marked.

@@ -14,6 +14,7 @@
 
 #include "Beep.h"
 #include "FRenderSurface.h"
+#include "CriticalRadiiDiagramWindow.h"
 #include "CriticalRadiiWindow.h"
 #include "PaintBox.h"
 #include "Printer.h"
@@ -83,6 +84,7 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent)
   ConnectProgramCommands();
   ConnectPaletteCommands();
   ConnectCriticalRadii();
+  ConnectCriticalRadiiDiagram();
   ConnectUnsavedWork();
   ConnectMouse3D();
   ConnectEdgeCursors();
@@ -120,6 +122,7 @@ void TBasicSurfForm::OnCreateBasicForm() {
 
 // Their closing repaints the surface view, which needs the cut.
 void TBasicSurfForm::OnDestroyForm() {
+  CriticalRadiiDiagramWindow.reset();
   CriticalRadiiWindow.reset();
   GammaPicker.reset();
 }

@@ -1,0 +1,135 @@
+// The main window's side of the critical radii diagram: Preferences'
+// "Critical Radii Diagram", which opens its window; the diagram, which
+// follows the surface drawn while the window is shown, and the cross of the
+// cut drawn; and a point chosen in the diagram, which takes the cut there
+// as a step of the sphere or of a parameter's cursor does.
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "CriticalRadii.h"
+#include "CriticalRadiiDiagramExport.h"
+#include "CriticalRadiiDiagramWindow.h"
+#include "FBasicSurfForm.h"
+#include "FRenderSurface.h"
+
+namespace {
+
+const char* const MenuCaption = "Critical Radii Diagram";
+const char* const NoSurfaceText = "No surface is drawn.";
+
+// The value of the family's subject in the cut drawn.
+double ValueNow(const TBasicSurfForm& form, TDiagramSubject subject) {
+  switch (subject) {
+    case TDiagramSubject::CentreU:
+      return form.Cut.Sphere.CentreUV.u;
+    case TDiagramSubject::CentreV:
+      return form.Cut.Sphere.CentreUV.v;
+    default:
+      return form.Document.Surface.ParamValue[ParameterOfSubject(subject)];
+  }
+}
+
+TCriticalRadiiDiagramWindow::TRanges FamilyRanges(const TSurfaceDefinition& surface) {
+  TCriticalRadiiDiagramWindow::TRanges ranges;
+  ranges[0] = {surface.UVMin.u, surface.UVMax.u, true};
+  ranges[1] = {surface.UVMin.v, surface.UVMax.v, true};
+  for (int i = 0; i < 4; ++i) ranges[2 + i] = {surface.ParamRange[2 * i], surface.ParamRange[2 * i + 1], surface.ParamUsed[i]};
+  return ranges;
+}
+
+// The field and the document take the text that reads back as exactly
+// value.
+void WriteExactField(TBasicSurfForm& form, int tag, double value) {
+  form.Document.WriteNumber(tag, value);
+  form.Document.EditFStrings[tag] = ExactFieldText(value);
+  form.EditWithTag(tag)->setText(form.Document.EditFStrings[tag]);
+  form.EditWithTag(tag)->setCursorPosition(0);
+}
+
+TDiagramRequest RequestNow(const TBasicSurfForm& form, const TDiagramSettings& settings) {
+  const TSphereState& sphere = form.Cut.Sphere;
+  const TDiagramCut cut{form.Cut.Renderer->CellsU, form.Cut.Renderer->CellsV, sphere.CentreUV, sphere.Centre};
+  return DiagramRequest(form.Document, cut, settings);
+}
+
+}  // namespace
+
+void TBasicSurfForm::ConnectCriticalRadiiDiagram() {
+  CriticalRadiiDiagramWindow = std::make_unique<TCriticalRadiiDiagramWindow>(
+      this, [this](double value, double radius) { ReachDiagramPoint(value, radius); },
+      [this] { FollowCriticalRadiiDiagram(); });
+  // Beside "Critical Radii".
+  auto* preferences = qobject_cast<QMenu*>(CriticalRadii1->parent());
+  CriticalRadiiDiagram1 = preferences->addAction(MenuCaption);
+  connect(CriticalRadiiDiagram1, &QAction::triggered, this, [this] { OnCriticalRadiiDiagram(); });
+}
+
+void TBasicSurfForm::OnCriticalRadiiDiagram() {
+  if (!CriticalRadiiDiagramPlaced) PlaceBesideMainWindow(CriticalRadiiDiagramWindow.get());
+  CriticalRadiiDiagramPlaced = true;
+  CriticalRadiiDiagramWindow->show();
+  CriticalRadiiDiagramWindow->raise();
+  FollowCriticalRadiiDiagram();
+}
+
+// The diagram does not depend on the radius, nor on the family's own value:
+// a cut that changes only these moves the cross.
+void TBasicSurfForm::FollowCriticalRadiiDiagram() {
+  TCriticalRadiiDiagramWindow& window = *CriticalRadiiDiagramWindow;
+  if (!window.isVisible()) return;
+  if (!Cut.SurfaceReady) {
+    window.ShowWithoutDiagram(NoSurfaceText);
+    return;
+  }
+  window.SetRanges(FamilyRanges(Document.Surface));
+  const std::optional<TDiagramSettings> settings = window.Settings();
+  if (!settings) return;
+  const QString fault = DiagramFault(*this, *settings);
+  if (!fault.isEmpty()) {
+    window.ShowWithoutDiagram(fault);
+    return;
+  }
+  window.Follow(RequestNow(*this, *settings));
+  window.ShowCross(ValueNow(*this, settings->Subject), Cut.Sphere.Radius);
+}
+
+// A parameter's value is taken as its cursor takes it, with the sphere kept
+// in space; the centre's as the sphere's drag takes it, on the surface
+// drawn. A step that fails leaves the fields as they were. The step shows
+// the views, which move the cross.
+void TBasicSurfForm::ReachDiagramPoint(double value, double radius) {
+  if (!Cut.SurfaceReady) return;
+  const TDiagramSubject subject = CriticalRadiiDiagramWindow->DiagramSettings().Subject;
+  const auto takeRadius = [this, radius] {
+    Cut.Sphere.Radius = radius;
+    Cut.Sphere.Radius2 = radius * radius;
+    Cut.Sphere.ArcStep = radius / TCut::ArcStepsPerRadius;
+  };
+  if (IsParameterSubject(subject)) {
+    const int i = ParameterOfSubject(subject);
+    Document.Surface.ParamValue[i] = value;
+    WriteExactField(*this, ParamMinTag(i) + 1, value);
+    PlaceCursor(i);
+    takeRadius();
+    ComputeSphereData();
+    if (!RenderWithKeptView()) return;
+  } else {
+    const bool alongU = subject == TDiagramSubject::CentreU;
+    const bool taken = TakeCutStep([&] {
+      (alongU ? Cut.Sphere.CentreUV.u : Cut.Sphere.CentreUV.v) = value;
+      Document.SurfacePoint(Cut.Sphere.Centre, Cut.Sphere.CentreUV.u, Cut.Sphere.CentreUV.v);
+      Cut.Renderer->MeasureDistances(Cut.Sphere.Centre);
+      takeRadius();
+      ShowSphereAgain();
+    });
+    if (!taken) return;
+    WriteExactField(*this, alongU ? TagCentreU : TagCentreV, value);
+  }
+  WriteExactField(*this, TagRadius, radius);
+}
+
+const TCriticalRadiiDiagram* TBasicSurfForm::ShownDiagram() const {
+  if (!Cut.SurfaceReady) return nullptr;
+  return CriticalRadiiDiagramWindow->DiagramOf(RequestNow(*this, CriticalRadiiDiagramWindow->DiagramSettings()));
+}
