@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -457,4 +458,103 @@ std::vector<double> RadiusCrossings(const TCriticalRadiiFamily& Family, const TC
   const auto [first, last] = std::ranges::unique(crossings);
   crossings.erase(first, last);
   return crossings;
+}
+
+namespace {
+
+using TKindCount = std::map<TCriticalRadiusKind, int>;
+
+TKindCount KindsAtSample(const TCriticalRadiiDiagram& diagram, int sample) {
+  TKindCount kinds;
+  for (const TDiagramCurve& curve : diagram.Curves) {
+    const int first = curve.Points.front().Sample;
+    if (sample >= first && sample <= curve.Points.back().Sample) ++kinds[curve.Points[sample - first].Row.Kind];
+  }
+  return kinds;
+}
+
+class TConfirmer {
+ public:
+  TConfirmer(const TCriticalRadiiDiagram& diagram, const TMemberCertifier& certify) : Diagram(diagram), Certify(certify) {}
+
+  // The member at value against the diagram's sample.
+  bool Agrees(double value, int sample) {
+    if (sample < 0 || sample >= static_cast<int>(Diagram.Values.size())) return false;
+    if (std::ranges::any_of(Diagram.Gaps, [&](const TDiagramGap& gap) { return gap.Sample == sample; })) return false;
+    const std::optional<TKindCount> certified = CertifiedKinds(value);
+    return certified && *certified == KindsAtSample(Diagram, sample);
+  }
+
+  bool SampleAgrees(int sample) {
+    if (const auto known = Samples.find(sample); known != Samples.end()) return known->second;
+    const bool agrees = sample >= 0 && sample < static_cast<int>(Diagram.Values.size()) &&
+                        Agrees(Diagram.Values[sample], sample);
+    Samples[sample] = agrees;
+    return agrees;
+  }
+
+ private:
+  std::optional<TKindCount> CertifiedKinds(double value) const {
+    try {
+      const TCertifiedRadii certified = Certify(value);
+      if (certified.Unresolved > 0 || certified.Capped) return std::nullopt;
+      TKindCount kinds;
+      for (const TCriticalRadius& row : certified.Rows) ++kinds[row.Kind];
+      return kinds;
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+
+  const TCriticalRadiiDiagram& Diagram;
+  const TMemberCertifier& Certify;
+  std::map<int, bool> Samples;
+};
+
+// The samples where the pair of a birth or a death is, and where it is not:
+// its two curves may start (end) a sample apart.
+std::pair<int, int> PairSamples(const TCriticalRadiiDiagram& diagram, const TDiagramEvent& event) {
+  const auto& a = diagram.Curves[event.Curve].Points;
+  const auto& b = diagram.Curves[event.Partner].Points;
+  if (event.Kind == TDiagramEventKind::Birth)
+    return {std::max(a.front().Sample, b.front().Sample), std::min(a.front().Sample, b.front().Sample) - 1};
+  return {std::min(a.back().Sample, b.back().Sample), std::max(a.back().Sample, b.back().Sample) + 1};
+}
+
+// The sample beside value, of the two around it, that no event separates
+// from it; -1 when both are.
+int SampleBeside(const TCriticalRadiiDiagram& diagram, double value) {
+  const auto& values = diagram.Values;
+  const auto separated = [&](int k) {
+    const double low = std::min(values[k], value), high = std::max(values[k], value);
+    return std::ranges::any_of(diagram.Events, [&](const TDiagramEvent& event) {
+      return event.Value >= low && event.Value <= high && event.Kind != TDiagramEventKind::KindChange;
+    });
+  };
+  int nearest = 0;
+  for (int k = 1; k < static_cast<int>(values.size()); ++k)
+    if (std::fabs(values[k] - value) < std::fabs(values[nearest] - value)) nearest = k;
+  for (int k : {nearest, nearest - 1, nearest + 1})
+    if (k >= 0 && k < static_cast<int>(values.size()) && !separated(k)) return k;
+  return -1;
+}
+
+}  // namespace
+
+TDiagramConfirmation ConfirmCriticalRadiiDiagram(const TCriticalRadiiDiagram& Diagram, double CutValue,
+                                                 const TMemberCertifier& Certify,
+                                                 const std::function<bool()>& Cancelled) {
+  TDiagramConfirmation confirmation;
+  if (Diagram.Values.empty()) return confirmation;
+  TConfirmer confirmer(Diagram, Certify);
+  const auto stopped = [&] { return Cancelled && Cancelled(); };
+  for (const TDiagramEvent& event : Diagram.Events) {
+    if (event.Kind == TDiagramEventKind::KindChange) continue;
+    ++confirmation.Events;
+    if (stopped()) continue;
+    const auto [with, without] = PairSamples(Diagram, event);
+    confirmation.Confirmed += confirmer.SampleAgrees(with) && confirmer.SampleAgrees(without);
+  }
+  if (!stopped()) confirmation.CutConfirmed = confirmer.Agrees(CutValue, SampleBeside(Diagram, CutValue));
+  return confirmation;
 }

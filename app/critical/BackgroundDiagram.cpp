@@ -67,8 +67,9 @@ struct TBackgroundDiagram::TRun {
 };
 
 TBackgroundDiagram::TBackgroundDiagram(QObject* Receiver, std::function<void(int, int)> Progress,
-                                       std::function<void(const TDiagramOutcome&)> Done)
-    : Receiver(Receiver), Progress(std::move(Progress)), Done(std::move(Done)) {}
+                                       std::function<void(const TDiagramOutcome&)> Done,
+                                       std::function<void(const TDiagramConfirmation&)> Confirmed)
+    : Receiver(Receiver), Progress(std::move(Progress)), Done(std::move(Done)), Confirmed(std::move(Confirmed)) {}
 
 TBackgroundDiagram::~TBackgroundDiagram() {
   Cancel();
@@ -87,31 +88,44 @@ void TBackgroundDiagram::Start(const TDiagramRequest& request) {
   Current->Number = ++Runs;
   Busy = true;
   Threads.emplace_back(Current, std::thread([this, request, run = Current] {
-    const auto post = [this](auto call) { QMetaObject::invokeMethod(Receiver, std::move(call), Qt::QueuedConnection); };
-    TDiagramOutcome outcome;
-    TSurfaceDocument document;
-    if (const std::optional<QString> fault = document.Read(request.Texts)) {
-      outcome.Failure = *fault;
-    } else {
-      document.Surface.ParamValue = request.Parameters;
-      document.ApplyParameterValues();
-      WorkerPool workers(std::max(std::thread::hardware_concurrency(), 1u));
-      const TDiagramProgress progress = [&](int done, int total) {
-        if (run->Cancelled) return false;
-        post([this, number = run->Number, done, total] {
-          if (number == Runs) Progress(done, total);
-        });
-        return true;
-      };
-      try {
-        outcome.Diagram = DocumentDiagram(document, request.Cut, request.Settings, &workers, progress);
-      } catch (const std::exception& failure) {
-        outcome.Failure = QString::fromStdString(failure.what());
-      }
-    }
-    post([this, number = run->Number, outcome = std::move(outcome)] { Finish(number, outcome); });
+    Compute(request, *run);
     run->Ended = true;
   }));
+}
+
+// On the run's thread.
+void TBackgroundDiagram::Compute(const TDiagramRequest& request, TRun& run) {
+  const auto post = [this](auto call) { QMetaObject::invokeMethod(Receiver, std::move(call), Qt::QueuedConnection); };
+  const std::uint64_t number = run.Number;
+  TDiagramOutcome outcome;
+  TSurfaceDocument document;
+  if (const std::optional<QString> fault = document.Read(request.Texts)) {
+    outcome.Failure = *fault;
+    post([this, number, outcome] { Finish(number, outcome); });
+    return;
+  }
+  document.Surface.ParamValue = request.Parameters;
+  document.ApplyParameterValues();
+  WorkerPool workers(std::max(std::thread::hardware_concurrency(), 1u));
+  const TDiagramProgress progress = [&](int done, int total) {
+    if (run.Cancelled) return false;
+    post([this, number, done, total] {
+      if (number == Runs) Progress(done, total);
+    });
+    return true;
+  };
+  try {
+    outcome.Diagram = DocumentDiagram(document, request.Cut, request.Settings, &workers, progress);
+  } catch (const std::exception& failure) {
+    outcome.Failure = QString::fromStdString(failure.what());
+  }
+  post([this, number, outcome] { Finish(number, outcome); });
+  if (!outcome.Failure.isEmpty() || outcome.Diagram.Cancelled) return;
+  const TDiagramConfirmation confirmation = ConfirmDocumentDiagram(
+      document, request.Cut, request.Settings, outcome.Diagram, &workers, [&run] { return run.Cancelled.load(); });
+  post([this, number, confirmation] {
+    if (number == Runs) Confirmed(confirmation);
+  });
 }
 
 void TBackgroundDiagram::Cancel() {

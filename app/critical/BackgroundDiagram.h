@@ -48,10 +48,13 @@ struct TDiagramOutcome {
 
 class TBackgroundDiagram {
  public:
-  // Progress(done, total) after each sample and Done(outcome) at the end
-  // run on Receiver's thread, and only for the request started last.
+  // Progress(done, total) after each sample, Done(outcome) once the
+  // diagram is made, and Confirmed(confirmation) once a complete diagram is
+  // held against the certified search, run on Receiver's thread, and only
+  // for the request started last.
   TBackgroundDiagram(QObject* Receiver, std::function<void(int done, int total)> Progress,
-                     std::function<void(const TDiagramOutcome&)> Done);
+                     std::function<void(const TDiagramOutcome&)> Done,
+                     std::function<void(const TDiagramConfirmation&)> Confirmed);
   // Cancels the run and waits for it.
   ~TBackgroundDiagram();
   TBackgroundDiagram(const TBackgroundDiagram&) = delete;
@@ -66,11 +69,13 @@ class TBackgroundDiagram {
 
  private:
   struct TRun;
+  void Compute(const TDiagramRequest& request, TRun& run);
   void Finish(std::uint64_t run, const TDiagramOutcome& outcome);
 
   QObject* Receiver;
   std::function<void(int, int)> Progress;
   std::function<void(const TDiagramOutcome&)> Done;
+  std::function<void(const TDiagramConfirmation&)> Confirmed;
   std::shared_ptr<TRun> Current;
   std::uint64_t Runs = 0;
   bool Busy = false;

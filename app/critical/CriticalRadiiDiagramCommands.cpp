@@ -18,18 +18,6 @@ namespace {
 const char* const MenuCaption = "Critical Radii Diagram";
 const char* const NoSurfaceText = "No surface is drawn.";
 
-// The value of the family's subject in the cut drawn.
-double ValueNow(const TBasicSurfForm& form, TDiagramSubject subject) {
-  switch (subject) {
-    case TDiagramSubject::CentreU:
-      return form.Cut.Sphere.CentreUV.u;
-    case TDiagramSubject::CentreV:
-      return form.Cut.Sphere.CentreUV.v;
-    default:
-      return form.Document.Surface.ParamValue[ParameterOfSubject(subject)];
-  }
-}
-
 TCriticalRadiiDiagramWindow::TRanges FamilyRanges(const TSurfaceDefinition& surface) {
   TCriticalRadiiDiagramWindow::TRanges ranges;
   ranges[0] = {surface.UVMin.u, surface.UVMax.u, true};
@@ -48,9 +36,7 @@ void WriteExactField(TBasicSurfForm& form, int tag, double value) {
 }
 
 TDiagramRequest RequestNow(const TBasicSurfForm& form, const TDiagramSettings& settings) {
-  const TSphereState& sphere = form.Cut.Sphere;
-  const TDiagramCut cut{form.Cut.Renderer->CellsU, form.Cut.Renderer->CellsV, sphere.CentreUV, sphere.Centre};
-  return DiagramRequest(form.Document, cut, settings);
+  return DiagramRequest(form.Document, FormDiagramCut(form), settings);
 }
 
 }  // namespace
@@ -91,7 +77,7 @@ void TBasicSurfForm::FollowCriticalRadiiDiagram() {
     return;
   }
   window.Follow(RequestNow(*this, *settings));
-  window.ShowCross(ValueNow(*this, settings->Subject), Cut.Sphere.Radius);
+  window.ShowCross(CutValueInFamily(settings->Subject, FormDiagramCut(*this), Document.Surface.ParamValue), Cut.Sphere.Radius);
 }
 
 // A parameter's value is taken as its cursor takes it, with the sphere kept

@@ -25,6 +25,9 @@ const char* const CancelledText = "Cancelled. Compute asks for the diagram again
 const char* const NotReadText = "The surface could not be read: %1";
 const char* const GapsText = "%1 of %2 samples could not be searched: %3";
 const char* const CurvesText = "%1 curves, %2 births or deaths, %3 changes of kind.";
+const char* const ConfirmingText = "Confirming the births and deaths with the certified search...";
+const char* const CertifiedText = "certified";
+const char* const UnconfirmedText = "%1 of %2 births and deaths confirmed by the certified search; the cut %3.";
 const char* const BadNumberText = "'%1' is not a number: %2";
 constexpr int WindowWidth = 640, WindowHeight = 520;
 
@@ -39,7 +42,8 @@ TCriticalRadiiDiagramWindow::TCriticalRadiiDiagramWindow(QWidget* parent, std::f
             Progress->setMaximum(total);
             Progress->setValue(done);
           },
-          [this](const TDiagramOutcome& outcome) { Computed(outcome); }) {
+          [this](const TDiagramOutcome& outcome) { Computed(outcome); },
+          [this](const TDiagramConfirmation& confirmation) { Confirmed(confirmation); }) {
   setWindowTitle(WindowCaption);
   resize(WindowWidth, WindowHeight);
 
@@ -72,6 +76,7 @@ TCriticalRadiiDiagramWindow::TCriticalRadiiDiagramWindow(QWidget* parent, std::f
   StateLine = new QLabel(this);
   StateLine->setWordWrap(true);
   PointerLine = new QLabel(this);
+  CertifiedLine = new QLabel(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(familyRow);
@@ -79,6 +84,7 @@ TCriticalRadiiDiagramWindow::TCriticalRadiiDiagramWindow(QWidget* parent, std::f
   layout->addWidget(PointerLine);
   layout->addLayout(progressRow);
   layout->addWidget(StateLine);
+  layout->addWidget(CertifiedLine);
   ShowComputing(false);
 
   connect(Family, &QComboBox::activated, this, [this] {
@@ -128,6 +134,7 @@ void TCriticalRadiiDiagramWindow::Follow(const TDiagramRequest& request) {
   Shown.reset();
   Plot->ShowNone();
   StateLine->setText(ComputingText);
+  CertifiedLine->clear();
   Progress->setValue(0);
   ShowComputing(true);
   Background.Start(request);
@@ -142,6 +149,7 @@ void TCriticalRadiiDiagramWindow::ShowWithoutDiagram(const QString& why) {
   Plot->ShowNone();
   ShowComputing(false);
   StateLine->setText(why);
+  CertifiedLine->clear();
 }
 
 const TCriticalRadiiDiagram* TCriticalRadiiDiagramWindow::Diagram() const { return Shown ? &*Shown : nullptr; }
@@ -183,4 +191,16 @@ void TCriticalRadiiDiagramWindow::Computed(const TDiagramOutcome& outcome) {
                        .arg(QString::fromStdString(diagram.Gaps.front().Message));
   }
   StateLine->setText(state);
+  CertifiedLine->setText(ConfirmingText);
+}
+
+void TCriticalRadiiDiagramWindow::Confirmed(const TDiagramConfirmation& confirmation) {
+  if (confirmation.Certified()) {
+    CertifiedLine->setText(CertifiedText);
+    return;
+  }
+  CertifiedLine->setText(QString(UnconfirmedText)
+                             .arg(confirmation.Confirmed)
+                             .arg(confirmation.Events)
+                             .arg(confirmation.CutConfirmed ? "confirmed" : "not confirmed"));
 }

@@ -67,12 +67,16 @@ class TCriticalRadiiDiagramWindow : public QWidget {
   QPushButton *ComputeButton, *CancelButton;
   QProgressBar* Progress;
   QLabel* StateLine;
+  // "certified" once the certified search has confirmed every birth and
+  // death and the cut the diagram was computed at, or what it has not.
+  QLabel* CertifiedLine;
   QLabel* PointerLine;
   TCriticalRadiiDiagramPlot* Plot;
 
  private:
   void FamilyChosen();
   void Computed(const TDiagramOutcome& outcome);
+  void Confirmed(const TDiagramConfirmation& confirmation);
   void ShowComputing(bool computing);
 
   std::function<void()> Changed;

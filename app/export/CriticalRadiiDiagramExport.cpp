@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "Canvas.h"
 #include "CriticalRadii.h"
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
+#include "IntervalEvaluation.h"
 #include "NamedChoice.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "VectorPicture.h"
@@ -208,6 +210,17 @@ int ParameterOfSubject(TDiagramSubject subject) {
   return static_cast<int>(subject) - static_cast<int>(TDiagramSubject::P);
 }
 
+double CutValueInFamily(TDiagramSubject subject, const TDiagramCut& cut, const std::array<double, 4>& parameters) {
+  switch (subject) {
+    case TDiagramSubject::CentreU:
+      return cut.CentreUV.u;
+    case TDiagramSubject::CentreV:
+      return cut.CentreUV.v;
+    default:
+      return parameters[ParameterOfSubject(subject)];
+  }
+}
+
 TDiagramSubject DiagramSubjectOfParameter(int i) {
   return static_cast<TDiagramSubject>(static_cast<int>(TDiagramSubject::P) + i);
 }
@@ -286,11 +299,11 @@ TCriticalRadiiFamily DocumentFamily(TSurfaceDocument& document, const TDiagramCu
   return family;
 }
 
-TDiagramCut FormCut(const TBasicSurfForm& form) {
+}  // namespace
+
+TDiagramCut FormDiagramCut(const TBasicSurfForm& form) {
   return {form.Cut.Renderer->CellsU, form.Cut.Renderer->CellsV, form.Cut.Sphere.CentreUV, form.Cut.Sphere.Centre};
 }
-
-}  // namespace
 
 TCriticalRadiiDiagram DocumentDiagram(TSurfaceDocument& document, const TDiagramCut& cut,
                                       const TDiagramSettings& settings, WorkerPool* workers,
@@ -305,11 +318,29 @@ TCriticalRadiiDiagram DocumentDiagram(TSurfaceDocument& document, const TDiagram
 
 TCriticalRadiiDiagram FormDiagram(TBasicSurfForm& form, const TDiagramSettings& settings,
                                   const TDiagramProgress& progress) {
-  return DocumentDiagram(form.Document, FormCut(form), settings, form.Cut.Renderer->Workers, progress);
+  return DocumentDiagram(form.Document, FormDiagramCut(form), settings, form.Cut.Renderer->Workers, progress);
+}
+
+// A member's boxes are read from the formulas once its parameters are set.
+TDiagramConfirmation ConfirmDocumentDiagram(TSurfaceDocument& document, const TDiagramCut& cut,
+                                           const TDiagramSettings& settings, const TCriticalRadiiDiagram& diagram,
+                                           WorkerPool* workers, const std::function<bool()>& cancelled) {
+  const TCriticalRadiiFamily family = DocumentFamily(document, cut, settings, workers);
+  const TMemberCertifier certify = [&](double value) {
+    TCriticalRadiiSearch search = family.SearchAt(value, 0);
+    const auto boxes =
+        std::make_shared<formula::TIntervalSurface>(*document.FunctionX, *document.FunctionY, *document.FunctionZ);
+    search.BoxJet = [boxes](const interval::TInterval& u, const interval::TInterval& v) { return (*boxes)(u, v); };
+    return FindCertifiedCriticalRadii(search, workers);
+  };
+  const double cutValue = CutValueInFamily(settings.Subject, cut, document.Surface.ParamValue);
+  const TDiagramConfirmation confirmation = ConfirmCriticalRadiiDiagram(diagram, cutValue, certify, cancelled);
+  document.ApplyParameterValues();
+  return confirmation;
 }
 
 std::vector<double> FormRadiusCrossings(TBasicSurfForm& form, const TDiagramSettings& settings, double radius) {
-  const TCriticalRadiiFamily family = DocumentFamily(form.Document, FormCut(form), settings, form.Cut.Renderer->Workers);
+  const TCriticalRadiiFamily family = DocumentFamily(form.Document, FormDiagramCut(form), settings, form.Cut.Renderer->Workers);
   std::vector<double> crossings =
       RadiusCrossings(family, BuildCriticalRadiiDiagram(family, form.Cut.Renderer->Workers), radius);
   form.Document.ApplyParameterValues();

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,6 +43,9 @@ struct TDiagramCut {
 };
 
 bool IsParameterSubject(TDiagramSubject subject);
+// The family's value at the cut: the centre's u or v, or the parameter's
+// value among parameters.
+double CutValueInFamily(TDiagramSubject subject, const TDiagramCut& cut, const std::array<double, 4>& parameters);
 // 0..3 for p..s.
 int ParameterOfSubject(TDiagramSubject subject);
 
@@ -75,6 +80,15 @@ TCriticalRadiiDiagram FormDiagram(TBasicSurfForm& form, const TDiagramSettings& 
 TCriticalRadiiDiagram DocumentDiagram(TSurfaceDocument& document, const TDiagramCut& cut,
                                       const TDiagramSettings& settings, WorkerPool* workers,
                                       const TDiagramProgress& progress = {});
+
+// The diagram of DocumentDiagram held against the certified search at its
+// births and deaths and at the cut; stopped once cancelled answers true.
+TDiagramConfirmation ConfirmDocumentDiagram(TSurfaceDocument& document, const TDiagramCut& cut,
+                                           const TDiagramSettings& settings, const TCriticalRadiiDiagram& diagram,
+                                           WorkerPool* workers, const std::function<bool()>& cancelled = {});
+
+// The grid and the centre of the cut drawn in form.
+TDiagramCut FormDiagramCut(const TBasicSurfForm& form);
 
 // The values of the family at which a critical radius of the surface drawn
 // in form passes radius, in ascending order; the form's parameters are as

@@ -13,12 +13,15 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <utility>
 #include <vector>
 
+#include "CriticalRadiiDiagramExport.h"
 #include "CriticalRadiiDiagramWindow.h"
+#include "FRenderSurface.h"
 #include "FormFixture.h"
 #include "SurfaceDocument.h"
 
@@ -274,4 +277,76 @@ TEST_F(CriticalRadiiDiagramWindowTest, MembersThatFailAreGapsWithTheirMessage) {
       << Window().StateLine->text().toStdString();
   EXPECT_FALSE(diagram.Curves.empty());
   EXPECT_TRUE(Form->Cut.SurfaceReady);
+}
+
+// The window says "certified" once the certified search agrees with the
+// diagram at its births and deaths and at the cut: the plane has none, and
+// its cut agrees.
+TEST_F(CriticalRadiiDiagramWindowTest, TheWindowSaysCertifiedOnceTheCertifiedSearchAgrees) {
+  PlaneDiagram();
+  ASSERT_TRUE(WaitForDiagram());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Window().CertifiedLine->text() == "certified"; }, DiagramWait))
+      << Window().CertifiedLine->text().toStdString();
+}
+
+namespace {
+
+// The ellipsoid with semi-axes 2, 3, 1, its centre walking along the
+// meridian u = 0 across the evolute of that section, where a minimum and a
+// saddle die.
+class DiagramConfirmationTest : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    SetFormulas("2 cos(v) cos(u)", "3 cos(v) sin(u)", "sin(v)");
+    Type(TBasicSurfForm::TagUMin, "-pi");
+    Type(TBasicSurfForm::TagUMax, "pi");
+    Type(TBasicSurfForm::TagVMin, "-pi/2");
+    Type(TBasicSurfForm::TagVMax, "pi/2");
+    Type(TBasicSurfForm::TagCentreU, "0");
+    Type(TBasicSurfForm::TagCentreV, "-1.3");
+    ClickDraw();
+    ASSERT_TRUE(Form->Cut.SurfaceReady);
+    Diagram = FormDiagram(*Form, Settings);
+  }
+
+  TDiagramConfirmation Confirm() {
+    return ConfirmDocumentDiagram(Form->Document, FormDiagramCut(*Form), Settings, Diagram, Form->Cut.Renderer->Workers);
+  }
+
+  const TDiagramSettings Settings{TDiagramSubject::CentreV, -1.45, -1.1, 36};
+  TCriticalRadiiDiagram Diagram;
+};
+
+}  // namespace
+
+TEST_F(DiagramConfirmationTest, TheCertifiedSearchConfirmsTheDeathOfAPair) {
+  const TDiagramConfirmation confirmation = Confirm();
+  EXPECT_EQ(confirmation.Events, 1);
+  EXPECT_EQ(confirmation.Confirmed, 1);
+  EXPECT_TRUE(confirmation.CutConfirmed);
+  EXPECT_TRUE(confirmation.Certified());
+}
+
+// A diagram that names the dying saddle a minimum, or that holds a point
+// too many at the cut, is not confirmed there.
+TEST_F(DiagramConfirmationTest, ADiagramThatDisagreesIsNotConfirmed) {
+  const auto death = std::ranges::find(Diagram.Events, TDiagramEventKind::Death, &TDiagramEvent::Kind);
+  ASSERT_NE(death, Diagram.Events.end());
+  const TCriticalRadiiDiagram found = Diagram;
+  for (int curve : {death->Curve, death->Partner})
+    for (TDiagramPoint& point : Diagram.Curves[curve].Points)
+      if (point.Row.Kind == TCriticalRadiusKind::Saddle) point.Row.Kind = TCriticalRadiusKind::Minimum;
+  const TDiagramConfirmation misnamed = Confirm();
+  EXPECT_EQ(misnamed.Events, 1);
+  EXPECT_EQ(misnamed.Confirmed, 0);
+
+  Diagram = found;
+  TDiagramCurve extra;
+  for (int k = 0; k < static_cast<int>(Diagram.Values.size()); ++k)
+    extra.Points.push_back({k, Diagram.Curves.front().Points.front().Row});
+  Diagram.Curves.push_back(extra);
+  const TDiagramConfirmation tooMany = Confirm();
+  EXPECT_FALSE(tooMany.CutConfirmed);
+  EXPECT_FALSE(tooMany.Certified());
 }
