@@ -46,6 +46,8 @@ bool Partners(Kind a, Kind b) {
          either(Kind::EdgeMinimum, Kind::EdgeMaximum);
 }
 
+bool IsEdgeKind(Kind kind) { return kind == Kind::EdgeMinimum || kind == Kind::EdgeMaximum || kind == Kind::Corner; }
+
 bool Finite(const TVector& X) { return std::isfinite(X.x) && std::isfinite(X.y) && std::isfinite(X.z); }
 
 struct TSampledGrid {
@@ -147,6 +149,7 @@ class TLinker {
                                               const TCriticalRadiiSearch& toSearch, double diagonal,
                                               int halvings) const;
   bool NearestLastPoint(int curve, const TCriticalRadius& From, const TVector& P) const;
+  bool OnSeam(const TCriticalRadius& row, const TCriticalRadiiSearch& search, double diagonal) const;
   void StartCurve(int sample, const TCriticalRadius& row);
   void MarkPairs(bool births);
   void MarkMeeting(int curve, int partner, bool birth);
@@ -206,7 +209,10 @@ void TLinker::StepTo(int sample, const TCriticalRadiiSearch& search) {
     TDiagramCurve& curve = Diagram.Curves[claim.Curve];
     const Kind before = curve.Points.back().Row.Kind;
     curve.Points.push_back({sample, rows[claim.Row]});
-    if (rows[claim.Row].Kind != before) {
+    const bool renamed = rows[claim.Row].Kind != before;
+    const bool seamName = (IsEdgeKind(before) || IsEdgeKind(rows[claim.Row].Kind)) &&
+                          OnSeam(rows[claim.Row], search, Members[sample].Diagonal);
+    if (renamed && !seamName) {
       const double value = (Diagram.Values[sample - 1] + Diagram.Values[sample]) / 2;
       Diagram.Events.push_back({TDiagramEventKind::KindChange, value, rows[claim.Row].Radius, claim.Curve, -1});
     }
@@ -218,6 +224,26 @@ void TLinker::StepTo(int sample, const TCriticalRadiiSearch& search) {
     Live.push_back(static_cast<int>(Diagram.Curves.size()));
     StartCurve(sample, rows[k]);
   }
+}
+
+// The row lies on an edge of the rectangle, or within rounding of it, where
+// the surface goes on across the edge: the edge's point and the opposite
+// edge's are one point of space. There the search names one point by the
+// surface's kind or the edge's, as it finds it inside or on the edge.
+bool TLinker::OnSeam(const TCriticalRadius& row, const TCriticalRadiiSearch& search, double diagonal) const {
+  const auto seam = [&](const TParameterPair& A, const TParameterPair& B) {
+    try {
+      return Distance(search.Point(A), search.Point(B)) <= SamePlaceRatio * diagonal;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  const TParameterPair& P = row.UV;
+  const auto near = [&](double a, double b, double cell) { return std::fabs(a - b) <= SamePointCells * cell; };
+  const bool onEdgeU = near(P.u, search.Low.u, Resolution.u) || near(P.u, search.High.u, Resolution.u);
+  const bool onEdgeV = near(P.v, search.Low.v, Resolution.v) || near(P.v, search.High.v, Resolution.v);
+  return (onEdgeU && seam({search.Low.u, P.v}, {search.High.u, P.v})) ||
+         (onEdgeV && seam({P.u, search.Low.v}, {P.u, search.High.v}));
 }
 
 void TLinker::StartCurve(int sample, const TCriticalRadius& row) {
