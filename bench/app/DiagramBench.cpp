@@ -6,6 +6,7 @@
 // cross moved and painted.
 #include <benchmark/benchmark.h>
 
+#include <QImage>
 #include <QLineEdit>
 
 #include <numbers>
@@ -92,15 +93,17 @@ void PlotHover(benchmark::State& state) {
   state.counters["characters"] = static_cast<double>(length);
 }
 
-// The cross moved across the plot and painted.
+// The cross moved across the plot and the plot painted, as the screen
+// would take it.
 void PlotCross(benchmark::State& state) {
   TCriticalRadiiDiagramPlot& plot = TorusPlot(state);
+  QImage screen(PlotSize, QImage::Format_RGB32);
   double value = TorusWalk.From;
   const double step = (TorusWalk.To - TorusWalk.From) / 100;
   for (auto _ : state) {
     value = value + step < TorusWalk.To ? value + step : TorusWalk.From;
     plot.ShowCross(value, 1.5);
-    plot.repaint();
+    plot.render(&screen);
   }
 }
 
