@@ -490,11 +490,17 @@ namespace {
 
 using TKindCount = std::map<TCriticalRadiusKind, int>;
 
+// Points of the rectangle's edges count as one kind: where an edge is a
+// seam of the surface, the searches may name one point a corner or an edge
+// maximum, as they find it at one end of the edge or the other.
+TCriticalRadiusKind CountedKind(TCriticalRadiusKind kind) { return IsEdgeKind(kind) ? Kind::Corner : kind; }
+
 TKindCount KindsAtSample(const TCriticalRadiiDiagram& diagram, int sample) {
   TKindCount kinds;
   for (const TDiagramCurve& curve : diagram.Curves) {
     const int first = curve.Points.front().Sample;
-    if (sample >= first && sample <= curve.Points.back().Sample) ++kinds[curve.Points[sample - first].Row.Kind];
+    if (sample >= first && sample <= curve.Points.back().Sample)
+      ++kinds[CountedKind(curve.Points[sample - first].Row.Kind)];
   }
   return kinds;
 }
@@ -525,7 +531,7 @@ class TConfirmer {
       const TCertifiedRadii certified = Certify(value);
       if (certified.Unresolved > 0 || certified.Capped) return std::nullopt;
       TKindCount kinds;
-      for (const TCriticalRadius& row : certified.Rows) ++kinds[row.Kind];
+      for (const TCriticalRadius& row : certified.Rows) ++kinds[CountedKind(row.Kind)];
       return kinds;
     } catch (const std::exception&) {
       return std::nullopt;

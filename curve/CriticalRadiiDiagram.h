@@ -99,7 +99,8 @@ std::vector<double> RadiusCrossings(const TCriticalRadiiFamily& Family, const TC
 // one where it is not, and the member of a value of the family (the cut
 // drawn), which is compared with the sample beside it that no event
 // separates from it. A member is confirmed when its certified list is
-// complete and holds the kinds the diagram holds there, as many of each.
+// complete and holds the kinds the diagram holds there, as many of each
+// (the points of the rectangle's edges and corners counted as one kind).
 struct TDiagramConfirmation {
   int Events = 0;  // births and deaths
   int Confirmed = 0;

@@ -95,6 +95,8 @@ TCriticalRadiiDiagramWindow::TCriticalRadiiDiagramWindow(QWidget* parent, std::f
     Forget();
     this->Changed();
   });
+  // Enter in a field of the range asks for the family it gives.
+  for (QLineEdit* edit : {FromEdit, ToEdit}) connect(edit, &QLineEdit::returnPressed, this, [this] { this->Changed(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { Background.Cancel(); });
 }
 
@@ -111,6 +113,9 @@ void TCriticalRadiiDiagramWindow::FamilyChosen() {
   const TRange& range = Ranges[Family->currentIndex()];
   FromEdit->setText(QString::number(range.Low, 'g', 17));
   ToEdit->setText(QString::number(range.High, 'g', 17));
+  // The numbers' first digits in view.
+  FromEdit->setCursorPosition(0);
+  ToEdit->setCursorPosition(0);
 }
 
 std::optional<TDiagramSettings> TCriticalRadiiDiagramWindow::Settings() {

@@ -92,6 +92,18 @@ class CriticalRadiiDiagramWindowTest : public FormFixture {
     return TracedPieces();
   }
 
+  // The torus of radii 2 and 1 over [-pi, pi]^2, the sphere of radius 1
+  // about its point (0, cv).
+  void DrawTorus(const QString& cv) {
+    SetFormulas("(2+cos(v))cos(u)", "(2+cos(v))sin(u)", "sin(v)");
+    for (int tag : {TBasicSurfForm::TagUMin, TBasicSurfForm::TagVMin}) Type(tag, "-pi");
+    for (int tag : {TBasicSurfForm::TagUMax, TBasicSurfForm::TagVMax}) Type(tag, "pi");
+    Type(TBasicSurfForm::TagCentreU, "0");
+    Type(TBasicSurfForm::TagCentreV, cv);
+    Type(TBasicSurfForm::TagRadius, "1");
+    ClickDraw();
+  }
+
   // The plane z = 0 over [-1, 1]^2, its centre's u the family.
   void PlaneDiagram() {
     DrawPlane("0.5", "0.3", "0");
@@ -208,11 +220,7 @@ TEST_F(CriticalRadiiDiagramWindowTest, ThePointersLineNamesTheCurvesUnderIt) {
 // Many samples of the torus: Cancel ends the computation, the window says
 // so and shows no diagram, and Compute asks for it again.
 TEST_F(CriticalRadiiDiagramWindowTest, TheComputationCanBeCancelled) {
-  SetFormulas("(2+cos(v))cos(u)", "(2+cos(v))sin(u)", "sin(v)");
-  for (int tag : {TBasicSurfForm::TagUMin, TBasicSurfForm::TagVMin}) Type(tag, "-pi");
-  for (int tag : {TBasicSurfForm::TagUMax, TBasicSurfForm::TagVMax}) Type(tag, "pi");
-  Type(TBasicSurfForm::TagRadius, "1");
-  ClickDraw();
+  DrawTorus("0");
   OpenWindow();
   AskAgain(TCriticalRadiiDiagramWindow::DefaultSamples * 40);
   ASSERT_TRUE(Window().CancelButton->isVisible());
@@ -280,13 +288,21 @@ TEST_F(CriticalRadiiDiagramWindowTest, MembersThatFailAreGapsWithTheirMessage) {
 }
 
 // The window says "certified" once the certified search agrees with the
-// diagram at its births and deaths and at the cut: the plane has none, and
-// its cut agrees.
+// diagram at its births and deaths and at the cut: the plane and the torus
+// have none, and their cuts agree, also where the torus's seams have the
+// searches name one point by different edge kinds.
 TEST_F(CriticalRadiiDiagramWindowTest, TheWindowSaysCertifiedOnceTheCertifiedSearchAgrees) {
+  const auto certified = [this] {
+    return QTest::qWaitFor([this] { return Window().CertifiedLine->text() == "certified"; }, DiagramWait);
+  };
   PlaneDiagram();
   ASSERT_TRUE(WaitForDiagram());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Window().CertifiedLine->text() == "certified"; }, DiagramWait))
-      << Window().CertifiedLine->text().toStdString();
+  EXPECT_TRUE(certified()) << Window().CertifiedLine->text().toStdString();
+
+  DrawTorus("0.2");
+  ChooseFamily(1);
+  ASSERT_TRUE(WaitForDiagram());
+  EXPECT_TRUE(certified()) << Window().CertifiedLine->text().toStdString();
 }
 
 namespace {
