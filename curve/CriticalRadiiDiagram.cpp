@@ -505,16 +505,31 @@ TKindCount KindsAtSample(const TCriticalRadiiDiagram& diagram, int sample) {
   return kinds;
 }
 
+bool IsGap(const TCriticalRadiiDiagram& diagram, int sample) {
+  return std::ranges::any_of(diagram.Gaps, [&](const TDiagramGap& gap) { return gap.Sample == sample; });
+}
+
+std::optional<TKindCount> CertifiedKinds(const TCertifiedRadii& certified) {
+  if (certified.Unresolved > 0 || certified.Capped) return std::nullopt;
+  TKindCount kinds;
+  for (const TCriticalRadius& row : certified.Rows) ++kinds[CountedKind(row.Kind)];
+  return kinds;
+}
+
+// The member's kinds against the diagram's at a sample.
+bool SampleHolds(const TCriticalRadiiDiagram& diagram, int sample, const std::optional<TKindCount>& kinds) {
+  if (sample < 0 || sample >= static_cast<int>(diagram.Values.size()) || IsGap(diagram, sample)) return false;
+  return kinds && *kinds == KindsAtSample(diagram, sample);
+}
+
 class TConfirmer {
  public:
   TConfirmer(const TCriticalRadiiDiagram& diagram, const TMemberCertifier& certify) : Diagram(diagram), Certify(certify) {}
 
   // The member at value against the diagram's sample.
   bool Agrees(double value, int sample) {
-    if (sample < 0 || sample >= static_cast<int>(Diagram.Values.size())) return false;
-    if (std::ranges::any_of(Diagram.Gaps, [&](const TDiagramGap& gap) { return gap.Sample == sample; })) return false;
-    const std::optional<TKindCount> certified = CertifiedKinds(value);
-    return certified && *certified == KindsAtSample(Diagram, sample);
+    if (sample < 0 || sample >= static_cast<int>(Diagram.Values.size()) || IsGap(Diagram, sample)) return false;
+    return SampleHolds(Diagram, sample, KindsOfMember(value));
   }
 
   bool SampleAgrees(int sample) {
@@ -526,13 +541,9 @@ class TConfirmer {
   }
 
  private:
-  std::optional<TKindCount> CertifiedKinds(double value) const {
+  std::optional<TKindCount> KindsOfMember(double value) const {
     try {
-      const TCertifiedRadii certified = Certify(value);
-      if (certified.Unresolved > 0 || certified.Capped) return std::nullopt;
-      TKindCount kinds;
-      for (const TCriticalRadius& row : certified.Rows) ++kinds[CountedKind(row.Kind)];
-      return kinds;
+      return CertifiedKinds(Certify(value));
     } catch (const std::exception&) {
       return std::nullopt;
     }
@@ -572,6 +583,10 @@ int SampleBeside(const TCriticalRadiiDiagram& diagram, double value) {
 }
 
 }  // namespace
+
+bool CertifiedListAgrees(const TCriticalRadiiDiagram& Diagram, double Value, const TCertifiedRadii& Certified) {
+  return !Diagram.Values.empty() && SampleHolds(Diagram, SampleBeside(Diagram, Value), CertifiedKinds(Certified));
+}
 
 TDiagramConfirmation ConfirmCriticalRadiiDiagram(const TCriticalRadiiDiagram& Diagram, double CutValue,
                                                  const TMemberCertifier& Certify,

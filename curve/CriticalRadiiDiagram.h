@@ -112,6 +112,10 @@ struct TDiagramConfirmation {
 // is then not confirmed.
 using TMemberCertifier = std::function<TCertifiedRadii(double Value)>;
 
+// Whether the certified list of the member at Value confirms the diagram
+// there.
+bool CertifiedListAgrees(const TCriticalRadiiDiagram& Diagram, double Value, const TCertifiedRadii& Certified);
+
 // Stopped, with what it has confirmed so far, once Cancelled answers true.
 TDiagramConfirmation ConfirmCriticalRadiiDiagram(const TCriticalRadiiDiagram& Diagram, double CutValue,
                                                  const TMemberCertifier& Certify,

@@ -100,6 +100,8 @@ class TCriticalRadiiList {
   std::uint64_t Finds() const { return FindCount; }
   // The state of the rows as last found.
   QString State() const { return CriticalStateText(Unresolved); }
+  // The rows as last found, with what the certification left of them.
+  TCertifiedRadii Certified() const { return {Found, Unresolved, CutShort}; }
 
   // The row the user chose last and the radius that reached, while the list
   // it belongs to stands.

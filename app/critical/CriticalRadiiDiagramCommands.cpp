@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <exception>
+
 #include "CriticalRadii.h"
 #include "CriticalRadiiDiagramExport.h"
 #include "CriticalRadiiDiagramWindow.h"
@@ -44,7 +46,7 @@ TDiagramRequest RequestNow(const TBasicSurfForm& form, const TDiagramSettings& s
 void TBasicSurfForm::ConnectCriticalRadiiDiagram() {
   CriticalRadiiDiagramWindow = std::make_unique<TCriticalRadiiDiagramWindow>(
       this, [this](double value, double radius) { ReachDiagramPoint(value, radius); },
-      [this] { FollowCriticalRadiiDiagram(); });
+      [this] { CheckDiagramAtCut(); }, [this] { FollowCriticalRadiiDiagram(); });
   // Beside "Critical Radii".
   auto* preferences = qobject_cast<QMenu*>(CriticalRadii1->parent());
   CriticalRadiiDiagram1 = preferences->addAction(MenuCaption);
@@ -118,4 +120,20 @@ void TBasicSurfForm::ReachDiagramPoint(double value, double radius) {
 const TCriticalRadiiDiagram* TBasicSurfForm::ShownDiagram() const {
   if (!Cut.SurfaceReady) return nullptr;
   return CriticalRadiiDiagramWindow->DiagramOf(RequestNow(*this, CriticalRadiiDiagramWindow->DiagramSettings()));
+}
+
+// The certified list of the cut the click or the drag ended at, as the list
+// of the critical radii finds it, against the diagram there.
+void TBasicSurfForm::CheckDiagramAtCut() {
+  const TCriticalRadiiDiagram* diagram = ShownDiagram();
+  if (!diagram) return;
+  try {
+    Cut.CriticalRadii->Current(TCertification::Live);
+  } catch (const std::exception&) {
+    CriticalRadiiDiagramWindow->ShowCutCheck(false);
+    return;
+  }
+  const TDiagramSettings settings = CriticalRadiiDiagramWindow->DiagramSettings();
+  const double value = CutValueInFamily(settings.Subject, FormDiagramCut(*this), Document.Surface.ParamValue);
+  CriticalRadiiDiagramWindow->ShowCutCheck(CertifiedListAgrees(*diagram, value, Cut.CriticalRadii->Certified()));
 }

@@ -30,8 +30,9 @@ double SegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b) {
 }  // namespace
 
 TCriticalRadiiDiagramPlot::TCriticalRadiiDiagramPlot(QWidget* parent, std::function<void(double, double)> Reach,
+                                                     std::function<void()> Settled,
                                                      std::function<void(const QString&)> Hover)
-    : QWidget(parent), Reach(std::move(Reach)), Hover(std::move(Hover)) {
+    : QWidget(parent), Reach(std::move(Reach)), Settled(std::move(Settled)), Hover(std::move(Hover)) {
   setMouseTracking(true);
   setMinimumSize(DiagramPictureSize / 2);
   setCursor(Qt::CrossCursor);
@@ -124,6 +125,10 @@ void TCriticalRadiiDiagramPlot::mousePressEvent(QMouseEvent* event) {
 void TCriticalRadiiDiagramPlot::mouseMoveEvent(QMouseEvent* event) {
   Hover(TextAt(event->position()));
   if (event->buttons() & Qt::LeftButton) ReachAt(event->position());
+}
+
+void TCriticalRadiiDiagramPlot::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && Diagram) Settled();
 }
 
 void TCriticalRadiiDiagramPlot::leaveEvent(QEvent*) { Hover({}); }

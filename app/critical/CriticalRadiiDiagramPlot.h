@@ -17,10 +17,10 @@
 class TCriticalRadiiDiagramPlot : public QWidget {
  public:
   // Reach(value, radius) at a press of the left button and at each move
-  // while it is held; Hover(text) at each move, with an empty text when the
-  // pointer leaves the plot.
+  // while it is held, Settled() at its release; Hover(text) at each move,
+  // with an empty text when the pointer leaves the plot.
   TCriticalRadiiDiagramPlot(QWidget* parent, std::function<void(double value, double radius)> Reach,
-                            std::function<void(const QString& text)> Hover);
+                            std::function<void()> Settled, std::function<void(const QString& text)> Hover);
 
   // The diagram shown, or none.
   void Show(const TCriticalRadiiDiagram& diagram, const TDiagramSettings& settings);
@@ -38,6 +38,7 @@ class TCriticalRadiiDiagramPlot : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
@@ -45,6 +46,7 @@ class TCriticalRadiiDiagramPlot : public QWidget {
   bool ReachAt(const QPointF& point);
 
   std::function<void(double, double)> Reach;
+  std::function<void()> Settled;
   std::function<void(const QString&)> Hover;
   std::optional<TCriticalRadiiDiagram> Diagram;
   TDiagramSettings Settings;

@@ -34,7 +34,7 @@ constexpr int WindowWidth = 640, WindowHeight = 520;
 }  // namespace
 
 TCriticalRadiiDiagramWindow::TCriticalRadiiDiagramWindow(QWidget* parent, std::function<void(double, double)> Reach,
-                                                         std::function<void()> Changed)
+                                                         std::function<void()> Settled, std::function<void()> Changed)
     : QWidget(parent, Qt::Tool),
       Changed(std::move(Changed)),
       Background(
@@ -72,7 +72,8 @@ TCriticalRadiiDiagramWindow::TCriticalRadiiDiagramWindow(QWidget* parent, std::f
   progressRow->addWidget(Progress);
   progressRow->addWidget(CancelButton);
 
-  Plot = new TCriticalRadiiDiagramPlot(this, std::move(Reach), [this](const QString& text) { PointerLine->setText(text); });
+  Plot = new TCriticalRadiiDiagramPlot(this, std::move(Reach), std::move(Settled),
+                                       [this](const QString& text) { PointerLine->setText(text); });
   StateLine = new QLabel(this);
   StateLine->setWordWrap(true);
   PointerLine = new QLabel(this);
@@ -140,6 +141,7 @@ void TCriticalRadiiDiagramWindow::Follow(const TDiagramRequest& request) {
   Plot->ShowNone();
   StateLine->setText(ComputingText);
   CertifiedLine->clear();
+  Confirmation.reset();
   Progress->setValue(0);
   ShowComputing(true);
   Background.Start(request);
@@ -155,6 +157,7 @@ void TCriticalRadiiDiagramWindow::ShowWithoutDiagram(const QString& why) {
   ShowComputing(false);
   StateLine->setText(why);
   CertifiedLine->clear();
+  Confirmation.reset();
 }
 
 const TCriticalRadiiDiagram* TCriticalRadiiDiagramWindow::Diagram() const { return Shown ? &*Shown : nullptr; }
@@ -200,12 +203,23 @@ void TCriticalRadiiDiagramWindow::Computed(const TDiagramOutcome& outcome) {
 }
 
 void TCriticalRadiiDiagramWindow::Confirmed(const TDiagramConfirmation& confirmation) {
-  if (confirmation.Certified()) {
+  Confirmation = confirmation;
+  ShowConfirmation();
+}
+
+void TCriticalRadiiDiagramWindow::ShowCutCheck(bool agrees) {
+  if (!Confirmation) return;
+  Confirmation->CutConfirmed = agrees;
+  ShowConfirmation();
+}
+
+void TCriticalRadiiDiagramWindow::ShowConfirmation() {
+  if (Confirmation->Certified()) {
     CertifiedLine->setText(CertifiedText);
     return;
   }
   CertifiedLine->setText(QString(UnconfirmedText)
-                             .arg(confirmation.Confirmed)
-                             .arg(confirmation.Events)
-                             .arg(confirmation.CutConfirmed ? "confirmed" : "not confirmed"));
+                             .arg(Confirmation->Confirmed)
+                             .arg(Confirmation->Events)
+                             .arg(Confirmation->CutConfirmed ? "confirmed" : "not confirmed"));
 }

@@ -26,10 +26,11 @@ class TCriticalRadiiDiagramWindow : public QWidget {
  public:
   static constexpr int DefaultSamples = 200;
 
-  // Reach(value, radius) for a click or a drag in the plot; Changed() when
-  // the user asks for another family or for the diagram again.
+  // Reach(value, radius) for a click or a drag in the plot, and Settled()
+  // at its end; Changed() when the user asks for another family or for the
+  // diagram again.
   TCriticalRadiiDiagramWindow(QWidget* parent, std::function<void(double value, double radius)> Reach,
-                              std::function<void()> Changed);
+                              std::function<void()> Settled, std::function<void()> Changed);
 
   // The range each family may take on the surface drawn, by subject: u and
   // v the rectangle's, p..s their min and max fields; a parameter the
@@ -50,6 +51,9 @@ class TCriticalRadiiDiagramWindow : public QWidget {
   // the diagram shown or being computed.
   void Follow(const TDiagramRequest& request);
   void ShowCross(double value, double radius);
+  // Whether the certified list of the cut drawn confirms the diagram there,
+  // once its births and deaths have been checked.
+  void ShowCutCheck(bool agrees);
   // No diagram, and why.
   void ShowWithoutDiagram(const QString& why);
   // The diagram shown once it is complete, and its family.
@@ -77,6 +81,7 @@ class TCriticalRadiiDiagramWindow : public QWidget {
   void FamilyChosen();
   void Computed(const TDiagramOutcome& outcome);
   void Confirmed(const TDiagramConfirmation& confirmation);
+  void ShowConfirmation();
   void ShowComputing(bool computing);
 
   std::function<void()> Changed;
@@ -85,4 +90,5 @@ class TCriticalRadiiDiagramWindow : public QWidget {
   // The request of the diagram shown or being computed.
   std::optional<TDiagramRequest> Asked;
   std::optional<TCriticalRadiiDiagram> Shown;
+  std::optional<TDiagramConfirmation> Confirmation;
 };

@@ -169,6 +169,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void OnCriticalRadiiDiagram();
   void FollowCriticalRadiiDiagram();
   void ReachDiagramPoint(double value, double radius);
+  void CheckDiagramAtCut();
   // The diagram its window shows, when it is complete and belongs to the
   // surface drawn.
   const TCriticalRadiiDiagram* ShownDiagram() const;

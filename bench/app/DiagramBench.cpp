@@ -74,7 +74,7 @@ void StartUpOneSample(benchmark::State& state) { Diagram(state, StartUp, FirstMe
 // The torus's diagram in a plot of the window's size.
 TCriticalRadiiDiagramPlot& TorusPlot(benchmark::State& state) {
   TBasicSurfForm& form = DrawnForm(Torus, state);
-  static TCriticalRadiiDiagramPlot plot(nullptr, [](double, double) {}, [](const QString&) {});
+  static TCriticalRadiiDiagramPlot plot(nullptr, [](double, double) {}, [] {}, [](const QString&) {});
   plot.resize(PlotSize);
   plot.Show(FormDiagram(form, TorusWalk), TorusWalk);
   return plot;

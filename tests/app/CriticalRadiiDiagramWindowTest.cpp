@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 #include <vector>
 
+#include "CriticalRadii.h"
 #include "CriticalRadiiDiagramExport.h"
 #include "CriticalRadiiDiagramWindow.h"
 #include "FRenderSurface.h"
@@ -303,6 +305,12 @@ TEST_F(CriticalRadiiDiagramWindowTest, TheWindowSaysCertifiedOnceTheCertifiedSea
   ChooseFamily(1);
   ASSERT_TRUE(WaitForDiagram());
   EXPECT_TRUE(certified()) << Window().CertifiedLine->text().toStdString();
+
+  // A click checks the cut it draws with the certified list of that cut.
+  const std::uint64_t finds = Form->Cut.CriticalRadii->Finds();
+  QTest::mouseClick(&Plot(), Qt::LeftButton, {}, PixelOf(2, 2.5));
+  EXPECT_GT(Form->Cut.CriticalRadii->Finds(), finds);
+  EXPECT_EQ(Window().CertifiedLine->text(), "certified");
 }
 
 namespace {
@@ -365,4 +373,9 @@ TEST_F(DiagramConfirmationTest, ADiagramThatDisagreesIsNotConfirmed) {
   const TDiagramConfirmation tooMany = Confirm();
   EXPECT_FALSE(tooMany.CutConfirmed);
   EXPECT_FALSE(tooMany.Certified());
+  // So does the list of the cut drawn, as the main window finds it.
+  Form->Cut.CriticalRadii->Current();
+  const TCertifiedRadii atTheCut = Form->Cut.CriticalRadii->Certified();
+  EXPECT_FALSE(CertifiedListAgrees(Diagram, -1.3, atTheCut));
+  EXPECT_TRUE(CertifiedListAgrees(found, -1.3, atTheCut));
 }
