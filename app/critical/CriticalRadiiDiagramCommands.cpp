@@ -38,7 +38,7 @@ void WriteExactField(TBasicSurfForm& form, int tag, double value) {
 }
 
 TDiagramRequest RequestNow(const TBasicSurfForm& form, const TDiagramSettings& settings) {
-  return DiagramRequest(form.Document, FormDiagramCut(form), settings);
+  return DiagramRequest(form.Document, FormDiagramCut(form.Cut), settings);
 }
 
 }  // namespace
@@ -73,48 +73,46 @@ void TBasicSurfForm::FollowCriticalRadiiDiagram() {
   window.SetRanges(FamilyRanges(Document.Surface));
   const std::optional<TDiagramSettings> settings = window.Settings();
   if (!settings) return;
-  const QString fault = DiagramFault(*this, *settings);
+  const QString fault = DiagramFault(Document, *settings);
   if (!fault.isEmpty()) {
     window.ShowWithoutDiagram(fault);
     return;
   }
   window.Follow(RequestNow(*this, *settings));
-  window.ShowCross(CutValueInFamily(settings->Subject, FormDiagramCut(*this), Document.Surface.ParamValue), Cut.Sphere.Radius);
+  window.ShowCross(CutValueInFamily(settings->Subject, FormDiagramCut(Cut), Document.Surface.ParamValue), Cut.Sphere.Radius);
 }
 
 // A parameter's value is taken as its cursor takes it, with the sphere kept
 // in space; the centre's as the sphere's drag takes it, on the surface
-// drawn. A step that fails leaves the fields as they were. The step shows
-// the views, which move the cross.
+// drawn; then the radius as the radius drag takes it. A step that fails
+// leaves its field as it was. The steps show the views, which move the
+// cross.
 void TBasicSurfForm::ReachDiagramPoint(double value, double radius) {
   if (!Cut.SurfaceReady) return;
   const TDiagramSubject subject = CriticalRadiiDiagramWindow->DiagramSettings().Subject;
-  const auto takeRadius = [this, radius] {
-    Cut.Sphere.Radius = radius;
-    Cut.Sphere.Radius2 = radius * radius;
-    Cut.Sphere.ArcStep = radius / TCut::ArcStepsPerRadius;
-  };
   if (IsParameterSubject(subject)) {
     const int i = ParameterOfSubject(subject);
     Document.Surface.ParamValue[i] = value;
     WriteExactField(*this, ParamMinTag(i) + 1, value);
     PlaceCursor(i);
-    takeRadius();
-    ComputeSphereData();
-    if (!RenderWithKeptView()) return;
+    if (!RenderWithKeptView().Succeeded()) return;
   } else {
     const bool alongU = subject == TDiagramSubject::CentreU;
-    const bool taken = TakeCutStep([&] {
-      (alongU ? Cut.Sphere.CentreUV.u : Cut.Sphere.CentreUV.v) = value;
-      Document.SurfacePoint(Cut.Sphere.Centre, Cut.Sphere.CentreUV.u, Cut.Sphere.CentreUV.v);
-      Cut.Renderer->MeasureDistances(Cut.Sphere.Centre);
-      takeRadius();
-      ShowSphereAgain();
-    });
-    if (!taken) return;
+    TParameterPair uv = Cut.Sphere.CentreUV;
+    (alongU ? uv.u : uv.v) = value;
+    TVector P;
+    try {
+      Document.SurfacePoint(P, uv.u, uv.v);
+    } catch (const std::exception& failure) {
+      Inform(QString::fromStdString(failure.what()));
+      return;
+    }
+    const TCutStep moved = Cut.MoveCentre(uv, P, CurveView.SphereEye);
+    ShowCutStep(moved);
+    if (!moved.Succeeded()) return;
     WriteExactField(*this, alongU ? TagCentreU : TagCentreV, value);
   }
-  WriteExactField(*this, TagRadius, radius);
+  if (ShowCutStep(Cut.SetRadius(radius, CurveView.SphereEye))) WriteExactField(*this, TagRadius, radius);
 }
 
 const TCriticalRadiiDiagram* TBasicSurfForm::ShownDiagram() const {
@@ -134,6 +132,6 @@ void TBasicSurfForm::CheckDiagramAtCut() {
     return;
   }
   const TDiagramSettings settings = CriticalRadiiDiagramWindow->DiagramSettings();
-  const double value = CutValueInFamily(settings.Subject, FormDiagramCut(*this), Document.Surface.ParamValue);
+  const double value = CutValueInFamily(settings.Subject, FormDiagramCut(Cut), Document.Surface.ParamValue);
   CriticalRadiiDiagramWindow->ShowCutCheck(CertifiedListAgrees(*diagram, value, Cut.CriticalRadii->Certified()));
 }

@@ -11,9 +11,10 @@
 
 #include "Canvas.h"
 #include "CriticalRadii.h"
-#include "FBasicSurfForm.h"
+#include "Cut.h"
 #include "FRenderSurface.h"
 #include "IntervalEvaluation.h"
+#include "SurfaceDocument.h"
 #include "NamedChoice.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "VectorPicture.h"
@@ -225,18 +226,18 @@ TDiagramSubject DiagramSubjectOfParameter(int i) {
   return static_cast<TDiagramSubject>(static_cast<int>(TDiagramSubject::P) + i);
 }
 
-QString DiagramFault(const TBasicSurfForm& form, const TDiagramSettings& settings) {
+QString DiagramFault(const TSurfaceDocument& document, const TDiagramSettings& settings) {
   const QString name = DiagramSubjectName(settings.Subject);
   double min = 0, max = 0;
   if (IsParameterSubject(settings.Subject)) {
     const int i = ParameterOfSubject(settings.Subject);
-    if (!form.Document.Surface.ParamUsed[i]) return "The formulas do not use '" + name + "'";
-    min = form.Document.Surface.ParamRange[2 * i];
-    max = form.Document.Surface.ParamRange[2 * i + 1];
+    if (!document.Surface.ParamUsed[i]) return "The formulas do not use '" + name + "'";
+    min = document.Surface.ParamRange[2 * i];
+    max = document.Surface.ParamRange[2 * i + 1];
   } else {
     const bool alongU = settings.Subject == TDiagramSubject::CentreU;
-    min = alongU ? form.Document.Surface.UVMin.u : form.Document.Surface.UVMin.v;
-    max = alongU ? form.Document.Surface.UVMax.u : form.Document.Surface.UVMax.v;
+    min = alongU ? document.Surface.UVMin.u : document.Surface.UVMin.v;
+    max = alongU ? document.Surface.UVMax.u : document.Surface.UVMax.v;
   }
   const auto inRange = [&](double x) { return x >= min && x <= max; };
   if (!inRange(settings.From) || !inRange(settings.To)) {
@@ -252,7 +253,7 @@ namespace {
 // (their codes may run on many at once); a parameter's family sets the
 // formulas' parameters for each member, so its members are searched one at
 // a time.
-TCriticalRadiiFamily DocumentFamily(TSurfaceDocument& document, const TDiagramCut& cut,
+TCriticalRadiiFamily DocumentFamily(const TSurfaceDocument& document, const TDiagramCut& cut,
                                     const TDiagramSettings& settings, WorkerPool* workers) {
   const TParameterPair low = document.Surface.UVMin, high = document.Surface.UVMax;
   const auto searchAbout = [&document, low, high, cut](const TVector& centre) {
@@ -299,30 +300,34 @@ TCriticalRadiiFamily DocumentFamily(TSurfaceDocument& document, const TDiagramCu
   return family;
 }
 
-}  // namespace
-
-TDiagramCut FormDiagramCut(const TBasicSurfForm& form) {
-  return {form.Cut.Renderer->CellsU, form.Cut.Renderer->CellsV, form.Cut.Sphere.CentreUV, form.Cut.Sphere.Centre};
+// The formulas' parameters as the fields hold them, after a parameter's
+// family.
+void RestoreParameters(const TSurfaceDocument& document) {
+  for (TOCFunctDDDoubleSafe* function : {document.FunctionX.get(), document.FunctionY.get(), document.FunctionZ.get()})
+    function->SetParameters(document.Surface.ParamValue);
 }
 
-TCriticalRadiiDiagram DocumentDiagram(TSurfaceDocument& document, const TDiagramCut& cut,
+}  // namespace
+
+TDiagramCut FormDiagramCut(const TCut& cut) {
+  return {cut.Renderer->CellsU, cut.Renderer->CellsV, cut.Sphere.CentreUV, cut.Sphere.Centre};
+}
+
+TCriticalRadiiDiagram DocumentDiagram(const TSurfaceDocument& document, const TDiagramCut& cut,
                                       const TDiagramSettings& settings, WorkerPool* workers,
                                       const TDiagramProgress& progress) {
   TCriticalRadiiDiagram diagram =
       BuildCriticalRadiiDiagram(DocumentFamily(document, cut, settings, workers), workers, progress);
-  // The formulas' parameters as the fields hold them, after a parameter's
-  // family.
-  document.ApplyParameterValues();
+  RestoreParameters(document);
   return diagram;
 }
 
-TCriticalRadiiDiagram FormDiagram(TBasicSurfForm& form, const TDiagramSettings& settings,
-                                  const TDiagramProgress& progress) {
-  return DocumentDiagram(form.Document, FormDiagramCut(form), settings, form.Cut.Renderer->Workers, progress);
+TCriticalRadiiDiagram FormDiagram(TCut& cut, const TDiagramSettings& settings, const TDiagramProgress& progress) {
+  return DocumentDiagram(cut.Document, FormDiagramCut(cut), settings, cut.Renderer->Workers, progress);
 }
 
 // A member's boxes are read from the formulas once its parameters are set.
-TDiagramConfirmation ConfirmDocumentDiagram(TSurfaceDocument& document, const TDiagramCut& cut,
+TDiagramConfirmation ConfirmDocumentDiagram(const TSurfaceDocument& document, const TDiagramCut& cut,
                                            const TDiagramSettings& settings, const TCriticalRadiiDiagram& diagram,
                                            WorkerPool* workers, const std::function<bool()>& cancelled) {
   const TCriticalRadiiFamily family = DocumentFamily(document, cut, settings, workers);
@@ -335,15 +340,14 @@ TDiagramConfirmation ConfirmDocumentDiagram(TSurfaceDocument& document, const TD
   };
   const double cutValue = CutValueInFamily(settings.Subject, cut, document.Surface.ParamValue);
   const TDiagramConfirmation confirmation = ConfirmCriticalRadiiDiagram(diagram, cutValue, certify, cancelled);
-  document.ApplyParameterValues();
+  RestoreParameters(document);
   return confirmation;
 }
 
-std::vector<double> FormRadiusCrossings(TBasicSurfForm& form, const TDiagramSettings& settings, double radius) {
-  const TCriticalRadiiFamily family = DocumentFamily(form.Document, FormDiagramCut(form), settings, form.Cut.Renderer->Workers);
-  std::vector<double> crossings =
-      RadiusCrossings(family, BuildCriticalRadiiDiagram(family, form.Cut.Renderer->Workers), radius);
-  form.Document.ApplyParameterValues();
+std::vector<double> FormRadiusCrossings(TCut& cut, const TDiagramSettings& settings, double radius) {
+  const TCriticalRadiiFamily family = DocumentFamily(cut.Document, FormDiagramCut(cut), settings, cut.Renderer->Workers);
+  std::vector<double> crossings = RadiusCrossings(family, BuildCriticalRadiiDiagram(family, cut.Renderer->Workers), radius);
+  RestoreParameters(cut.Document);
   return crossings;
 }
 

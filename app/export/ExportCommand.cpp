@@ -10,6 +10,7 @@
 #include "DialogSeams.h"
 #include "ExportStyleDialog.h"
 #include "FBasicSurfForm.h"
+#include "PaintBox.h"
 #include "ViewExport.h"
 
 namespace {
@@ -44,7 +45,9 @@ void TBasicSurfForm::OnExportViews() {
   const std::optional<QString> folder = ChooseFolder(this, ExportCaption);
   if (!folder) return;
   if (!QDir(*folder).mkpath(".")) throw SurfaceFileError(QString(NoFolderMessage).arg(*folder).toStdString());
-  QStringList written = WriteViewExport(*this, *folder, styleDialog.Style());
+  QStringList written = WriteViewExport(Cut, CurveView, RepaintedViews(*this), *folder, styleDialog.Style());
+  // The surface PDF rendered the picture at another size for a while.
+  Drawing3D->Invalidate();
   // The diagram of the family last shown in its window, when it is complete.
   if (const TCriticalRadiiDiagram* diagram = ShownDiagram())
     written += WriteDiagramExport(*diagram, CriticalRadiiDiagramWindow->DiagramSettings(), *folder);

@@ -52,7 +52,7 @@ void Diagram(benchmark::State& state, const TSurfaceTexts& surface, TDiagramSett
   TBasicSurfForm& form = DrawnForm(surface, state);
   if (!form.Cut.SurfaceReady) state.SkipWithError("the surface was not drawn");
   std::size_t curves = 0;
-  for (auto _ : state) curves = FormDiagram(form, settings).Curves.size();
+  for (auto _ : state) curves = FormDiagram(form.Cut, settings).Curves.size();
   state.counters["curves"] = static_cast<double>(curves);
 }
 
@@ -76,7 +76,7 @@ TCriticalRadiiDiagramPlot& TorusPlot(benchmark::State& state) {
   TBasicSurfForm& form = DrawnForm(Torus, state);
   static TCriticalRadiiDiagramPlot plot(nullptr, [](double, double) {}, [] {}, [](const QString&) {});
   plot.resize(PlotSize);
-  plot.Show(FormDiagram(form, TorusWalk), TorusWalk);
+  plot.Show(FormDiagram(form.Cut, TorusWalk), TorusWalk);
   return plot;
 }
 

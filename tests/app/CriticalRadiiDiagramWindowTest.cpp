@@ -331,11 +331,11 @@ class DiagramConfirmationTest : public FormFixture {
     Type(TBasicSurfForm::TagCentreV, "-1.3");
     ClickDraw();
     ASSERT_TRUE(Form->Cut.SurfaceReady);
-    Diagram = FormDiagram(*Form, Settings);
+    Diagram = FormDiagram(Form->Cut, Settings);
   }
 
   TDiagramConfirmation Confirm() {
-    return ConfirmDocumentDiagram(Form->Document, FormDiagramCut(*Form), Settings, Diagram, Form->Cut.Renderer->Workers);
+    return ConfirmDocumentDiagram(Form->Document, FormDiagramCut(Form->Cut), Settings, Diagram, Form->Cut.Renderer->Workers);
   }
 
   const TDiagramSettings Settings{TDiagramSubject::CentreV, -1.45, -1.1, 36};
