@@ -126,12 +126,12 @@ void TBasicSurfForm::CheckDiagramAtCut() {
   const TCriticalRadiiDiagram* diagram = ShownDiagram();
   if (!diagram) return;
   try {
-    Cut.CriticalRadii->Current(TCertification::Live);
+    Cut.CriticalRadii->Current(TCertification::Complete);
   } catch (const std::exception&) {
     CriticalRadiiDiagramWindow->ShowCutCheck(false);
     return;
   }
   const TDiagramSettings settings = CriticalRadiiDiagramWindow->DiagramSettings();
   const double value = CutValueInFamily(settings.Subject, FormDiagramCut(Cut), Document.Surface.ParamValue);
-  CriticalRadiiDiagramWindow->ShowCutCheck(CertifiedListAgrees(*diagram, value, Cut.CriticalRadii->Certified()));
+  CriticalRadiiDiagramWindow->ShowCutCheck(CertifiedListAgrees(*diagram, value, Cut.CriticalRadii->CertifiedRows()));
 }

@@ -375,7 +375,7 @@ TEST_F(DiagramConfirmationTest, ADiagramThatDisagreesIsNotConfirmed) {
   EXPECT_FALSE(tooMany.Certified());
   // So does the list of the cut drawn, as the main window finds it.
   Form->Cut.CriticalRadii->Current();
-  const TCertifiedRadii atTheCut = Form->Cut.CriticalRadii->Certified();
+  const TCertifiedRadii atTheCut = Form->Cut.CriticalRadii->CertifiedRows();
   EXPECT_FALSE(CertifiedListAgrees(Diagram, -1.3, atTheCut));
   EXPECT_TRUE(CertifiedListAgrees(found, -1.3, atTheCut));
 }
