@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -44,6 +45,8 @@ bool Partners(Kind a, Kind b) {
   return either(Kind::Minimum, Kind::Saddle) || either(Kind::Saddle, Kind::Maximum) ||
          either(Kind::EdgeMinimum, Kind::EdgeMaximum);
 }
+
+bool IsEdgeKind(Kind kind) { return kind == Kind::EdgeMinimum || kind == Kind::EdgeMaximum || kind == Kind::Corner; }
 
 bool Finite(const TVector& X) { return std::isfinite(X.x) && std::isfinite(X.y) && std::isfinite(X.z); }
 
@@ -146,6 +149,7 @@ class TLinker {
                                               const TCriticalRadiiSearch& toSearch, double diagonal,
                                               int halvings) const;
   bool NearestLastPoint(int curve, const TCriticalRadius& From, const TVector& P) const;
+  bool OnSeam(const TCriticalRadius& row, const TCriticalRadiiSearch& search, double diagonal) const;
   void StartCurve(int sample, const TCriticalRadius& row);
   void MarkPairs(bool births);
   void MarkMeeting(int curve, int partner, bool birth);
@@ -205,7 +209,10 @@ void TLinker::StepTo(int sample, const TCriticalRadiiSearch& search) {
     TDiagramCurve& curve = Diagram.Curves[claim.Curve];
     const Kind before = curve.Points.back().Row.Kind;
     curve.Points.push_back({sample, rows[claim.Row]});
-    if (rows[claim.Row].Kind != before) {
+    const bool renamed = rows[claim.Row].Kind != before;
+    const bool seamName = (IsEdgeKind(before) || IsEdgeKind(rows[claim.Row].Kind)) &&
+                          OnSeam(rows[claim.Row], search, Members[sample].Diagonal);
+    if (renamed && !seamName) {
       const double value = (Diagram.Values[sample - 1] + Diagram.Values[sample]) / 2;
       Diagram.Events.push_back({TDiagramEventKind::KindChange, value, rows[claim.Row].Radius, claim.Curve, -1});
     }
@@ -217,6 +224,26 @@ void TLinker::StepTo(int sample, const TCriticalRadiiSearch& search) {
     Live.push_back(static_cast<int>(Diagram.Curves.size()));
     StartCurve(sample, rows[k]);
   }
+}
+
+// The row lies on an edge of the rectangle, or within rounding of it, where
+// the surface goes on across the edge: the edge's point and the opposite
+// edge's are one point of space. There the search names one point by the
+// surface's kind or the edge's, as it finds it inside or on the edge.
+bool TLinker::OnSeam(const TCriticalRadius& row, const TCriticalRadiiSearch& search, double diagonal) const {
+  const auto seam = [&](const TParameterPair& A, const TParameterPair& B) {
+    try {
+      return Distance(search.Point(A), search.Point(B)) <= SamePlaceRatio * diagonal;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  const TParameterPair& P = row.UV;
+  const auto near = [&](double a, double b, double cell) { return std::fabs(a - b) <= SamePointCells * cell; };
+  const bool onEdgeU = near(P.u, search.Low.u, Resolution.u) || near(P.u, search.High.u, Resolution.u);
+  const bool onEdgeV = near(P.v, search.Low.v, Resolution.v) || near(P.v, search.High.v, Resolution.v);
+  return (onEdgeU && seam({search.Low.u, P.v}, {search.High.u, P.v})) ||
+         (onEdgeV && seam({P.u, search.Low.v}, {P.u, search.High.v}));
 }
 
 void TLinker::StartCurve(int sample, const TCriticalRadius& row) {
@@ -457,4 +484,124 @@ std::vector<double> RadiusCrossings(const TCriticalRadiiFamily& Family, const TC
   const auto [first, last] = std::ranges::unique(crossings);
   crossings.erase(first, last);
   return crossings;
+}
+
+namespace {
+
+using TKindCount = std::map<TCriticalRadiusKind, int>;
+
+// Points of the rectangle's edges count as one kind: where an edge is a
+// seam of the surface, the searches may name one point a corner or an edge
+// maximum, as they find it at one end of the edge or the other.
+TCriticalRadiusKind CountedKind(TCriticalRadiusKind kind) { return IsEdgeKind(kind) ? Kind::Corner : kind; }
+
+TKindCount KindsAtSample(const TCriticalRadiiDiagram& diagram, int sample) {
+  TKindCount kinds;
+  for (const TDiagramCurve& curve : diagram.Curves) {
+    const int first = curve.Points.front().Sample;
+    if (sample >= first && sample <= curve.Points.back().Sample)
+      ++kinds[CountedKind(curve.Points[sample - first].Row.Kind)];
+  }
+  return kinds;
+}
+
+bool IsGap(const TCriticalRadiiDiagram& diagram, int sample) {
+  return std::ranges::any_of(diagram.Gaps, [&](const TDiagramGap& gap) { return gap.Sample == sample; });
+}
+
+std::optional<TKindCount> CertifiedKinds(const TCertifiedRadii& certified) {
+  if (certified.Unresolved > 0 || certified.Capped) return std::nullopt;
+  TKindCount kinds;
+  for (const TCriticalRadius& row : certified.Rows) ++kinds[CountedKind(row.Kind)];
+  return kinds;
+}
+
+// The member's kinds against the diagram's at a sample.
+bool SampleHolds(const TCriticalRadiiDiagram& diagram, int sample, const std::optional<TKindCount>& kinds) {
+  if (sample < 0 || sample >= static_cast<int>(diagram.Values.size()) || IsGap(diagram, sample)) return false;
+  return kinds && *kinds == KindsAtSample(diagram, sample);
+}
+
+class TConfirmer {
+ public:
+  TConfirmer(const TCriticalRadiiDiagram& diagram, const TMemberCertifier& certify) : Diagram(diagram), Certify(certify) {}
+
+  // The member at value against the diagram's sample.
+  bool Agrees(double value, int sample) {
+    if (sample < 0 || sample >= static_cast<int>(Diagram.Values.size()) || IsGap(Diagram, sample)) return false;
+    return SampleHolds(Diagram, sample, KindsOfMember(value));
+  }
+
+  bool SampleAgrees(int sample) {
+    if (const auto known = Samples.find(sample); known != Samples.end()) return known->second;
+    const bool agrees = sample >= 0 && sample < static_cast<int>(Diagram.Values.size()) &&
+                        Agrees(Diagram.Values[sample], sample);
+    Samples[sample] = agrees;
+    return agrees;
+  }
+
+ private:
+  std::optional<TKindCount> KindsOfMember(double value) const {
+    try {
+      return CertifiedKinds(Certify(value));
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+
+  const TCriticalRadiiDiagram& Diagram;
+  const TMemberCertifier& Certify;
+  std::map<int, bool> Samples;
+};
+
+// The samples where the pair of a birth or a death is, and where it is not:
+// its two curves may start (end) a sample apart.
+std::pair<int, int> PairSamples(const TCriticalRadiiDiagram& diagram, const TDiagramEvent& event) {
+  const auto& a = diagram.Curves[event.Curve].Points;
+  const auto& b = diagram.Curves[event.Partner].Points;
+  if (event.Kind == TDiagramEventKind::Birth)
+    return {std::max(a.front().Sample, b.front().Sample), std::min(a.front().Sample, b.front().Sample) - 1};
+  return {std::min(a.back().Sample, b.back().Sample), std::max(a.back().Sample, b.back().Sample) + 1};
+}
+
+// The sample beside value, of the two around it, that no event separates
+// from it; -1 when both are.
+int SampleBeside(const TCriticalRadiiDiagram& diagram, double value) {
+  const auto& values = diagram.Values;
+  const auto separated = [&](int k) {
+    const double low = std::min(values[k], value), high = std::max(values[k], value);
+    return std::ranges::any_of(diagram.Events, [&](const TDiagramEvent& event) {
+      return event.Value >= low && event.Value <= high && event.Kind != TDiagramEventKind::KindChange;
+    });
+  };
+  int nearest = 0;
+  for (int k = 1; k < static_cast<int>(values.size()); ++k)
+    if (std::fabs(values[k] - value) < std::fabs(values[nearest] - value)) nearest = k;
+  for (int k : {nearest, nearest - 1, nearest + 1})
+    if (k >= 0 && k < static_cast<int>(values.size()) && !separated(k)) return k;
+  return -1;
+}
+
+}  // namespace
+
+bool CertifiedListAgrees(const TCriticalRadiiDiagram& Diagram, double Value, const TCertifiedRadii& Certified) {
+  return !Diagram.Values.empty() && SampleHolds(Diagram, SampleBeside(Diagram, Value), CertifiedKinds(Certified));
+}
+
+TDiagramConfirmation ConfirmCriticalRadiiDiagram(const TCriticalRadiiDiagram& Diagram, double CutValue,
+                                                 const TMemberCertifier& Certify,
+                                                 const std::function<bool()>& Cancelled) {
+  TDiagramConfirmation confirmation;
+  if (Diagram.Values.empty()) return confirmation;
+  TConfirmer confirmer(Diagram, Certify);
+  const auto stopped = [&] { return Cancelled && Cancelled(); };
+  for (const TDiagramEvent& event : Diagram.Events) {
+    if (event.Kind == TDiagramEventKind::KindChange) continue;
+    ++confirmation.Events;
+    if (stopped()) continue;
+    const auto [with, without] = PairSamples(Diagram, event);
+    confirmation.Confirmed += confirmer.SampleAgrees(with) && confirmer.SampleAgrees(without);
+  }
+  if (!stopped()) confirmation.CutConfirmed = confirmer.Agrees(CutValue, SampleBeside(Diagram, CutValue));
+  return confirmation;
 }

@@ -93,3 +93,30 @@ TCriticalRadiiDiagram BuildCriticalRadiiDiagram(const TCriticalRadiiFamily& Fami
 // it at a sample; in ascending order, each once.
 std::vector<double> RadiusCrossings(const TCriticalRadiiFamily& Family, const TCriticalRadiiDiagram& Diagram,
                                     double Radius);
+
+// The diagram held against the certified search of single members: on
+// either side of each birth and death, the sample where the pair is and the
+// one where it is not, and the member of a value of the family (the cut
+// drawn), which is compared with the sample beside it that no event
+// separates from it. A member is confirmed when its certified list is
+// complete and holds the kinds the diagram holds there, as many of each
+// (the points of the rectangle's edges and corners counted as one kind).
+struct TDiagramConfirmation {
+  int Events = 0;  // births and deaths
+  int Confirmed = 0;
+  bool CutConfirmed = false;
+  bool Certified() const { return Confirmed == Events && CutConfirmed; }
+};
+
+// The certified list of the member at a value; it may throw, and the member
+// is then not confirmed.
+using TMemberCertifier = std::function<TCertifiedRadii(double Value)>;
+
+// Whether the certified list of the member at Value confirms the diagram
+// there.
+bool CertifiedListAgrees(const TCriticalRadiiDiagram& Diagram, double Value, const TCertifiedRadii& Certified);
+
+// Stopped, with what it has confirmed so far, once Cancelled answers true.
+TDiagramConfirmation ConfirmCriticalRadiiDiagram(const TCriticalRadiiDiagram& Diagram, double CutValue,
+                                                 const TMemberCertifier& Certify,
+                                                 const std::function<bool()>& Cancelled = {});

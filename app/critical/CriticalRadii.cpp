@@ -66,6 +66,12 @@ QString CriticalKindName(const TCriticalRadius& row) {
   return row.Degenerate ? "degenerate " + name : name;
 }
 
+QString ExactFieldText(double x) {
+  char text[400];  // the longest double in fixed notation has 330 characters
+  const auto end = std::to_chars(std::begin(text), std::end(text), x, std::chars_format::fixed).ptr;
+  return QString::fromLatin1(text, static_cast<int>(end - text));
+}
+
 QColor CriticalKindColour(TCriticalRadiusKind kind) { return KindColours[static_cast<int>(kind)]; }
 
 double ReachedRadius(const std::vector<TCriticalRadius>& rows, std::size_t row, TCriticalSide side,

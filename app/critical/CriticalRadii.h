@@ -37,6 +37,11 @@ enum class TCriticalSide { At, JustBelow, JustAbove };
 // maximum"; a degenerate point is a "degenerate saddle", and so on.
 QString CriticalKindName(const TCriticalRadius& row);
 
+// The text that reads back as exactly x, in the fixed notation the formulas
+// read: a text of four characters would miss a critical radius by up to a
+// few thousandths.
+QString ExactFieldText(double x);
+
 // The colour of a kind's marks on the surface view and of its curves in the
 // diagram of a family.
 QColor CriticalKindColour(TCriticalRadiusKind kind);
@@ -116,6 +121,9 @@ class TCriticalRadiiList {
   // Called when certified rows have replaced the grid's, or the
   // certification failed.
   std::function<void()> Certified;
+  // The rows as last found, with what the certification left of them; a
+  // list still certifying counts as cut short.
+  TCertifiedRadii CertifiedRows() const { return {Found, Unresolved, Certifying}; }
 
   // The row the user chose last and the radius that reached, while the list
   // it belongs to stands.

@@ -12,7 +12,6 @@
 #include <QTableWidget>
 
 #include <algorithm>
-#include <charconv>
 #include <exception>
 #include <iterator>
 
@@ -34,15 +33,6 @@ const QColor MarkOutline(0x00, 0x00, 0x00);
 const QColor ChosenRing(0x00, 0x00, 0x00);
 constexpr int MarkHalf = 3, ChosenRingHalf = 7;
 constexpr int WindowGap = 8;
-
-// The text that reads back as exactly x, in the fixed notation the formulas
-// read: a text of four characters would miss a critical radius by up to a
-// few thousandths.
-QString ExactFieldText(double x) {
-  char text[400];  // the longest double in fixed notation has 330 characters
-  const auto end = std::to_chars(std::begin(text), std::end(text), x, std::chars_format::fixed).ptr;
-  return QString::fromLatin1(text, static_cast<int>(end - text));
-}
 
 }  // namespace
 
@@ -75,26 +65,26 @@ bool TBasicSurfForm::CriticalRadiiShown() const { return CriticalRadiiWindow && 
 // At first beside the main window where the screen has room for it: on its
 // right, else below it, else on its left; else in the screen's lower right
 // corner, over the parameters' fields rather than over the views.
-void TBasicSurfForm::PlaceCriticalRadiiWindow() {
-  CriticalRadiiPlaced = true;
+void TBasicSurfForm::PlaceBesideMainWindow(QWidget* window) {
   const QRect main = frameGeometry();
-  const QSize size = CriticalRadiiWindow->frameGeometry().size();
+  const QSize size = window->frameGeometry().size();
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect room = screen ? screen->availableGeometry() : QRect(main.topLeft(), main.size() + size);
   const QPoint places[] = {main.topRight() + QPoint(WindowGap, 0), main.bottomLeft() + QPoint(0, WindowGap),
                            main.topLeft() - QPoint(WindowGap + size.width(), 0)};
   for (const QPoint& at : places) {
     if (room.contains(QRect(at, size))) {
-      CriticalRadiiWindow->move(at);
+      window->move(at);
       return;
     }
   }
-  CriticalRadiiWindow->move(std::max(room.left(), room.right() + 1 - size.width()),
-                            std::max(room.top(), room.bottom() + 1 - size.height()));
+  window->move(std::max(room.left(), room.right() + 1 - size.width()),
+               std::max(room.top(), room.bottom() + 1 - size.height()));
 }
 
 void TBasicSurfForm::OnCriticalRadii() {
-  if (!CriticalRadiiPlaced) PlaceCriticalRadiiWindow();
+  if (!CriticalRadiiPlaced) PlaceBesideMainWindow(CriticalRadiiWindow.get());
+  CriticalRadiiPlaced = true;
   CriticalRadiiWindow->show();
   CriticalRadiiWindow->raise();
   CriticalRadiiWindow->activateWindow();
@@ -107,6 +97,7 @@ void TBasicSurfForm::OnCriticalRadii() {
 // The list does not depend on the radius: a new radius keeps it, and only
 // the chosen row goes once the radius is no longer the one it reached.
 void TBasicSurfForm::FollowCriticalRadii() {
+  FollowCriticalRadiiDiagram();
   if (!CriticalRadiiShown()) return;
   if (!Cut.SurfaceReady) {
     CriticalRadiiWindow->ShowWithoutRows(NoSurfaceText);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "Canvas.h"
@@ -14,10 +15,12 @@
 #include "Cut.h"
 #include "FigureLabels.h"
 #include "FRenderSurface.h"
+#include "IntervalEvaluation.h"
 #include "SurfaceDocument.h"
 #include "NamedChoice.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "VectorPicture.h"
+#include "SurfaceDocument.h"
 #include "ViewExport.h"
 #include "WorkerPool.h"
 
@@ -47,11 +50,6 @@ constexpr double LightShare = 0.45;
 constexpr double HeadRoom = 0.05;
 const QColor GapColour(0xE8, 0xE8, 0xE8);
 
-bool IsParameter(TDiagramSubject subject) { return subject >= TDiagramSubject::P; }
-int ParameterIndex(TDiagramSubject subject) {
-  return static_cast<int>(subject) - static_cast<int>(TDiagramSubject::P);
-}
-
 // Points of edges and corners and singular points: drawn lighter, so that
 // the curves of the surface's own minima, saddles and maxima stand out.
 bool Light(TCriticalRadiusKind kind) {
@@ -66,18 +64,21 @@ QColor CurveColour(TCriticalRadiusKind kind) {
   return QColor(mix(full.red()), mix(full.green()), mix(full.blue()));
 }
 
-// Maps the family's value and the radius into the plot.
-struct TPlotFrame {
-  QRectF Plot;
-  double ValueLow = 0, ValueHigh = 1, RadiusLow = 0, RadiusHigh = 1;
-  QPointF At(double value, double radius) const {
-    return {Plot.left() + (value - ValueLow) / (ValueHigh - ValueLow) * Plot.width(),
-            Plot.bottom() - (radius - RadiusLow) / (RadiusHigh - RadiusLow) * Plot.height()};
-  }
-};
+}  // namespace
 
-TPlotFrame FrameFor(const QSize& size, const TCriticalRadiiDiagram& diagram, const TDiagramSettings& settings) {
-  TPlotFrame frame;
+QPointF TDiagramFrame::At(double value, double radius) const {
+  return {Plot.left() + (value - ValueLow) / (ValueHigh - ValueLow) * Plot.width(),
+          Plot.bottom() - (radius - RadiusLow) / (RadiusHigh - RadiusLow) * Plot.height()};
+}
+
+double TDiagramFrame::ValueAt(double x) const { return ValueLow + (x - Plot.left()) / Plot.width() * (ValueHigh - ValueLow); }
+
+double TDiagramFrame::RadiusAt(double y) const {
+  return RadiusLow + (Plot.bottom() - y) / Plot.height() * (RadiusHigh - RadiusLow);
+}
+
+TDiagramFrame DiagramFrame(const QSize& size, const TCriticalRadiiDiagram& diagram, const TDiagramSettings& settings) {
+  TDiagramFrame frame;
   frame.Plot = QRectF(LeftMargin, TopMargin, size.width() - LeftMargin - RightMargin,
                       size.height() - TopMargin - BottomMargin);
   frame.ValueLow = std::min(settings.From, settings.To);
@@ -93,9 +94,11 @@ TPlotFrame FrameFor(const QSize& size, const TCriticalRadiiDiagram& diagram, con
   return frame;
 }
 
+namespace {
+
 // The frame and its ticks; with labels the ticks' values, the axes' names
 // and the title line above.
-void DrawAxes(QPainter& painter, const TPlotFrame& frame, const TDiagramSettings& settings, const TDiagramLook& look) {
+void DrawAxes(QPainter& painter, const TDiagramFrame& frame, const TDiagramSettings& settings, const TDiagramLook& look) {
   painter.setPen(QPen(InkOn(look.Ground), AxisWidth));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(frame.Plot);
@@ -140,7 +143,7 @@ void DrawAxes(QPainter& painter, const TPlotFrame& frame, const TDiagramSettings
 // Each curve as paths, one for each stretch of one kind, in the colour of
 // that kind (a stretch between two samples in the kind it reaches); the
 // light ones first, so that the others lie above them.
-void DrawCurves(QPainter& painter, const TPlotFrame& frame, const TCriticalRadiiDiagram& diagram) {
+void DrawCurves(QPainter& painter, const TDiagramFrame& frame, const TCriticalRadiiDiagram& diagram) {
   const auto at = [&](const TDiagramPoint& point) { return frame.At(diagram.Values[point.Sample], point.Row.Radius); };
   const auto draw = [&](const QPainterPath& path, TCriticalRadiusKind kind) {
     const bool light = Light(kind);
@@ -172,7 +175,7 @@ void DrawCurves(QPainter& painter, const TPlotFrame& frame, const TCriticalRadii
   }
 }
 
-void DrawGaps(QPainter& painter, const TPlotFrame& frame, const TCriticalRadiiDiagram& diagram) {
+void DrawGaps(QPainter& painter, const TDiagramFrame& frame, const TCriticalRadiiDiagram& diagram) {
   const int last = static_cast<int>(diagram.Values.size()) - 1;
   for (const TDiagramGap& gap : diagram.Gaps) {
     // From halfway to the sample before to halfway to the one after.
@@ -185,7 +188,7 @@ void DrawGaps(QPainter& painter, const TPlotFrame& frame, const TCriticalRadiiDi
 }
 
 // Births and deaths filled with ink, changes of kind with the ground.
-void DrawEvents(QPainter& painter, const TPlotFrame& frame, const TCriticalRadiiDiagram& diagram,
+void DrawEvents(QPainter& painter, const TDiagramFrame& frame, const TCriticalRadiiDiagram& diagram,
                 const QColor& ground) {
   const QColor ink = InkOn(ground);
   painter.setPen(QPen(ink, AxisWidth));
@@ -202,6 +205,23 @@ std::optional<TDiagramSubject> DiagramSubjectNamed(const QString& name) { return
 
 QString DiagramSubjectName(TDiagramSubject subject) { return SubjectNames[static_cast<int>(subject)]; }
 
+bool IsParameterSubject(TDiagramSubject subject) { return subject >= TDiagramSubject::P; }
+
+int ParameterOfSubject(TDiagramSubject subject) {
+  return static_cast<int>(subject) - static_cast<int>(TDiagramSubject::P);
+}
+
+double CutValueInFamily(TDiagramSubject subject, const TDiagramCut& cut, const std::array<double, 4>& parameters) {
+  switch (subject) {
+    case TDiagramSubject::CentreU:
+      return cut.CentreUV.u;
+    case TDiagramSubject::CentreV:
+      return cut.CentreUV.v;
+    default:
+      return parameters[ParameterOfSubject(subject)];
+  }
+}
+
 TDiagramSubject DiagramSubjectOfParameter(int i) {
   return static_cast<TDiagramSubject>(static_cast<int>(TDiagramSubject::P) + i);
 }
@@ -209,8 +229,8 @@ TDiagramSubject DiagramSubjectOfParameter(int i) {
 QString DiagramFault(const TSurfaceDocument& document, const TDiagramSettings& settings) {
   const QString name = DiagramSubjectName(settings.Subject);
   double min = 0, max = 0;
-  if (IsParameter(settings.Subject)) {
-    const int i = ParameterIndex(settings.Subject);
+  if (IsParameterSubject(settings.Subject)) {
+    const int i = ParameterOfSubject(settings.Subject);
     if (!document.Surface.ParamUsed[i]) return "The formulas do not use '" + name + "'";
     min = document.Surface.ParamRange[2 * i];
     max = document.Surface.ParamRange[2 * i + 1];
@@ -229,51 +249,51 @@ QString DiagramFault(const TSurfaceDocument& document, const TDiagramSettings& s
 
 namespace {
 
-// The centre's families share the form's formulas among all threads (their
-// codes may run on many at once); a parameter's family sets the formulas'
-// parameters for each member, so its members are searched one at a time.
-TCriticalRadiiFamily FormFamily(TCut& cut, const TDiagramSettings& settings) {
-  const TParameterPair low = cut.Document.Surface.UVMin, high = cut.Document.Surface.UVMax;
-  const int cellsU = cut.Renderer->CellsU, cellsV = cut.Renderer->CellsV;
-  const auto searchAbout = [&cut, low, high, cellsU, cellsV](const TVector& centre) {
+// The centre's families share the document's formulas among all threads
+// (their codes may run on many at once); a parameter's family sets the
+// formulas' parameters for each member, so its members are searched one at
+// a time.
+TCriticalRadiiFamily DocumentFamily(const TSurfaceDocument& document, const TDiagramCut& cut,
+                                    const TDiagramSettings& settings, WorkerPool* workers) {
+  const TParameterPair low = document.Surface.UVMin, high = document.Surface.UVMax;
+  const auto searchAbout = [&document, low, high, cut](const TVector& centre) {
     TCriticalRadiiSearch search;
-    search.Point = [&cut](const TParameterPair& P) {
+    search.Point = [&document](const TParameterPair& P) {
       TVector X;
-      cut.Document.SurfacePoint(X, P.u, P.v);
+      document.SurfacePoint(X, P.u, P.v);
       return X;
     };
-    search.Jet = [&cut](const TParameterPair& P) {
+    search.Jet = [&document](const TParameterPair& P) {
       TSurfaceJet J;
-      cut.Document.SurfaceDerivatives(J.X, J.Xu, J.Xv, P.u, P.v);
+      document.SurfaceDerivatives(J.X, J.Xu, J.Xv, P.u, P.v);
       return J;
     };
     search.Centre = centre;
     search.Low = low;
     search.High = high;
-    search.CellsU = cellsU;
-    search.CellsV = cellsV;
+    search.CellsU = cut.CellsU;
+    search.CellsV = cut.CellsV;
     return search;
   };
   TCriticalRadiiFamily family;
   family.From = settings.From;
   family.To = settings.To;
   family.Samples = settings.Samples;
-  if (IsParameter(settings.Subject)) {
-    const int i = ParameterIndex(settings.Subject);
-    family.SearchAt = [&cut, i, searchAbout](double value, unsigned) {
-      std::array<double, 4> parameters = cut.Document.Surface.ParamValue;
+  if (IsParameterSubject(settings.Subject)) {
+    const int i = ParameterOfSubject(settings.Subject);
+    family.SearchAt = [&document, i, searchAbout, centre = cut.Centre](double value, unsigned) {
+      std::array<double, 4> parameters = document.Surface.ParamValue;
       parameters[i] = value;
-      for (TOCFunctDDDoubleSafe* function : {cut.Document.FunctionX.get(), cut.Document.FunctionY.get(), cut.Document.FunctionZ.get()})
+      for (TOCFunctDDDoubleSafe* function : {document.FunctionX.get(), document.FunctionY.get(), document.FunctionZ.get()})
         function->SetParameters(parameters);
-      return searchAbout(cut.Sphere.Centre);
+      return searchAbout(centre);
     };
   } else {
     const bool alongU = settings.Subject == TDiagramSubject::CentreU;
-    family.Lanes = WorkerPool::OrCallerAlone(cut.Renderer->Workers).Threads();
-    family.SearchAt = [&cut, alongU, searchAbout](double value, unsigned) {
-      const TParameterPair& kept = cut.Sphere.CentreUV;
+    family.Lanes = WorkerPool::OrCallerAlone(workers).Threads();
+    family.SearchAt = [&document, alongU, searchAbout, kept = cut.CentreUV](double value, unsigned) {
       TVector C;
-      cut.Document.SurfacePoint(C, alongU ? value : kept.u, alongU ? kept.v : value);
+      document.SurfacePoint(C, alongU ? value : kept.u, alongU ? kept.v : value);
       return searchAbout(C);
     };
   }
@@ -282,25 +302,52 @@ TCriticalRadiiFamily FormFamily(TCut& cut, const TDiagramSettings& settings) {
 
 // The formulas' parameters as the fields hold them, after a parameter's
 // family.
-void RestoreParameters(TCut& cut) {
-  for (TOCFunctDDDoubleSafe* function : {cut.Document.FunctionX.get(), cut.Document.FunctionY.get(), cut.Document.FunctionZ.get()})
-    function->SetParameters(cut.Document.Surface.ParamValue);
+void RestoreParameters(const TSurfaceDocument& document) {
+  for (TOCFunctDDDoubleSafe* function : {document.FunctionX.get(), document.FunctionY.get(), document.FunctionZ.get()})
+    function->SetParameters(document.Surface.ParamValue);
 }
 
 }  // namespace
 
-TCriticalRadiiDiagram FormDiagram(TCut& cut, const TDiagramSettings& settings,
-                                  const TDiagramProgress& progress) {
-  TCriticalRadiiDiagram diagram = BuildCriticalRadiiDiagram(FormFamily(cut, settings), cut.Renderer->Workers, progress);
-  RestoreParameters(cut);
+TDiagramCut FormDiagramCut(const TCut& cut) {
+  return {cut.Renderer->CellsU, cut.Renderer->CellsV, cut.Sphere.CentreUV, cut.Sphere.Centre};
+}
+
+TCriticalRadiiDiagram DocumentDiagram(const TSurfaceDocument& document, const TDiagramCut& cut,
+                                      const TDiagramSettings& settings, WorkerPool* workers,
+                                      const TDiagramProgress& progress) {
+  TCriticalRadiiDiagram diagram =
+      BuildCriticalRadiiDiagram(DocumentFamily(document, cut, settings, workers), workers, progress);
+  RestoreParameters(document);
   return diagram;
 }
 
+TCriticalRadiiDiagram FormDiagram(TCut& cut, const TDiagramSettings& settings, const TDiagramProgress& progress) {
+  return DocumentDiagram(cut.Document, FormDiagramCut(cut), settings, cut.Renderer->Workers, progress);
+}
+
+// A member's boxes are read from the formulas once its parameters are set.
+TDiagramConfirmation ConfirmDocumentDiagram(const TSurfaceDocument& document, const TDiagramCut& cut,
+                                           const TDiagramSettings& settings, const TCriticalRadiiDiagram& diagram,
+                                           WorkerPool* workers, const std::function<bool()>& cancelled) {
+  const TCriticalRadiiFamily family = DocumentFamily(document, cut, settings, workers);
+  const TMemberCertifier certify = [&](double value) {
+    TCriticalRadiiSearch search = family.SearchAt(value, 0);
+    const auto boxes =
+        std::make_shared<formula::TIntervalSurface>(*document.FunctionX, *document.FunctionY, *document.FunctionZ);
+    search.BoxJet = [boxes](const interval::TInterval& u, const interval::TInterval& v) { return (*boxes)(u, v); };
+    return FindCertifiedCriticalRadii(search, workers);
+  };
+  const double cutValue = CutValueInFamily(settings.Subject, cut, document.Surface.ParamValue);
+  const TDiagramConfirmation confirmation = ConfirmCriticalRadiiDiagram(diagram, cutValue, certify, cancelled);
+  RestoreParameters(document);
+  return confirmation;
+}
+
 std::vector<double> FormRadiusCrossings(TCut& cut, const TDiagramSettings& settings, double radius) {
-  const TCriticalRadiiFamily family = FormFamily(cut, settings);
-  std::vector<double> crossings =
-      RadiusCrossings(family, BuildCriticalRadiiDiagram(family, cut.Renderer->Workers), radius);
-  RestoreParameters(cut);
+  const TCriticalRadiiFamily family = DocumentFamily(cut.Document, FormDiagramCut(cut), settings, cut.Renderer->Workers);
+  std::vector<double> crossings = RadiusCrossings(family, BuildCriticalRadiiDiagram(family, cut.Renderer->Workers), radius);
+  RestoreParameters(cut.Document);
   return crossings;
 }
 
@@ -347,7 +394,7 @@ void DrawDiagram(TCanvas& canvas, const QSize& size, const TCriticalRadiiDiagram
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), look.Ground);
   painter.setFont(FigureFont(LabelPoints));
-  const TPlotFrame frame = FrameFor(size, diagram, settings);
+  const TDiagramFrame frame = DiagramFrame(size, diagram, settings);
   DrawGaps(painter, frame, diagram);
   painter.save();
   painter.setClipRect(frame.Plot);

@@ -6,19 +6,24 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "CriticalRadiiDiagram.h"
 #include "FigureStyle.h"
+#include "Vectors.h"
 
 class TCut;
 class TSurfaceDocument;
 class TCanvas;
+class WorkerPool;
 
 enum class TDiagramSubject { CentreU, CentreV, P, Q, R, S };
 
@@ -26,7 +31,24 @@ struct TDiagramSettings {
   TDiagramSubject Subject = TDiagramSubject::CentreU;
   double From = 0, To = 0;
   int Samples = 0;
+  bool operator==(const TDiagramSettings&) const = default;
 };
+
+// What a family's members are searched on besides the document's surface:
+// the grid the surface was drawn with and the sphere's centre, kept in space
+// by a parameter's family and on the surface by the centre's.
+struct TDiagramCut {
+  int CellsU = 0, CellsV = 0;
+  TParameterPair CentreUV;
+  TVector Centre;
+};
+
+bool IsParameterSubject(TDiagramSubject subject);
+// The family's value at the cut: the centre's u or v, or the parameter's
+// value among parameters.
+double CutValueInFamily(TDiagramSubject subject, const TDiagramCut& cut, const std::array<double, 4>& parameters);
+// 0..3 for p..s.
+int ParameterOfSubject(TDiagramSubject subject);
 
 inline constexpr int MinDiagramSamples = 2;
 inline constexpr int MaxDiagramSamples = 9999;
@@ -54,6 +76,20 @@ QString DiagramFault(const TSurfaceDocument& document, const TDiagramSettings& s
 // afterwards.
 TCriticalRadiiDiagram FormDiagram(TCut& cut, const TDiagramSettings& settings,
                                   const TDiagramProgress& progress = {});
+// The same for a document of its own, on any thread, with the workers
+// given; the document's parameters are as before afterwards.
+TCriticalRadiiDiagram DocumentDiagram(const TSurfaceDocument& document, const TDiagramCut& cut,
+                                      const TDiagramSettings& settings, WorkerPool* workers,
+                                      const TDiagramProgress& progress = {});
+
+// The diagram of DocumentDiagram held against the certified search at its
+// births and deaths and at the cut; stopped once cancelled answers true.
+TDiagramConfirmation ConfirmDocumentDiagram(const TSurfaceDocument& document, const TDiagramCut& cut,
+                                           const TDiagramSettings& settings, const TCriticalRadiiDiagram& diagram,
+                                           WorkerPool* workers, const std::function<bool()>& cancelled = {});
+
+// The grid and the centre of the cut drawn.
+TDiagramCut FormDiagramCut(const TCut& cut);
 
 // The values of the family at which a critical radius of the surface drawn
 // in the cut passes radius, in ascending order; the document's parameters
@@ -79,9 +115,19 @@ TDiagramLook DiagramLookOf(const TCut& cut, const TExportSettings& figures);
 
 // The size of the picture, in points: a figure's width in a journal.
 inline constexpr QSize DiagramPictureSize(504, 360);
-// The plot: the family's value across, the radius up, with ticks; each
-// curve in its kind's colour, points of edges and corners and singular
-// points lighter; births, deaths and changes of kind marked.
+
+// Where the plot of a diagram lies in a picture of a size, and how the
+// family's value and the radius map into it and back.
+struct TDiagramFrame {
+  QRectF Plot;
+  double ValueLow = 0, ValueHigh = 1, RadiusLow = 0, RadiusHigh = 1;
+  QPointF At(double value, double radius) const;
+  double ValueAt(double x) const;
+  double RadiusAt(double y) const;
+};
+TDiagramFrame DiagramFrame(const QSize& size, const TCriticalRadiiDiagram& diagram, const TDiagramSettings& settings);
+// The plot: the family's value across, the radius up, with ticks; each curve in its kind's colour, points of edges and corners
+// and singular points lighter; births, deaths and changes of kind marked.
 void DrawDiagram(TCanvas& canvas, const QSize& size, const TCriticalRadiiDiagram& diagram,
                  const TDiagramSettings& settings, const TDiagramLook& look = {});
 

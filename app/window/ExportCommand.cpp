@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <utility>
 
+#include "CriticalRadiiDiagramWindow.h"
 #include "DialogSeams.h"
 #include "ExportStyleDialog.h"
 #include "FBasicSurfForm.h"
@@ -45,9 +46,14 @@ void TBasicSurfForm::OnExportViews() {
   const std::optional<QString> folder = ChooseFolder(this, ExportCaption);
   if (!folder) return;
   if (!QDir(*folder).mkpath(".")) throw SurfaceFileError(QString(NoFolderMessage).arg(*folder).toStdString());
-  const QStringList written = WriteViewExport(Cut, CurveView, RepaintedViews(*this), *folder, styleDialog.Settings());
+  const TExportSettings figures = styleDialog.Settings();
+  QStringList written = WriteViewExport(Cut, CurveView, RepaintedViews(*this), *folder, figures);
   // The surface PDF rendered the picture at another size for a while.
   Drawing3D->Invalidate();
+  // The diagram of the family last shown in its window, when it is complete.
+  if (const TCriticalRadiiDiagram* diagram = ShownDiagram())
+    written += WriteDiagramExport(*diagram, CriticalRadiiDiagramWindow->DiagramSettings(), *folder,
+                                  DiagramLookOf(Cut, figures));
   InfoBar->showMessage(QString(ExportedMessage)
                            .arg(written.mid(0, written.size() - 1).join(", "), written.last(),
                                 QDir::toNativeSeparators(*folder)));

@@ -14,6 +14,7 @@
 
 #include "Beep.h"
 #include "FRenderSurface.h"
+#include "CriticalRadiiDiagramWindow.h"
 #include "Overlays.h"
 #include "CriticalRadiiWindow.h"
 #include "PaintBox.h"
@@ -83,6 +84,7 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent)
   ConnectProgramCommands();
   ConnectPaletteCommands();
   ConnectCriticalRadii();
+  ConnectCriticalRadiiDiagram();
   ConnectUnsavedWork();
   ConnectMouse3D();
   ConnectEdgeCursors();
@@ -115,6 +117,7 @@ void TBasicSurfForm::OnCreateBasicForm() {
 
 // Their closing repaints the surface view, which needs the cut.
 void TBasicSurfForm::OnDestroyForm() {
+  CriticalRadiiDiagramWindow.reset();
   CriticalRadiiWindow.reset();
   GammaPicker.reset();
 }

@@ -37,6 +37,8 @@ class QWidget;
 class TBitmap;
 class TCanvas;
 class TCriticalRadiiWindow;
+class TCriticalRadiiDiagramWindow;
+struct TCriticalRadiiDiagram;
 enum class TCriticalSide;
 class TPaintBox;
 class TPrinter;
@@ -142,6 +144,19 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ShowCriticalRadii();
   void DrawCriticalMarks(TCanvas& canvas);
 
+  // The diagram of the critical radii over a family of cuts: Preferences'
+  // "Critical Radii Diagram", which opens its window; while it is shown,
+  // the diagram follows the surface and the cut's place in the family. A
+  // point chosen in the diagram takes the cut to that member of the family
+  // and that radius.
+  void OnCriticalRadiiDiagram();
+  void FollowCriticalRadiiDiagram();
+  void ReachDiagramPoint(double value, double radius);
+  void CheckDiagramAtCut();
+  // The diagram its window shows, when it is complete and belongs to the
+  // surface drawn.
+  const TCriticalRadiiDiagram* ShownDiagram() const;
+
   // The File menu's About and Quit
   void OnAbout();
   void OnCloseQuery();
@@ -205,7 +220,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   QAction *AboutOrbicut, *Open1, *Save1, *SaveAs1, *Print2D, *Print3D, *Quit1;
   QAction *Cut1, *Copy1, *Paste1;
   QAction *ColorPalettes, *DrawOnSphere1, *DrawStereographic1, *DrawOnParametersPlane1;
-  QAction* CriticalRadii1;
+  QAction *CriticalRadii1, *CriticalRadiiDiagram1;
 
   // The surface document and its cut by the sphere, which the window shows.
   TSurfaceDocument Document;
@@ -215,6 +230,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   std::unique_ptr<TGammaPicker> GammaPicker;
   // The window of the critical radii.
   std::unique_ptr<TCriticalRadiiWindow> CriticalRadiiWindow;
+  std::unique_ptr<TCriticalRadiiDiagramWindow> CriticalRadiiDiagramWindow;
 
   // The curve view with its cameras, and the mouse's gestures.
   TCurveView CurveView;
@@ -240,7 +256,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectFilmCommand();
   void ConnectPaletteCommands();
   void ConnectCriticalRadii();
-  void PlaceCriticalRadiiWindow();
+  void PlaceBesideMainWindow(QWidget* window);
+  void ConnectCriticalRadiiDiagram();
   bool CriticalRadiiShown() const;
   void FollowCriticalRadii();
   void ConnectUnsavedWork();
@@ -291,5 +308,5 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // Created at the first print; keeps the user's printer settings.
   std::unique_ptr<TPrinter> Printer;
   // The window of the critical radii has been placed beside this one.
-  bool CriticalRadiiPlaced = false;
+  bool CriticalRadiiPlaced = false, CriticalRadiiDiagramPlaced = false;
 };

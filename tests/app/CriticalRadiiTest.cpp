@@ -75,7 +75,9 @@ QString Shown(double x) { return QString::number(x, 'g', 8); }
 TEST_F(CriticalRadiiTest, TheWindowListsTheCriticalRadiiOfTheDrawnSurface) {
   QMenu* preferences = qobject_cast<QMenu*>(Form->ColorPalettes->parent());
   ASSERT_NE(preferences, nullptr);
-  EXPECT_EQ(preferences->actions().last(), Form->CriticalRadii1);
+  // Last in the menu but for the diagram's item beside it.
+  EXPECT_EQ(preferences->actions().last(), Form->CriticalRadiiDiagram1);
+  EXPECT_EQ(preferences->actions().at(preferences->actions().size() - 2), Form->CriticalRadii1);
   EXPECT_EQ(Form->CriticalRadii1->text(), "Critical Radii");
 
   OpenWindow();

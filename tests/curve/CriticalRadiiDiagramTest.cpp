@@ -158,6 +158,19 @@ TEST(CriticalRadiiDiagram, TorusWithTheCentreWalkingRoundTheTube) {
   }));
 }
 
+// The centre walking round the torus's hole from seam to seam: the point
+// nearest to it across the seam u = pi, an edge minimum of the rectangle,
+// becomes the centre's own minimum where the centre reaches the seam at
+// either end. Either name is right for one point of space, and no change of
+// kind is marked.
+TEST(CriticalRadiiDiagram, APointOnAPeriodicSeamKeepsItsKind) {
+  const TCriticalRadiiDiagram diagram = BuildCriticalRadiiDiagram(
+      CentreWalk(Torus(2, 1), {-pi, -pi}, {pi, pi}, true, 0.2, -3.14159, 3.14159, 200), &WorkerPool::Shared());
+  EXPECT_TRUE(diagram.Gaps.empty());
+  for (const TDiagramEvent& event : diagram.Events)
+    EXPECT_NE(event.Kind, TDiagramEventKind::KindChange) << "at " << event.Value << ", radius " << event.Radius;
+}
+
 // Where the torus's critical radii cross 3 as its centre walks round the
 // tube: the saddle's D - 1 is 3 where cos v0 = -1/8; and at every crossing
 // the member's own critical radii, searched afresh, hold 3.
