@@ -54,6 +54,7 @@ void TBasicSurfForm::OnDrawIt() {
 }
 
 void TBasicSurfForm::ShowDrawnSurface() {
+  ClearMessage();
   TVector centre;
   Document.SurfacePoint(centre, Cut.Sphere.CentreUV.u, Cut.Sphere.CentreUV.v);
   Cut.SurfaceReady = true;

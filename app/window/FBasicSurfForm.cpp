@@ -89,6 +89,7 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent)
   ConnectLiveFields();
   ConnectCurveViewMouse();
   ConnectGestureEnd();
+  ConnectStatusLine();
   OnCreateBasicForm();
 }
 
@@ -127,6 +128,7 @@ void TBasicSurfForm::OnDestroyForm() {
 void TBasicSurfForm::Inform(const QString& text) {
   if (!text.isEmpty()) Beep();
   InfoBar->showMessage(text);
+  HoverShown = false;
 }
 
 // The field shows the number the document takes.
@@ -231,7 +233,7 @@ void TBasicSurfForm::CreateControls() {
   bold.setBold(true);
   DrawButton->setFont(bold);
   SetDrawButtonColour(DrawCaptionColour);
-  connect(DrawButton, &QPushButton::clicked, this, [this] { OnDrawIt(); });
+  connect(DrawButton, &QPushButton::clicked, this, [this] { OnDrawCommand(); });
 
   InfoBar = new QStatusBar(client);
   InfoBar->setGeometry(0, 585, 922, 20);

@@ -69,6 +69,12 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void OnCreateBasicForm();
   void OnDestroyForm();
   void Inform(const QString& text);
+  // A command that succeeded leaves no old message behind.
+  void ClearMessage();
+  // The point under the pointer, shown until the pointer leaves the surface
+  // or another message replaces it.
+  void ShowHover(const QString& text);
+  void EndHover();
   QLineEdit* EditWithTag(int tag) const { return EditFields[tag]; }
 
   // Reading the form: 1 when read and compiled, 2 after a reported failure.
@@ -76,6 +82,10 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
 
   // Draw pipeline
   void OnDrawIt();
+  // "Draw" as the user asks for it (the button, Return in a field, the
+  // menu): a reading that fails also puts the cursor into the field at
+  // fault, which the live steps leave where the user types.
+  void OnDrawCommand();
   void SetDrawingParameters();
   bool ComputeSphereData();
   void TraceAndShow();
@@ -275,6 +285,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectProgramCommands();
   QLineEdit* CreateEdit(QWidget* parent, int tag, int left, int top, int width, const QString& text);
   void ReadField(int tag);
+  void ShowFaultyField();
   double ReadNumber(int tag, const QString& defaultText);
   void PlaceCursors(const std::array<bool, 4>& used);
   void SetDrawButtonColour(const QColor& colour);
@@ -292,6 +303,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectLiveFields();
   void ConnectCurveViewMouse();
   void ConnectGestureEnd();
+  void ConnectStatusLine();
   void ShowSphereAgain();
   // Ends every drag without its release's work and marks the views as
   // showing no picture: the start, and every reading of the form, leave the
@@ -315,6 +327,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   QAction* CheckedUponItem = nullptr;
   // Created at the first print; keeps the user's printer settings.
   std::unique_ptr<TPrinter> Printer;
+  // The status line shows the point under the pointer.
+  bool HoverShown = false;
   // The window of the critical radii has been placed beside this one.
   bool CriticalRadiiPlaced = false;
 };

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Beep.h"
 #include "DialogSeams.h"
@@ -174,9 +175,11 @@ TEST_F(SurfaceFileCommands, RefusedFilesChangeNothing) {
       {"signature in other case", "a.oRb", JoinLines(QStringList{"orbfile", "0", "23"} + PlaneTexts), "Bad file type", ""},
       {"signature with a blank", "b.oRb", JoinLines(QStringList{"OrbFile ", "0", "23"} + PlaneTexts), "Bad file type", ""},
       {"empty file", "c.oRb", "", "Bad file type", ""},
-      {"count not an integer", "d.oRb", FileBytes("0", "x", PlaneTexts), "", "'x' is not a valid integer value"},
-      {"kind not an integer", "e.oRb", FileBytes("0.0", "23", PlaneTexts), "", "'0.0' is not a valid integer value"},
-      {"a text missing", "f.oRb", short25, "", "List index out of bounds (25)"},
+      {"count not an integer", "d.oRb", FileBytes("0", "x", PlaneTexts), "",
+       "\"d.oRb\" is not a surface file: line 3: 'x' is not a valid integer value"},
+      {"kind not an integer", "e.oRb", FileBytes("0.0", "23", PlaneTexts), "",
+       "\"e.oRb\" is not a surface file: line 2: '0.0' is not a valid integer value"},
+      {"a text missing", "f.oRb", short25, "", "\"f.oRb\" is not a complete surface file: it ends after line 25 of 26"},
       {"another kind", "g.oRb", FileBytes("1", "23", PlaneTexts), "Bad file type", ""},
   };
   Form.OnDrawIt();
@@ -340,19 +343,42 @@ TEST_F(SurfaceFileCommands, TypedFieldsThatDoNotReadAreNotSaved) {
   EXPECT_EQ(Form.f1Edit->text(), "u+") << "the typing stays";
 }
 
-// The program writes no file that it would refuse to open.
+// The program writes no file that it would refuse to open: the dialog comes
+// back with the name and the refusal, until a name that opens again or a
+// Cancel; the refusal stays in the dialog, not in the status line.
 TEST_F(SurfaceFileCommands, SaveAsRefusesANameThatWouldNotOpen) {
   Form.OnDrawIt();
   for (const char* name : {"plain.txt", "plain", "plain.oRb.txt"}) {
-    SCOPED_TRACE(name);
-    Form.Inform("");
-    SaveAnswer = PathOf(name);
-    Form.OnSaveAs();
-    EXPECT_EQ(Status(Form), "Bad file extension. Must be 'oRb'");
-    EXPECT_FALSE(QFile::exists(PathOf(name)));
-    EXPECT_FALSE(Form.Document.File.DataSaved);
-    EXPECT_TRUE(Form.Document.File.CurrentFileName.isEmpty());
-    EXPECT_EQ(Form.windowTitle(), "Orbicut");
+    for (const bool thenCancel : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (thenCancel ? ", then Cancel" : ", then plain.oRb"));
+      Form.Inform("Bad file extension. Must be 'oRb'");
+      std::vector<std::optional<QString>> answers = {PathOf(name), PathOf(name)};
+      answers.push_back(thenCancel ? std::nullopt : std::optional(PathOf("plain.oRb")));
+      SaveRequests.clear();
+      ChooseSaveFileName = [&](QWidget*, const TFileDialogRequest& request) {
+        SaveRequests.push_back(request);
+        return answers[SaveRequests.size() - 1];
+      };
+      const int beeps = BeepCount();
+      Form.OnSaveAs();
+      ASSERT_EQ(SaveRequests.size(), 3u);
+      EXPECT_EQ(BeepCount() - beeps, 2);
+      for (std::size_t k : {1u, 2u}) {
+        EXPECT_EQ(SaveRequests[k].InitialName, PathOf(name));
+        EXPECT_TRUE(SaveRequests[k].Caption.contains("Bad file extension. Must be 'oRb'"));
+      }
+      EXPECT_FALSE(QFile::exists(PathOf(name)));
+      EXPECT_EQ(QFile::exists(PathOf("plain.oRb")), !thenCancel);
+      EXPECT_EQ(Form.Document.File.DataSaved, !thenCancel);
+      EXPECT_EQ(Form.windowTitle(), thenCancel ? "Orbicut" : "plain");
+      if (!thenCancel) {
+        EXPECT_EQ(Status(Form), "") << "a save clears an old refusal";
+      }
+      QFile::remove(PathOf("plain.oRb"));
+      Form.Document.File.CurrentFileName.clear();
+      Form.Document.File.DataSaved = false;
+      Form.ShowFileInCaption();
+    }
   }
 }
 
