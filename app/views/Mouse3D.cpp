@@ -129,6 +129,7 @@ void TBasicSurfForm::OnMouseUp3D() {
     TCanvas& canvas = Drawing3D->Canvas();
     DrawSphere(canvas);
     DrawCurve3D(canvas);
+    TakeUndoStep();
   }
   Drag.LeftDrag = false;
   Drag.RightDrag = false;

@@ -74,6 +74,7 @@ void TBasicSurfForm::ShowDrawnSurface() {
   }
   Print3D->setEnabled(true);
   Print2D->setEnabled(true);
+  TakeUndoStep();
 }
 
 // Nothing that needs the surface runs until the next Draw succeeds, and the

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,8 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent)
   ConnectCurveViewMouse();
   ConnectGestureEnd();
   ConnectStatusLine();
+  ConnectKeyCommands();
+  ConnectHelp();
   OnCreateBasicForm();
 }
 
@@ -98,7 +101,7 @@ TBasicSurfForm::~TBasicSurfForm() { OnDestroyForm(); }
 void TBasicSurfForm::OnCreateBasicForm() {
   Rect2D = {0, 0, View2DSize, View2DSize};
 
-  setWindowTitle(ResStrings::sProgramName);
+  ShowFileInCaption();
   DrawButton->setText(ResStrings::sDraw);
   wLabel->setText(ResStrings::sGrid);
   wLabel->adjustSize();
@@ -273,8 +276,9 @@ void TBasicSurfForm::CreateMenus() {
   connect(Paste1, &QAction::triggered, this, [this] {
     if (QLineEdit* edit = FocusedEdit()) EditFieldByMenu(edit, &QLineEdit::paste);
   });
+  ConnectUndo(edit);
 
-  QMenu* preferences = menuBar()->addMenu("&Preferences");
+  QMenu* preferences = PreferencesMenu = menuBar()->addMenu("&Preferences");
   ColorPalettes = preferences->addAction("Color Palettes");
   preferences->addSeparator();
   auto* group = new QActionGroup(this);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Cut.h"
+#include "UndoHistory.h"
 #include "FigureStyle.h"
 #include "SurfaceDocument.h"
 #include "ViewState.h"
@@ -25,6 +26,7 @@
 class QAction;
 class QActionGroup;
 class QCloseEvent;
+class QDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -76,6 +78,11 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ShowHover(const QString& text);
   void EndHover();
   QLineEdit* EditWithTag(int tag) const { return EditFields[tag]; }
+
+  // A step of the definition for Undo: after every Draw that succeeded and
+  // at the end of every live step.
+  void TakeUndoStep();
+  void RememberSavedTexts();
 
   // Reading the form: 1 when read and compiled, 2 after a reported failure.
   std::uint8_t ReadForm();
@@ -169,7 +176,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ShowCriticalRadii();
   void DrawCriticalMarks(TCanvas& canvas);
 
-  // The File menu's About and Quit
+  // The Help menu's "Mouse and keys" and About, and the File menu's Quit
+  void OnMouseAndKeys();
   void OnAbout();
   void OnCloseQuery();
   // Mouse in the 3D view
@@ -227,12 +235,16 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   QStatusBar* InfoBar;
 
   // Menu items
-  QMenu *FileMenu, *RecentFilesMenu, *ExamplesMenu;
+  QMenu *FileMenu, *RecentFilesMenu, *ExamplesMenu, *PreferencesMenu, *ViewMenu;
   QAction *ExportViews1, *ExportFilm1;
   QAction *AboutOrbicut, *Open1, *Save1, *SaveAs1, *Print2D, *Print3D, *Quit1;
-  QAction *Cut1, *Copy1, *Paste1;
+  QAction *Cut1, *Copy1, *Paste1, *Undo1, *Redo1;
   QAction *ColorPalettes, *DrawOnSphere1, *DrawStereographic1, *DrawOnParametersPlane1;
   QAction* CriticalRadii1;
+  QAction *DrawItem, *MouseAndKeys1;
+
+  // The steps of the definition for Undo and Redo.
+  TUndoHistory History;
 
   // The surface document and its cut by the sphere, which the window shows.
   TSurfaceDocument Document;
@@ -242,6 +254,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   std::unique_ptr<TGammaPicker> GammaPicker;
   // The window of the critical radii.
   std::unique_ptr<TCriticalRadiiWindow> CriticalRadiiWindow;
+  // The table of the mouse's gestures and the keys, made when first shown.
+  std::unique_ptr<QDialog> MouseAndKeysWindow;
 
   // State of the views, a record for each concern
   TCurveViewCamera CurveView;
@@ -304,6 +318,12 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectCurveViewMouse();
   void ConnectGestureEnd();
   void ConnectStatusLine();
+  void ConnectKeyCommands();
+  void ConnectHelp();
+  void ConnectUndo(QMenu* edit);
+  // The field texts into the fields, drawn.
+  void ShowStep(const TFieldTexts& texts);
+  void ShowToolTips();
   void ShowSphereAgain();
   // Ends every drag without its release's work and marks the views as
   // showing no picture: the start, and every reading of the form, leave the
@@ -327,6 +347,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   QAction* CheckedUponItem = nullptr;
   // Created at the first print; keeps the user's printer settings.
   std::unique_ptr<TPrinter> Printer;
+  // The texts last opened or saved.
+  std::optional<TEditFStrings> SavedTexts;
   // The status line shows the point under the pointer.
   bool HoverShown = false;
   // The window of the critical radii has been placed beside this one.

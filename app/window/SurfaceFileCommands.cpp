@@ -65,6 +65,7 @@ bool TBasicSurfForm::OpenSurfaceFile(const QString& fileName) {
   FillEditFields(0);
   OnDrawIt();
   Document.File.DataSaved = true;
+  RememberSavedTexts();
   return true;
 }
 
@@ -106,12 +107,16 @@ void TBasicSurfForm::OnSaveAs() {
 // file is written.
 void TBasicSurfForm::WriteSurfaceFile(const QString& fileName) {
   Document.Save(fileName);
+  RememberSavedTexts();
   ClearMessage();
   ShowFileInCaption();
   RememberFile(Document.File.CurrentFileName);
 }
 
+// "[*]" is where the window shows that there is unsaved work.
 void TBasicSurfForm::ShowFileInCaption() {
-  setWindowTitle(Document.File.CurrentFileName.isEmpty() ? QString(ResStrings::sProgramName)
-                                                : SavedFileCaption(Document.File.CurrentFileName));
+  setWindowTitle((Document.File.CurrentFileName.isEmpty() ? QString(ResStrings::sProgramName)
+                                                 : SavedFileCaption(Document.File.CurrentFileName)) +
+                 "[*]");
+  setWindowModified(Document.HasUnsavedWork());
 }

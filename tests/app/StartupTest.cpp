@@ -19,7 +19,7 @@ QRect GeometryIn(const QWidget* widget, const QWidget* ancestor) {
 
 TEST_F(StartupTest, WindowAndViewsHaveTheirPlacesSizesAndColours) {
   EXPECT_EQ(Form->size(), QSize(930, 659));
-  EXPECT_EQ(Form->windowTitle(), "Orbicut");
+  EXPECT_EQ(Form->windowTitle(), "Orbicut[*]");
   QWidget* client = Form->centralWidget();
 
   const struct {

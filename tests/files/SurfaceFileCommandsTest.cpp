@@ -112,7 +112,7 @@ TEST_F(SurfaceFileCommands, DialogsAreAskedWithTheirTitlesFiltersAndNames) {
     EXPECT_EQ(request.Filters, "Orbicut File (*.oRb);;All Files (*.*)");
   }
   // Both were cancelled: nothing changed.
-  EXPECT_EQ(Form.windowTitle(), "Orbicut");
+  EXPECT_EQ(Form.windowTitle(), "Orbicut[*]");
   EXPECT_TRUE(Form.Document.File.CurrentFileName.isEmpty());
   EXPECT_FALSE(Form.Document.File.DataSaved);
 }
@@ -131,7 +131,7 @@ TEST_F(SurfaceFileCommands, SavedDefinitionOpensIdenticallyInAnotherWindow) {
   Form.OnSaveAs();
   EXPECT_TRUE(Form.Document.File.DataSaved);
   EXPECT_EQ(Form.Document.File.CurrentFileName, PathOf("plane.oRb"));
-  EXPECT_EQ(Form.windowTitle(), "plane");
+  EXPECT_EQ(Form.windowTitle(), "plane[*]");
   EXPECT_EQ(ReadBytes(PathOf("plane.oRb")), FileBytes("0", "23", PlaneTexts));
 
   TBasicSurfForm other;
@@ -142,7 +142,7 @@ TEST_F(SurfaceFileCommands, SavedDefinitionOpensIdenticallyInAnotherWindow) {
   EXPECT_TRUE(other.Cut.SurfaceReady);
   EXPECT_TRUE(other.Document.File.DataSaved);
   EXPECT_EQ(other.Document.File.CurrentFileName, PathOf("plane.oRb"));
-  EXPECT_EQ(other.windowTitle(), "plane") << "the caption names the file opened";
+  EXPECT_EQ(other.windowTitle(), "plane[*]") << "the caption names the file opened";
   EXPECT_GT(other.Cut.NodeCount(), 0);
   EXPECT_EQ(other.Cut.NodeCount(), Form.Cut.NodeCount());
 }
@@ -269,7 +269,7 @@ TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatChanged) {
   SaveAnswer = PathOf("torus.oRb");
   Form.OnSave();
   EXPECT_EQ(SaveRequests.size(), 1u);
-  EXPECT_EQ(Form.windowTitle(), "torus");
+  EXPECT_EQ(Form.windowTitle(), "torus[*]");
   EXPECT_TRUE(Form.Document.File.DataSaved);
   const QString name = PathOf("torus.oRb");
   EXPECT_EQ(ReadBytes(name), JoinLines(AllStrings(Form)));
@@ -292,7 +292,7 @@ TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatChanged) {
   // Save As runs although the data are saved.
   SaveAnswer = PathOf("again.ORB");
   Form.OnSaveAs();
-  EXPECT_EQ(Form.windowTitle(), "again.ORB");
+  EXPECT_EQ(Form.windowTitle(), "again.ORB[*]");
   EXPECT_EQ(ReadBytes(PathOf("again.ORB")), JoinLines(AllStrings(Form)));
 }
 
@@ -313,7 +313,7 @@ TEST_F(SurfaceFileCommands, SaveAndSaveAsWriteWhatWasTypedSinceTheLastDraw) {
   SaveAnswer = PathOf("doubled.oRb");
   Form.OnSaveAs();
   EXPECT_EQ(ReadBytes(PathOf("doubled.oRb")), FileBytes("0", "23", typed));
-  EXPECT_EQ(Form.windowTitle(), "doubled");
+  EXPECT_EQ(Form.windowTitle(), "doubled[*]");
   EXPECT_TRUE(Form.Document.File.DataSaved);
 }
 
@@ -370,7 +370,7 @@ TEST_F(SurfaceFileCommands, SaveAsRefusesANameThatWouldNotOpen) {
       EXPECT_FALSE(QFile::exists(PathOf(name)));
       EXPECT_EQ(QFile::exists(PathOf("plain.oRb")), !thenCancel);
       EXPECT_EQ(Form.Document.File.DataSaved, !thenCancel);
-      EXPECT_EQ(Form.windowTitle(), thenCancel ? "Orbicut" : "plain");
+      EXPECT_EQ(Form.windowTitle(), thenCancel ? "Orbicut[*]" : "plain[*]");
       if (!thenCancel) {
         EXPECT_EQ(Status(Form), "") << "a save clears an old refusal";
       }
