@@ -139,7 +139,6 @@ void TBasicSurfForm::ReachCriticalRadius(std::size_t row, TCriticalSide side) {
   const double radius = ReachedRadius(rows, row, side, Cut.Renderer->BoxDiagonal);
   radiusEdit->setText(ExactFieldText(radius));
   radiusEdit->setCursorPosition(0);  // the number's first digits in view
-  Cut.Sphere.Radius = radius;
   Cut.CriticalRadii->Chosen = TCriticalRadiiList::TChoice{row, radius};
   OnDrawIt();
 }

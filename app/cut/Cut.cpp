@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 #include "CriticalRadii.h"
@@ -23,6 +24,21 @@ constexpr int TraceSeedCells = 40;
 constexpr double TraceTolerance = 1e-9;
 constexpr double CentreHitDistance = 1e-14;
 constexpr double CentreHitGradient = 1e10;
+
+// The sphere must be larger than this part of the box diagonal.
+constexpr double SmallestSphereRatio = 1.0 / 100;
+
+TCutStep Taken(bool newSphere) {
+  TCutStep step;
+  step.NewSphere = newSphere;
+  return step;
+}
+
+TCutStep Failed(const std::exception& failure) {
+  TCutStep step;
+  step.Failure = failure.what();
+  return step;
+}
 
 std::vector<std::uint32_t> CurrentPalettes() {
   const std::uint32_t* palettes = &SidePalettes[0][0];
@@ -122,14 +138,148 @@ void TCut::RecolourPicture(int side) {
   LastFullRender->RendererRevision = Renderer->Revision();
 }
 
+TCutStep TCut::Draw() {
+  std::string errorText;
+  RenderFormSurface(errorText);
+  // The centre and the curve are evaluated where the grid was not: a
+  // failure there leaves no surface drawn, as a failed render does.
+  try {
+    if (!errorText.empty()) throw std::runtime_error(errorText);
+    TSphereState sphere;
+    sphere.CentreUV = Document.Surface.CentreUV;
+    sphere.Radius = Document.Surface.Radius;
+    sphere.ArcStep = sphere.Radius / ArcStepsPerRadius;
+    Document.SurfacePoint(sphere.Centre, sphere.CentreUV.u, sphere.CentreUV.v);
+    Renderer->MeasureDistances(sphere.Centre);
+    const bool accepted = ComputeSphereData(sphere, Renderer->Eye);
+    TTracedCurve curve = TraceCurve(sphere);
+    Sphere = sphere;
+    Curve = std::move(curve);
+    SurfaceReady = true;
+    return Taken(accepted);
+  } catch (const std::exception& failure) {
+    return Dropped(failure);
+  }
+}
+
+void TCut::DropSurface() {
+  SurfaceReady = false;
+  Sphere.Accepted = false;
+  Sphere.HorizonRadius = 0;
+  Curve.Nodes[0].Start = 0;
+}
+
+TCutStep TCut::Dropped(const std::exception& failure) {
+  DropSurface();
+  return Failed(failure);
+}
+
+TCutStep TCut::TakeStep(const std::function<bool(TSphereState&)>& placeSphere, bool setsUpSphere) {
+  TSphereState sphere = Sphere;
+  try {
+    if (!placeSphere(sphere)) {
+      TCutStep unchanged;
+      unchanged.Changed = false;
+      return unchanged;
+    }
+    TTracedCurve curve = TraceCurve(sphere);
+    Sphere = sphere;
+    Curve = std::move(curve);
+    return Taken(setsUpSphere && sphere.Accepted);
+  } catch (const std::exception& failure) {
+    Renderer->MeasureDistances(Sphere.Centre);
+    return Failed(failure);
+  }
+}
+
+TCutStep TCut::MoveCentre(const TParameterPair& uv, const TVector& P, const TVector& sphereEye) {
+  return TakeStep([&](TSphereState& sphere) {
+    sphere.CentreUV = uv;
+    sphere.Centre = P;
+    Renderer->MeasureDistances(sphere.Centre);
+    ComputeSphereData(sphere, sphereEye);
+    return true;
+  }, true);
+}
+
+TCutStep TCut::SetRadius(double radius, const TVector& sphereEye) {
+  return TakeStep([&](TSphereState& sphere) {
+    sphere.Radius = radius;
+    sphere.Radius2 = radius * radius;
+    sphere.ArcStep = radius / ArcStepsPerRadius;
+    ComputeSphereData(sphere, sphereEye);
+    return true;
+  }, true);
+}
+
+// A sphere refused keeps the one held, which the radius field still shows.
+TCutStep TCut::SpanSphere(const TPixelPoint& pixelA, const TPixelPoint& pixelB, const TVector& sphereEye) {
+  return TakeStep([&](TSphereState& sphere) {
+    return ComputeSphCenterAndRadius(sphere, pixelA, pixelB) && ComputeSphereData(sphere, sphereEye);
+  }, true);
+}
+
+TCutStep TCut::Retrace() {
+  return TakeStep([](TSphereState&) { return true; }, false);
+}
+
+TCutStep TCut::RenderKeptView() {
+  std::string errorText;
+  RenderDefinedSurface(false, errorText);
+  try {
+    if (!errorText.empty()) throw std::runtime_error(errorText);
+    // The renderer holds the new surface already: a curve that fails leaves
+    // none drawn.
+    Curve = TraceCurve(Sphere);
+    return Taken(false);
+  } catch (const std::exception& failure) {
+    return Dropped(failure);
+  }
+}
+
+// The horizon is the circle along which the cone of sight lines from the
+// renderer's eye touches the sphere.
+bool TCut::ComputeSphereData(TSphereState& sphere, const TVector& sphereEye) const {
+  sphere.Accepted = false;
+  sphere.HorizonRadius = 0;
+  const TVector& E = Renderer->Eye;
+  const TVector& C = sphere.Centre;
+  const double R = sphere.Radius;
+  if (!(Renderer->BoxDiagonal * SmallestSphereRatio < R)) return false;
+  const double d2 = SquaredDistance(C, E);
+  if (!(std::sqrt(d2) > R && Distance(C, sphereEye) > R)) return false;
+
+  const double d = std::sqrt(d2);
+  sphere.Radius2 = R * R;
+  const double t = std::sqrt(std::abs(d2 - sphere.Radius2));
+  sphere.HorizonRadius = t * R / d;
+  sphere.HorizonCentre = Sum(Scaled(C, 1 - sphere.Radius2 / d2), Scaled(E, sphere.Radius2 / d2));
+  sphere.Accepted = true;
+  return true;
+}
+
+bool TCut::ComputeSphCenterAndRadius(TSphereState& sphere, const TPixelPoint& pixelA,
+                                     const TPixelPoint& pixelB) const {
+  if (!Renderer->PickPoint(pixelA, sphere.CentreUV, sphere.Centre)) return false;
+  TVector dir;
+  Renderer->PixelRay(dir, pixelB);
+  if (!Normalize(dir)) return false;
+  const TVector A = Difference(sphere.Centre, Renderer->Eye);
+  const double along = DotProduct(A, dir);
+  sphere.Radius2 = std::abs(SquaredNorm(A) - along * along);
+  sphere.Radius = std::sqrt(sphere.Radius2);
+  sphere.ArcStep = sphere.Radius / ArcStepsPerRadius;
+  return true;
+}
+
 // A window that holds no cell comes back inverted; then there is no curve,
 // and none while the sphere is refused: the tracer would measure against a
 // sphere that is not the one shown.
-void TCut::TraceCurve() {
+TTracedCurve TCut::TraceCurve(const TSphereState& sphere) const {
   TTracedCurve traced;
   traced.Nodes.assign(Curve.Nodes.size(), Node3D{});
-  Renderer->ParameterWindow(traced.TraceLow, traced.TraceHigh, Sphere.Radius);
-  if (Sphere.Accepted && traced.TraceLow.u < traced.TraceHigh.u && traced.TraceLow.v < traced.TraceHigh.v) {
+  Renderer->ParameterWindow(traced.TraceLow, traced.TraceHigh, sphere.Radius);
+  if (sphere.Accepted && traced.TraceLow.u < traced.TraceHigh.u && traced.TraceLow.v < traced.TraceHigh.v) {
     const double step =
         std::hypot(traced.TraceHigh.u - traced.TraceLow.u, traced.TraceHigh.v - traced.TraceLow.v) /
         StepsPerDiagonal;
@@ -137,19 +287,21 @@ void TCut::TraceCurve() {
     // OutOfSphere and OutOfSphereGrad only read the cut's state and run
     // compiled code, which any number of threads may run at once.
     ImplicitCurveLine.Workers = Renderer->Workers;
-    ImplicitCurveLine.ManyValues = [this](std::span<const TParameterPair> uv, std::span<double> values) {
-      OutOfSphereMany(uv, values);
+    ImplicitCurveLine.ManyValues = [this, &sphere](std::span<const TParameterPair> uv, std::span<double> values) {
+      OutOfSphereMany(sphere, uv, values);
     };
     ImplicitCurveLine.TraceCurve(
         traced.TraceLow, traced.TraceHigh, 0, step, TraceGridCells, TraceSeedCells, TraceTolerance,
         [this, &traced](const TParameterPair& uv, int start) { AddNode(traced, uv, start); },
-        [this](TParameterPair& grad, double& value, const TParameterPair& uv) {
-          OutOfSphereGrad(grad, value, uv);
+        [this, &sphere](TParameterPair& grad, double& value, const TParameterPair& uv) {
+          OutOfSphereGrad(sphere, grad, value, uv);
         },
-        [this](double& value, const TParameterPair& uv) { OutOfSphere(value, uv); },
-        [this](const TParameterPair& uvA, const TParameterPair& uvB) { return SuggestFactor(uvA, uvB); });
+        [this, &sphere](double& value, const TParameterPair& uv) { OutOfSphere(sphere, value, uv); },
+        [this, &sphere](const TParameterPair& uvA, const TParameterPair& uvB) {
+          return SuggestFactor(sphere, uvA, uvB);
+        });
   }
-  Curve = std::move(traced);
+  return traced;
 }
 
 void TCut::AddNode(const TParameterPair& uv, int start) { AddNode(Curve, uv, start); }
@@ -165,13 +317,14 @@ void TCut::AddNode(TTracedCurve& curve, const TParameterPair& uv, int start) con
   curve.Nodes[count] = {uv, P, start};
 }
 
-void TCut::OutOfSphere(double& value, const TParameterPair& uv) const {
+void TCut::OutOfSphere(const TSphereState& sphere, double& value, const TParameterPair& uv) const {
   TVector P;
   Document.SurfacePoint(P, uv.u, uv.v);
-  value = Distance(P, Sphere.Centre) - Sphere.Radius;
+  value = Distance(P, sphere.Centre) - sphere.Radius;
 }
 
-void TCut::OutOfSphereMany(std::span<const TParameterPair> uv, std::span<double> values) const {
+void TCut::OutOfSphereMany(const TSphereState& sphere, std::span<const TParameterPair> uv,
+                           std::span<double> values) const {
   thread_local std::vector<double> u, v;
   thread_local std::vector<TVector> points;
   u.resize(uv.size());
@@ -181,15 +334,16 @@ void TCut::OutOfSphereMany(std::span<const TParameterPair> uv, std::span<double>
   std::ranges::transform(uv, v.begin(), &TParameterPair::v);
   Document.SurfacePoints(u, v, points);
   std::ranges::transform(points, values.begin(),
-                         [this](const TVector& P) { return Distance(P, Sphere.Centre) - Sphere.Radius; });
+                         [&sphere](const TVector& P) { return Distance(P, sphere.Centre) - sphere.Radius; });
 }
 
-void TCut::OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv) const {
+void TCut::OutOfSphereGrad(const TSphereState& sphere, TParameterPair& grad, double& value,
+                           const TParameterPair& uv) const {
   TVector P, Pu, Pv;
   Document.SurfaceDerivatives(P, Pu, Pv, uv.u, uv.v);
-  const TVector D = Difference(P, Sphere.Centre);
+  const TVector D = Difference(P, sphere.Centre);
   const double dist = Norm(D);
-  value = dist - Sphere.Radius;
+  value = dist - sphere.Radius;
   if (dist < CentreHitDistance) {
     grad = {CentreHitGradient, CentreHitGradient};
   } else {
@@ -202,13 +356,14 @@ void TCut::OutOfSphereGrad(TParameterPair& grad, double& value, const TParameter
 // the same for a sphere of any size. The cosine comes from the two points'
 // own distances, not the radius, so that it stays a cosine for points a
 // little off the sphere.
-double TCut::SuggestFactor(const TParameterPair& uvA, const TParameterPair& uvB) const {
+double TCut::SuggestFactor(const TSphereState& sphere, const TParameterPair& uvA,
+                           const TParameterPair& uvB) const {
   TVector A, B;
   Document.SurfacePoint(A, uvA.u, uvA.v);
   Document.SurfacePoint(B, uvB.u, uvB.v);
-  A = Difference(A, Sphere.Centre);
-  B = Difference(B, Sphere.Centre);
+  A = Difference(A, sphere.Centre);
+  B = Difference(B, sphere.Centre);
   const double c = DotProduct(A, B) / (Norm(A) * Norm(B));
   const double s = std::sqrt(std::abs(1 - c * c));
-  return s > 0 ? std::min(Sphere.ArcStep / (Sphere.Radius * s), 1.0) : 1.0;
+  return s > 0 ? std::min(sphere.ArcStep / (sphere.Radius * s), 1.0) : 1.0;
 }

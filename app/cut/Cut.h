@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -54,8 +56,23 @@ struct TTracedCurve {
   TParameterPair TraceLow, TraceHigh;
 };
 
+// How a step of the cut ended: the message of its failure, none when it
+// succeeded. The cut's one channel for what the user is to be told.
+struct TCutStep {
+  std::optional<std::string> Failure;
+  // False for a step that found nothing to take: a radius drag to a sphere
+  // that is refused keeps the sphere it had.
+  bool Changed = true;
+  // The step set up the sphere again and accepted it: the sphere view's
+  // camera is to look at it anew.
+  bool NewSphere = false;
+  bool Succeeded() const { return !Failure; }
+};
+
 class TCut {
  public:
+  // The side of the surface view in pixels.
+  static constexpr int ViewSize = 400;
   // How many arc steps of the tracer make up the sphere's radius.
   static constexpr double ArcStepsPerRadius = 30;
 
@@ -80,20 +97,60 @@ class TCut {
   // ApplyPalette of the renderer, keeping the record of a kept picture.
   void RecolourPicture(int side);
 
-  // Traces the curve of the sphere held in the parameter window of the grid
-  // cells the sphere may meet, and takes it only once it is traced: a
-  // failure throws and leaves the curve as it was. No curve while the
-  // sphere is refused.
-  void TraceCurve();
+  // The road of Draw on the surface the document read last: the render,
+  // unless the renderer holds its picture already, the sphere the document
+  // asks for seen from the renderer's eye, and its curve. A failure anywhere
+  // leaves no surface drawn.
+  TCutStep Draw();
+  // Nothing drawn: a reading of the texts failed, or a step did.
+  void DropSurface();
+
+  // The live steps on the drawn surface, the sphere view looking from
+  // sphereEye. Each builds its sphere and curve aside and takes them only
+  // once both are whole, so a failure leaves the cut as it was.
+  // The centre at a point of the surface, the radius kept.
+  TCutStep MoveCentre(const TParameterPair& uv, const TVector& P, const TVector& sphereEye);
+  // Another radius about the centre held.
+  TCutStep SetRadius(double radius, const TVector& sphereEye);
+  // The centre picked at pixelA of the surface view, the radius its distance
+  // to the sight line through pixelB.
+  TCutStep SpanSphere(const TPixelPoint& pixelA, const TPixelPoint& pixelB, const TVector& sphereEye);
+  // The curve of the sphere held, traced again.
+  TCutStep Retrace();
+  // The surface rendered again with the camera kept, once the document's
+  // parameters changed; the sphere stays at its point of space. A failed
+  // render or curve leaves no surface drawn.
+  TCutStep RenderKeptView();
+
+  // Sphere's horizon circle seen from the renderer's eye and its squared
+  // radius, once it is accepted: false, with no horizon, for a sphere too
+  // small for the surface or one holding either eye.
+  bool ComputeSphereData(TSphereState& sphere, const TVector& sphereEye) const;
+  // The centre picked at pixelA, the radius its distance to the sight line
+  // through pixelB; false when pixelA shows no surface.
+  bool ComputeSphCenterAndRadius(TSphereState& sphere, const TPixelPoint& pixelA, const TPixelPoint& pixelB) const;
+  // The curve of sphere, traced in the parameter window of the grid cells
+  // it may meet; none while the sphere is refused. A failure throws.
+  TTracedCurve TraceCurve(const TSphereState& sphere) const;
   int NodeCount() const { return Curve.Nodes[0].Start; }
 
   // The tracer's view of the surface and the sphere.
   void AddNode(const TParameterPair& uv, int start);
   void AddNode(TTracedCurve& curve, const TParameterPair& uv, int start) const;
-  void OutOfSphere(double& value, const TParameterPair& uv) const;
-  void OutOfSphereMany(std::span<const TParameterPair> uv, std::span<double> values) const;
-  void OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv) const;
-  double SuggestFactor(const TParameterPair& uvA, const TParameterPair& uvB) const;
+  void OutOfSphere(double& value, const TParameterPair& uv) const { OutOfSphere(Sphere, value, uv); }
+  void OutOfSphereGrad(TParameterPair& grad, double& value, const TParameterPair& uv) const {
+    OutOfSphereGrad(Sphere, grad, value, uv);
+  }
+  double SuggestFactor(const TParameterPair& uvA, const TParameterPair& uvB) const {
+    return SuggestFactor(Sphere, uvA, uvB);
+  }
+  // The same for a sphere the cut does not hold yet.
+  void OutOfSphere(const TSphereState& sphere, double& value, const TParameterPair& uv) const;
+  void OutOfSphereMany(const TSphereState& sphere, std::span<const TParameterPair> uv,
+                       std::span<double> values) const;
+  void OutOfSphereGrad(const TSphereState& sphere, TParameterPair& grad, double& value,
+                       const TParameterPair& uv) const;
+  double SuggestFactor(const TSphereState& sphere, const TParameterPair& uvA, const TParameterPair& uvB) const;
 
   const TSurfaceDocument& Document;
   const TRectangle Rect3D;
@@ -107,6 +164,13 @@ class TCut {
 
  private:
   TRenderedDefinition DefinitionToRender() const;
+  // Builds the new sphere from the one held and its curve, and takes both
+  // once they are whole. placeSphere returns false when there is nothing
+  // to take; setsUpSphere says that it runs ComputeSphereData. A failure
+  // measures the renderer's distances to the centre held again.
+  TCutStep TakeStep(const std::function<bool(TSphereState&)>& placeSphere, bool setsUpSphere);
+  // A step that failed leaves no surface drawn.
+  TCutStep Dropped(const std::exception& failure);
   bool KeepsChosenView(const TRenderedDefinition& definition) const;
   // The grid drawn in full again from the renderer's camera.
   void RedrawGrid(std::string& errorText);

@@ -1,6 +1,7 @@
 // The surface document: the definition line for line as a surface file
 // stores it, the numbers read from those texts, the three compiled
-// coordinate formulas, and the file that holds it. It knows no widgets: the
+// coordinate formulas, the file that holds it and the files opened last. It
+// knows no widgets: the
 // window hands it the texts the user typed, and a reading or a file
 // operation changes it only when it succeeds as a whole.
 #pragma once
@@ -13,6 +14,7 @@
 #include <optional>
 #include <span>
 
+#include "RecentFiles.h"
 #include "RenderedDefinition.h"
 #include "SurfaceFile.h"
 #include "Vectors.h"
@@ -130,6 +132,8 @@ class TSurfaceDocument {
   TSurfaceDefinition Surface;
   TFileState File;
   std::unique_ptr<TOCFunctDDDoubleSafe> FunctionX, FunctionY, FunctionZ;
+  // The files the user opened or saved last, which the window lists.
+  TRecentFiles RecentFiles;
 
  private:
   // The formulas a reading compiles into; once it succeeds they change

@@ -1,11 +1,9 @@
 #include "CommandLine.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,10 +12,14 @@
 #include <utility>
 
 #include "CriticalRadii.h"
+#include "CurveView.h"
+#include "Cut.h"
 #include "FBasicSurfForm.h"
 #include "ResStrings.h"
 #include "FilmEncoder.h"
 #include "FilmFolder.h"
+#include "FRenderSurface.h"
+#include "SurfaceDocument.h"
 #include "SurfaceFile.h"
 #include "ViewExport.h"
 
@@ -40,9 +42,9 @@ struct TViewName {
   std::uint8_t Mode;
 };
 const TViewName ViewNames[] = {
-    {"sphere", TBasicSurfForm::ModeSphere},
-    {"stereo", TBasicSurfForm::ModeStereographic},
-    {"plane", TBasicSurfForm::ModeParameterPlane},
+    {"sphere", TCurveView::ModeSphere},
+    {"stereo", TCurveView::ModeStereographic},
+    {"plane", TCurveView::ModeParameterPlane},
 };
 
 
@@ -100,11 +102,20 @@ QString ReadDiagram(const QStringList& values, TDiagramSettings& settings) {
                    settings.To, settings.Samples);
 }
 
+// A surface file's document, its cut and the curve view, drawn without a
+// window.
+struct THeadlessCut {
+  TSurfaceDocument Document;
+  TCut Cut{Document, {0, 0, TCut::ViewSize, TCut::ViewSize}};
+  TCurveView CurveView{Cut};
+};
+
 // The frames of the sweep and its film, in place of those of an earlier film;
 // a failure goes to standard error.
-int WriteSweep(TBasicSurfForm& form, const TSweep& sweep, const QString& folder) {
+int WriteSweep(THeadlessCut& drawn, const TSweep& sweep, const QString& folder) {
   RemoveOldFilm(folder);
-  const TSweepOutcome frames = WriteSweepFrames(form, sweep, folder, {});
+  const TSweepOutcome frames =
+      WriteSweepFrames(CutSweep(drawn.Document, drawn.Cut, drawn.CurveView), sweep, folder, {});
   if (!frames.Failure.isEmpty()) {
     PrintLine(stderr, StepFailureReport(frames, QDir::toNativeSeparators(folder)));
     return ExitRefused;
@@ -114,29 +125,31 @@ int WriteSweep(TBasicSurfForm& form, const TSweep& sweep, const QString& folder)
   return film.Result == TFilmResult::Failed ? ExitRefused : ExitDrawn;
 }
 
-QAction* ViewModeItem(TBasicSurfForm& form, std::uint8_t mode) {
-  switch (mode) {
-    case TBasicSurfForm::ModeSphere:
-      return form.DrawOnSphere1;
-    case TBasicSurfForm::ModeParameterPlane:
-      return form.DrawOnParametersPlane1;
-    default:
-      return form.DrawStereographic1;
-  }
+// The file's texts read and drawn as File > Open draws them; a refusal or
+// the failure of the reading or the drawing goes to standard error.
+std::optional<QString> OpenAndDraw(THeadlessCut& drawn, const QString& fileName) {
+  if (std::optional<QString> refusal = drawn.Document.Open(fileName)) return refusal;
+  TFieldTexts fields;
+  for (int tag = 1; tag <= SurfaceTextCount; ++tag) fields[tag] = drawn.Document.EditFStrings[tag];
+  if (std::optional<QString> failure = drawn.Document.Read(fields)) return failure;
+  const TCutStep step = drawn.Cut.Draw();
+  if (!step.Succeeded()) return QString::fromStdString(*step.Failure);
+  drawn.CurveView.SetDrawingParameters(drawn.Document.Surface);
+  drawn.CurveView.SphereEye = drawn.Cut.Renderer->Eye;
+  if (step.NewSphere) drawn.CurveView.AimSphereView();
+  return std::nullopt;
 }
 
-// Opens and draws the file; its status-line message, if any, and a refusal
-// go to standard error. True when the surface was drawn.
-bool OpenWithoutDisplay(TBasicSurfForm& form, const QString& fileName) {
+// True when the surface was drawn.
+bool DrawWithoutDisplay(THeadlessCut& drawn, const QString& fileName) {
   try {
-    form.OpenSurfaceFile(fileName);
+    const std::optional<QString> failure = OpenAndDraw(drawn, fileName);
+    if (!failure) return true;
+    PrintLine(stderr, *failure);
   } catch (const std::exception& error) {
     PrintLine(stderr, QString::fromLocal8Bit(error.what()));
-    return false;
   }
-  const QString status = form.InfoBar->currentMessage();
-  if (!status.isEmpty()) PrintLine(stderr, status);
-  return form.Cut.SurfaceReady;
+  return false;
 }
 
 // The outermost folder on the way to path that does not exist yet; empty
@@ -395,12 +408,12 @@ void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine) {
 }
 
 int RunExport(const TCommandLine& commandLine) {
-  TBasicSurfForm form;
-  ViewModeItem(form, commandLine.ViewMode)->trigger();
-  if (!OpenWithoutDisplay(form, commandLine.FileName)) return ExitRefused;
+  THeadlessCut drawn;
+  drawn.CurveView.SetViewMode(commandLine.ViewMode);
+  if (!DrawWithoutDisplay(drawn, commandLine.FileName)) return ExitRefused;
 
-  const QString fault = commandLine.Sweep     ? SweepFault(form, *commandLine.Sweep)
-                        : commandLine.Diagram ? DiagramFault(form, *commandLine.Diagram)
+  const QString fault = commandLine.Sweep     ? SweepFault(drawn.Document, *commandLine.Sweep)
+                        : commandLine.Diagram ? DiagramFault(drawn.Document, *commandLine.Diagram)
                                               : QString();
   if (!fault.isEmpty()) {
     PrintLine(stderr, "orbicut: " + fault);
@@ -413,10 +426,11 @@ int RunExport(const TCommandLine& commandLine) {
     return ExitRefused;
   }
   try {
-    if (commandLine.Sweep) return WriteSweep(form, *commandLine.Sweep, dir.path());
-    WriteViewExport(form, dir.path(), commandLine.Style);
+    if (commandLine.Sweep) return WriteSweep(drawn, *commandLine.Sweep, dir.path());
+    WriteViewExport(drawn.Cut, drawn.CurveView, DrawnViews(drawn.Cut, drawn.CurveView), dir.path(),
+                    commandLine.Style);
     if (commandLine.Diagram) {
-      const TCriticalRadiiDiagram diagram = FormDiagram(form, *commandLine.Diagram);
+      const TCriticalRadiiDiagram diagram = FormDiagram(drawn.Cut, *commandLine.Diagram);
       WriteDiagramExport(diagram, *commandLine.Diagram, dir.path());
     }
   } catch (const SurfaceFileError& error) {
@@ -427,22 +441,23 @@ int RunExport(const TCommandLine& commandLine) {
 }
 
 int RunDiagram(const TCommandLine& commandLine) {
-  TBasicSurfForm form;
-  if (!OpenWithoutDisplay(form, commandLine.FileName)) return ExitRefused;
-  const QString fault = DiagramFault(form, *commandLine.Diagram);
+  THeadlessCut drawn;
+  if (!DrawWithoutDisplay(drawn, commandLine.FileName)) return ExitRefused;
+  const QString fault = DiagramFault(drawn.Document, *commandLine.Diagram);
   if (!fault.isEmpty()) {
     PrintLine(stderr, "orbicut: " + fault);
     return ExitUsage;
   }
-  const QByteArray table = DiagramTable(FormDiagram(form, *commandLine.Diagram), *commandLine.Diagram);
+  const QByteArray table = DiagramTable(FormDiagram(drawn.Cut, *commandLine.Diagram), *commandLine.Diagram);
   std::fwrite(table.constData(), 1, static_cast<std::size_t>(table.size()), stdout);
   return ExitDrawn;
 }
 
 int RunCritical(const TCommandLine& commandLine) {
-  TBasicSurfForm form;
-  if (!OpenWithoutDisplay(form, commandLine.FileName)) return ExitRefused;
-  const QByteArray table = CriticalRadiiTable(form.Cut.CriticalRadii->Current(), form.Cut.CriticalRadii->State());
+  THeadlessCut drawn;
+  if (!DrawWithoutDisplay(drawn, commandLine.FileName)) return ExitRefused;
+  const QByteArray table =
+      CriticalRadiiTable(drawn.Cut.CriticalRadii->Current(), drawn.Cut.CriticalRadii->State());
   std::fwrite(table.constData(), 1, static_cast<std::size_t>(table.size()), stdout);
   return ExitDrawn;
 }

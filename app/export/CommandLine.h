@@ -33,7 +33,7 @@ struct TCommandLine {
   QString FileName;
   // Export only
   QString ExportDir;
-  std::uint8_t ViewMode = 1;  // the window's stereographic mode
+  std::uint8_t ViewMode = 1;  // the curve view's stereographic mode
   // The look of every picture; none: the PNG images as on the screen, the
   // vector pictures for paper.
   std::optional<TFigureStyle> Style;
@@ -72,17 +72,18 @@ void SelectPlatform(const TCommandLine& commandLine);
 // handler like those of the menu command.
 void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine);
 
-// Creates the main window, opens and draws the file and writes the pictures
-// and the curve, or the frames and the film of the sweep, into the export
-// folder. Needs the application object. Returns the exit status.
+// Opens and draws the file on a document and its cut, without a window, and
+// writes the pictures and the curve, or the frames and the film of the
+// sweep, into the export folder. Needs a GUI application object (for the
+// images and the PDF pages), not a widget one. Returns the exit status.
 int RunExport(const TCommandLine& commandLine);
 
-// Opens and draws the command line's file without a display and prints the
-// diagram of its family of cuts as diagram.csv holds it. Needs the
+// Opens and draws the command line's file without a window and prints the
+// diagram of its family of cuts as diagram.csv holds it. Needs a GUI
 // application object. Returns the exit status.
 int RunDiagram(const TCommandLine& commandLine);
 
-// Opens and draws the command line's file without a display and prints its
-// critical radii to standard output as critical.csv holds them. Needs the
+// Opens and draws the command line's file without a window and prints its
+// critical radii to standard output as critical.csv holds them. Needs a GUI
 // application object. Returns the exit status.
 int RunCritical(const TCommandLine& commandLine);

@@ -10,8 +10,9 @@
 
 #include "Canvas.h"
 #include "CriticalRadii.h"
-#include "FBasicSurfForm.h"
+#include "Cut.h"
 #include "FRenderSurface.h"
+#include "SurfaceDocument.h"
 #include "NamedChoice.h"
 #include "OCFunctDDDoubleSafe.h"
 #include "VectorPicture.h"
@@ -205,18 +206,18 @@ TDiagramSubject DiagramSubjectOfParameter(int i) {
   return static_cast<TDiagramSubject>(static_cast<int>(TDiagramSubject::P) + i);
 }
 
-QString DiagramFault(const TBasicSurfForm& form, const TDiagramSettings& settings) {
+QString DiagramFault(const TSurfaceDocument& document, const TDiagramSettings& settings) {
   const QString name = DiagramSubjectName(settings.Subject);
   double min = 0, max = 0;
   if (IsParameter(settings.Subject)) {
     const int i = ParameterIndex(settings.Subject);
-    if (!form.Document.Surface.ParamUsed[i]) return "The formulas do not use '" + name + "'";
-    min = form.Document.Surface.ParamRange[2 * i];
-    max = form.Document.Surface.ParamRange[2 * i + 1];
+    if (!document.Surface.ParamUsed[i]) return "The formulas do not use '" + name + "'";
+    min = document.Surface.ParamRange[2 * i];
+    max = document.Surface.ParamRange[2 * i + 1];
   } else {
     const bool alongU = settings.Subject == TDiagramSubject::CentreU;
-    min = alongU ? form.Document.Surface.UVMin.u : form.Document.Surface.UVMin.v;
-    max = alongU ? form.Document.Surface.UVMax.u : form.Document.Surface.UVMax.v;
+    min = alongU ? document.Surface.UVMin.u : document.Surface.UVMin.v;
+    max = alongU ? document.Surface.UVMax.u : document.Surface.UVMax.v;
   }
   const auto inRange = [&](double x) { return x >= min && x <= max; };
   if (!inRange(settings.From) || !inRange(settings.To)) {
@@ -231,19 +232,19 @@ namespace {
 // The centre's families share the form's formulas among all threads (their
 // codes may run on many at once); a parameter's family sets the formulas'
 // parameters for each member, so its members are searched one at a time.
-TCriticalRadiiFamily FormFamily(TBasicSurfForm& form, const TDiagramSettings& settings) {
-  const TParameterPair low = form.Document.Surface.UVMin, high = form.Document.Surface.UVMax;
-  const int cellsU = form.Cut.Renderer->CellsU, cellsV = form.Cut.Renderer->CellsV;
-  const auto searchAbout = [&form, low, high, cellsU, cellsV](const TVector& centre) {
+TCriticalRadiiFamily FormFamily(TCut& cut, const TDiagramSettings& settings) {
+  const TParameterPair low = cut.Document.Surface.UVMin, high = cut.Document.Surface.UVMax;
+  const int cellsU = cut.Renderer->CellsU, cellsV = cut.Renderer->CellsV;
+  const auto searchAbout = [&cut, low, high, cellsU, cellsV](const TVector& centre) {
     TCriticalRadiiSearch search;
-    search.Point = [&form](const TParameterPair& P) {
+    search.Point = [&cut](const TParameterPair& P) {
       TVector X;
-      form.Document.SurfacePoint(X, P.u, P.v);
+      cut.Document.SurfacePoint(X, P.u, P.v);
       return X;
     };
-    search.Jet = [&form](const TParameterPair& P) {
+    search.Jet = [&cut](const TParameterPair& P) {
       TSurfaceJet J;
-      form.Document.SurfaceDerivatives(J.X, J.Xu, J.Xv, P.u, P.v);
+      cut.Document.SurfaceDerivatives(J.X, J.Xu, J.Xv, P.u, P.v);
       return J;
     };
     search.Centre = centre;
@@ -259,20 +260,20 @@ TCriticalRadiiFamily FormFamily(TBasicSurfForm& form, const TDiagramSettings& se
   family.Samples = settings.Samples;
   if (IsParameter(settings.Subject)) {
     const int i = ParameterIndex(settings.Subject);
-    family.SearchAt = [&form, i, searchAbout](double value, unsigned) {
-      std::array<double, 4> parameters = form.Document.Surface.ParamValue;
+    family.SearchAt = [&cut, i, searchAbout](double value, unsigned) {
+      std::array<double, 4> parameters = cut.Document.Surface.ParamValue;
       parameters[i] = value;
-      for (TOCFunctDDDoubleSafe* function : {form.Document.FunctionX.get(), form.Document.FunctionY.get(), form.Document.FunctionZ.get()})
+      for (TOCFunctDDDoubleSafe* function : {cut.Document.FunctionX.get(), cut.Document.FunctionY.get(), cut.Document.FunctionZ.get()})
         function->SetParameters(parameters);
-      return searchAbout(form.Cut.Sphere.Centre);
+      return searchAbout(cut.Sphere.Centre);
     };
   } else {
     const bool alongU = settings.Subject == TDiagramSubject::CentreU;
-    family.Lanes = WorkerPool::OrCallerAlone(form.Cut.Renderer->Workers).Threads();
-    family.SearchAt = [&form, alongU, searchAbout](double value, unsigned) {
-      const TParameterPair& kept = form.Cut.Sphere.CentreUV;
+    family.Lanes = WorkerPool::OrCallerAlone(cut.Renderer->Workers).Threads();
+    family.SearchAt = [&cut, alongU, searchAbout](double value, unsigned) {
+      const TParameterPair& kept = cut.Sphere.CentreUV;
       TVector C;
-      form.Document.SurfacePoint(C, alongU ? value : kept.u, alongU ? kept.v : value);
+      cut.Document.SurfacePoint(C, alongU ? value : kept.u, alongU ? kept.v : value);
       return searchAbout(C);
     };
   }
@@ -281,25 +282,25 @@ TCriticalRadiiFamily FormFamily(TBasicSurfForm& form, const TDiagramSettings& se
 
 // The formulas' parameters as the fields hold them, after a parameter's
 // family.
-void RestoreParameters(TBasicSurfForm& form) {
-  for (TOCFunctDDDoubleSafe* function : {form.Document.FunctionX.get(), form.Document.FunctionY.get(), form.Document.FunctionZ.get()})
-    function->SetParameters(form.Document.Surface.ParamValue);
+void RestoreParameters(TCut& cut) {
+  for (TOCFunctDDDoubleSafe* function : {cut.Document.FunctionX.get(), cut.Document.FunctionY.get(), cut.Document.FunctionZ.get()})
+    function->SetParameters(cut.Document.Surface.ParamValue);
 }
 
 }  // namespace
 
-TCriticalRadiiDiagram FormDiagram(TBasicSurfForm& form, const TDiagramSettings& settings,
+TCriticalRadiiDiagram FormDiagram(TCut& cut, const TDiagramSettings& settings,
                                   const TDiagramProgress& progress) {
-  TCriticalRadiiDiagram diagram = BuildCriticalRadiiDiagram(FormFamily(form, settings), form.Cut.Renderer->Workers, progress);
-  RestoreParameters(form);
+  TCriticalRadiiDiagram diagram = BuildCriticalRadiiDiagram(FormFamily(cut, settings), cut.Renderer->Workers, progress);
+  RestoreParameters(cut);
   return diagram;
 }
 
-std::vector<double> FormRadiusCrossings(TBasicSurfForm& form, const TDiagramSettings& settings, double radius) {
-  const TCriticalRadiiFamily family = FormFamily(form, settings);
+std::vector<double> FormRadiusCrossings(TCut& cut, const TDiagramSettings& settings, double radius) {
+  const TCriticalRadiiFamily family = FormFamily(cut, settings);
   std::vector<double> crossings =
-      RadiusCrossings(family, BuildCriticalRadiiDiagram(family, form.Cut.Renderer->Workers), radius);
-  RestoreParameters(form);
+      RadiusCrossings(family, BuildCriticalRadiiDiagram(family, cut.Renderer->Workers), radius);
+  RestoreParameters(cut);
   return crossings;
 }
 

@@ -15,7 +15,8 @@
 
 #include "CriticalRadiiDiagram.h"
 
-class TBasicSurfForm;
+class TCut;
+class TSurfaceDocument;
 class TCanvas;
 
 enum class TDiagramSubject { CentreU, CentreV, P, Q, R, S };
@@ -41,22 +42,22 @@ QString DiagramSubjectName(TDiagramSubject subject);
 // The family of parameter i, 0..3 for p..s.
 TDiagramSubject DiagramSubjectOfParameter(int i);
 
-// Why the family cannot be taken on the surface drawn in form, or empty
-// when it can: the centre's u or v beyond the rectangle, a parameter the
+// Why the family cannot be taken on the document's surface, or empty when
+// it can: the centre's u or v beyond the rectangle, a parameter the
 // formulas do not use, or one beyond its min or max.
-QString DiagramFault(const TBasicSurfForm& form, const TDiagramSettings& settings);
+QString DiagramFault(const TSurfaceDocument& document, const TDiagramSettings& settings);
 
-// The diagram of the family on the surface drawn in form, on the grid it
+// The diagram of the family on the surface drawn in the cut, on the grid it
 // was drawn with. A parameter's family keeps the sphere's centre in space,
-// as a parameter's marker does; the form's parameters are as before
+// as a parameter's marker does; the document's parameters are as before
 // afterwards.
-TCriticalRadiiDiagram FormDiagram(TBasicSurfForm& form, const TDiagramSettings& settings,
+TCriticalRadiiDiagram FormDiagram(TCut& cut, const TDiagramSettings& settings,
                                   const TDiagramProgress& progress = {});
 
 // The values of the family at which a critical radius of the surface drawn
-// in form passes radius, in ascending order; the form's parameters are as
-// before afterwards.
-std::vector<double> FormRadiusCrossings(TBasicSurfForm& form, const TDiagramSettings& settings, double radius);
+// in the cut passes radius, in ascending order; the document's parameters
+// are as before afterwards.
+std::vector<double> FormRadiusCrossings(TCut& cut, const TDiagramSettings& settings, double radius);
 
 // diagram.csv: the header, notes starting with '#' (the family, its gaps
 // with their messages, its births, deaths and changes of kind), then one

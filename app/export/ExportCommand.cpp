@@ -9,6 +9,7 @@
 #include "DialogSeams.h"
 #include "ExportStyleDialog.h"
 #include "FBasicSurfForm.h"
+#include "PaintBox.h"
 #include "ViewExport.h"
 
 namespace {
@@ -43,7 +44,9 @@ void TBasicSurfForm::OnExportViews() {
   const std::optional<QString> folder = ChooseFolder(this, ExportCaption);
   if (!folder) return;
   if (!QDir(*folder).mkpath(".")) throw SurfaceFileError(QString(NoFolderMessage).arg(*folder).toStdString());
-  const QStringList written = WriteViewExport(*this, *folder, styleDialog.Style());
+  const QStringList written = WriteViewExport(Cut, CurveView, RepaintedViews(*this), *folder, styleDialog.Style());
+  // The surface PDF rendered the picture at another size for a while.
+  Drawing3D->Invalidate();
   InfoBar->showMessage(QString(ExportedMessage)
                            .arg(written.mid(0, written.size() - 1).join(", "), written.last(),
                                 QDir::toNativeSeparators(*folder)));

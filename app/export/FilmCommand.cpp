@@ -127,7 +127,7 @@ void TBasicSurfForm::OnExportFilm() {
     const int minTag = ParamMinTag(SweepParameter(subject));
     return {Document.EditFStrings[minTag], Document.EditFStrings[minTag + 2]};
   };
-  TFilmDialog dialog(this, subjects, rangeTexts, [this](const TSweep& sweep) { return SweepFault(*this, sweep); });
+  TFilmDialog dialog(this, subjects, rangeTexts, [this](const TSweep& sweep) { return SweepFault(Document, sweep); });
   if (RunModalDialog(dialog) != QDialog::Accepted) return;
   const std::optional<QString> folder = ChooseFolder(this, FilmCaption);
   if (!folder) return;
@@ -151,7 +151,7 @@ void TBasicSurfForm::OnExportFilm() {
   TSweptValue swept(*this, dialog.Sweep().Subject);
   TSweepOutcome frames;
   try {
-    frames = WriteSweepFrames(*this, dialog.Sweep(), *folder, [&](int written, int total) {
+    frames = WriteSweepFrames(WindowSweep(*this), dialog.Sweep(), *folder, [&](int written, int total) {
       progress.setMaximum(total);
       progress.setValue(written);
       progress.setLabelText(QString(FrameProgressText).arg(written).arg(total));

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QPainter>
-#include <QStatusBar>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -10,7 +9,9 @@
 #include "Bitmap32.h"
 #include "CriticalRadii.h"
 #include "CriticalRadiiDiagramExport.h"
+#include "CurveView.h"
 #include "FBasicSurfForm.h"
+#include "SurfaceDocument.h"
 #include "FilmCaption.h"
 #include "FRenderSurface.h"
 #include "NamedChoice.h"
@@ -64,20 +65,43 @@ std::vector<double> SweepFramePlan(double from, double to, int frames, const std
   return values;
 }
 
-bool TakeSweepStep(TBasicSurfForm& form, TSweepSubject subject, double value) {
+TCutStep TakeSweepStep(TBasicSurfForm& form, TSweepSubject subject, double value) {
   if (subject == TSweepSubject::Radius) return form.SweepRadiusTo(value);
   return form.SweepParameterTo(SweepParameter(subject), value);
 }
 
-QString SweepFault(const TBasicSurfForm& form, const TSweep& sweep) {
+TSweepDriver WindowSweep(TBasicSurfForm& form) {
+  return {form.Cut, [&form](TSweepSubject subject, double value) { return TakeSweepStep(form, subject, value); },
+          [&form] { return RepaintedViews(form); }};
+}
+
+// The radius and the parameter's value go into the document's texts, as
+// the window's steps write them into its fields.
+TSweepDriver CutSweep(TSurfaceDocument& document, TCut& cut, TCurveView& curveView) {
+  const auto step = [&document, &cut, &curveView](TSweepSubject subject, double value) {
+    if (subject == TSweepSubject::Radius) {
+      const TCutStep taken = cut.SetRadius(value, curveView.SphereEye);
+      if (!taken.Succeeded()) return taken;
+      if (taken.NewSphere) curveView.AimSphereView();
+      document.WriteNumber(TSurfaceDocument::TagRadius, cut.Sphere.Radius);
+      return taken;
+    }
+    document.SetParameterValue(SweepParameter(subject), value);
+    document.ApplyParameterValues();
+    return cut.RenderKeptView();
+  };
+  return {cut, step, [&cut, &curveView] { return DrawnViews(cut, curveView); }};
+}
+
+QString SweepFault(const TSurfaceDocument& document, const TSweep& sweep) {
   if (sweep.Subject == TSweepSubject::Radius) {
     if (sweep.From < 0 || sweep.To < 0) return "The radius of a sweep cannot be negative";
     return {};
   }
   const int i = SweepParameter(sweep.Subject);
   const QString name = SweepSubjectName(sweep.Subject);
-  if (!form.Document.Surface.ParamUsed[i]) return "The formulas do not use '" + name + "'";
-  const double min = form.Document.Surface.ParamRange[2 * i], max = form.Document.Surface.ParamRange[2 * i + 1];
+  if (!document.Surface.ParamUsed[i]) return "The formulas do not use '" + name + "'";
+  const double min = document.Surface.ParamRange[2 * i], max = document.Surface.ParamRange[2 * i + 1];
   const auto inRange = [&](double x) { return x >= min && x <= max; };
   if (!inRange(sweep.From) || !inRange(sweep.To)) {
     return QString("The sweep of '%1' must stay between its min %2 and its max %3")
@@ -113,45 +137,46 @@ QString StepFailureReport(const TSweepOutcome& outcome, const QString& folder) {
 // parameter's sweep, which keeps the sphere, are the values at which the
 // sphere's radius becomes critical for the changing surface, where it
 // crosses a curve of the diagram of the parameter's family.
-std::vector<double> MomentsOfSweep(TBasicSurfForm& form, const TSweep& sweep) {
+std::vector<double> MomentsOfSweep(TCut& cut, const TSweep& sweep) {
   std::vector<double> moments;
   if (sweep.Subject != TSweepSubject::Radius) {
     const TDiagramSettings family{DiagramSubjectOfParameter(SweepParameter(sweep.Subject)), sweep.From, sweep.To,
                                   std::max(sweep.Frames, MomentSamples)};
-    return FormRadiusCrossings(form, family, form.Cut.Sphere.Radius);
+    return FormRadiusCrossings(cut, family, cut.Sphere.Radius);
   }
-  for (const TCriticalRadius& row : form.Cut.CriticalRadii->Current()) moments.push_back(row.Radius);
+  for (const TCriticalRadius& row : cut.CriticalRadii->Current()) moments.push_back(row.Radius);
   return moments;
 }
 
 // The steps are taken one after the other; the frames of each group of
 // steps, one a thread, are then written at once, since writing a PNG image
 // takes longer than a step.
-TSweepOutcome WriteSweepFrames(TBasicSurfForm& form, const TSweep& sweep, const QString& folder,
+TSweepOutcome WriteSweepFrames(const TSweepDriver& driver, const TSweep& sweep, const QString& folder,
                                const TSweepProgress& progress) {
   TSweepOutcome outcome;
   std::vector<double> moments;
   try {
-    moments = MomentsOfSweep(form, sweep);
+    moments = MomentsOfSweep(driver.Cut, sweep);
   } catch (const std::exception& failure) {
     outcome.Failure = QString::fromStdString(failure.what());
     return outcome;
   }
   const std::vector<double> plan = SweepFramePlan(sweep.From, sweep.To, sweep.Frames, moments);
   // A radius sweep keeps the centre, and with it the critical radii.
-  const std::vector<TCriticalRadius> critical = form.Cut.CriticalRadii->Current();
-  WorkerPool& pool = WorkerPool::OrCallerAlone(form.Cut.Renderer->Workers);
+  const std::vector<TCriticalRadius> critical = driver.Cut.CriticalRadii->Current();
+  WorkerPool& pool = WorkerPool::OrCallerAlone(driver.Cut.Renderer->Workers);
   const QDir dir(folder);
   outcome.FramesPlanned = static_cast<int>(plan.size());
   std::vector<QImage> group;
   for (std::size_t first = 0; first < plan.size(); first += group.size()) {
     group.clear();
     for (std::size_t k = first; k < plan.size() && group.size() < pool.Threads(); ++k) {
-      if (!TakeSweepStep(form, sweep.Subject, plan[k])) {
-        outcome.Failure = form.InfoBar->currentMessage();
+      const TCutStep step = driver.Step(sweep.Subject, plan[k]);
+      if (!step.Succeeded()) {
+        outcome.Failure = QString::fromStdString(*step.Failure);
         break;
       }
-      const QImage frame = FilmFrame(RepaintedViews(form));
+      const QImage frame = FilmFrame(driver.Views());
       group.push_back(sweep.Captions ? CaptionedFrame(frame, FrameCaption(sweep.Subject, plan[k], critical)) : frame);
     }
     pool.Run(group.size(), [&](std::size_t j) {
@@ -171,21 +196,16 @@ TSweepOutcome WriteSweepFrames(TBasicSurfForm& form, const TSweep& sweep, const 
 // A sphere too small for the surface, or one holding an eye, shows no curve,
 // as a Draw with that radius would; a radius drag would keep the last curve,
 // which a film must not show at a radius where there is none.
-bool TBasicSurfForm::SweepRadiusTo(double radius) {
-  const bool taken = TakeCutStep([this, radius] {
-    Cut.Sphere.Radius = radius;
-    Cut.Sphere.Radius2 = radius * radius;
-    Cut.Sphere.ArcStep = Cut.Sphere.Radius / TCut::ArcStepsPerRadius;
-    ShowSphereAgain();
-  });
-  if (taken) WriteNumberField(TagRadius, Cut.Sphere.Radius);
-  return taken;
+TCutStep TBasicSurfForm::SweepRadiusTo(double radius) {
+  const TCutStep step = Cut.SetRadius(radius, CurveView.SphereEye);
+  if (ShowCutStep(step)) WriteNumberField(TagRadius, Cut.Sphere.Radius);
+  return step;
 }
 
 // As a step of the parameter's edge cursor: the surface is rendered again
 // with the camera kept and the curve traced again; the sphere stays where
 // it is in space.
-bool TBasicSurfForm::SweepParameterTo(int i, double value) {
+TCutStep TBasicSurfForm::SweepParameterTo(int i, double value) {
   SetParameterValue(i, value);
   PlaceCursor(i);
   return RenderWithKeptView();

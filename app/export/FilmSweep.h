@@ -11,8 +11,12 @@
 #include <optional>
 #include <vector>
 
+#include "Cut.h"
+#include "ViewExport.h"
+
 class TBasicSurfForm;
-struct TViewPictures;
+class TCurveView;
+class TSurfaceDocument;
 
 // What a sweep changes: the radius, or parameter p, q, r or s.
 enum class TSweepSubject { Radius, P, Q, R, S };
@@ -41,21 +45,37 @@ TSweepSubject ParameterSubject(int i);
 // film shows it exactly. A value that comes twice is shown once.
 std::vector<double> SweepFramePlan(double from, double to, int frames, const std::vector<double>& extraValues);
 
-// The values a sweep of the drawn surface of form shows besides its even
+// The values a sweep of the surface drawn in the cut shows besides its even
 // steps, so that a film shows the moments where the cut changes shape: for
 // a radius the critical radii, wherever they lie; for a parameter the
 // values between from and to where the sphere's radius is a critical radius.
-std::vector<double> MomentsOfSweep(TBasicSurfForm& form, const TSweep& sweep);
+std::vector<double> MomentsOfSweep(TCut& cut, const TSweep& sweep);
+
+// What a sweep drives: the cut its steps change, each step, and the views
+// that make a frame after it.
+struct TSweepDriver {
+  TCut& Cut;
+  // Takes the drawn surface to value of the subject, as the sweep does for
+  // a frame.
+  std::function<TCutStep(TSweepSubject subject, double value)> Step;
+  std::function<TViewPictures()> Views;
+};
+
+// The sweep of a document and its cut without a window: a step of the
+// radius as a radius drag takes it, of a parameter as its edge cursor does,
+// and the views as the window would show them.
+TSweepDriver CutSweep(TSurfaceDocument& document, TCut& cut, TCurveView& curveView);
+// The sweep of the window's document and cut, which shows every step.
+TSweepDriver WindowSweep(TBasicSurfForm& form);
 
 // Takes the drawn surface of form to value of the subject, as the sweep
-// does for a frame; false, with the message in the status line, when the
-// step failed.
-bool TakeSweepStep(TBasicSurfForm& form, TSweepSubject subject, double value);
+// does for a frame; a failure is shown in the status line.
+TCutStep TakeSweepStep(TBasicSurfForm& form, TSweepSubject subject, double value);
 
-// Why the sweep cannot run on the surface drawn in form, or empty when it
+// Why the sweep cannot run on the document's surface, or empty when it
 // can: a negative radius, a parameter the formulas do not use, or one taken
 // beyond its minimum or maximum.
-QString SweepFault(const TBasicSurfForm& form, const TSweep& sweep);
+QString SweepFault(const TSurfaceDocument& document, const TSweep& sweep);
 
 // The name of frame n (1-based) among count frames: frame-0001.png, with
 // more digits when there are more than 9999 frames.
@@ -83,11 +103,11 @@ struct TSweepOutcome {
 // where they are.
 QString StepFailureReport(const TSweepOutcome& outcome, const QString& folder);
 
-// Takes the drawn surface of form through the sweep's values and writes one
-// frame per value into folder, which must exist, captioned unless the sweep
-// says otherwise. Leaves form at the last value taken. A step that fails
+// Takes the drawn surface through the sweep's values and writes one frame
+// per value into folder, which must exist, captioned unless the sweep says
+// otherwise. Leaves the cut at the last value taken. A step that fails
 // ends the sweep after the frames of the steps before it are written.
 // Throws SurfaceFileError naming a frame that could not be
 // written; the frames before it stay.
-TSweepOutcome WriteSweepFrames(TBasicSurfForm& form, const TSweep& sweep, const QString& folder,
+TSweepOutcome WriteSweepFrames(const TSweepDriver& driver, const TSweep& sweep, const QString& folder,
                                const TSweepProgress& progress);

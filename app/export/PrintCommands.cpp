@@ -11,6 +11,7 @@
 #include "CriticalRadii.h"
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
+#include "Overlays.h"
 #include "FRenderSurface.h"
 #include "PaintBox.h"
 #include "PrintLayout.h"
@@ -118,7 +119,7 @@ void TBasicSurfForm::OnPrint2D() {
     TCanvas& canvas = printer.Canvas();
     for (int copy = 1; copy <= copies; ++copy) {
       printer.ClipToRect(picture);
-      DrawCurve2D(canvas, picture, look);
+      CurveView.DrawCurve2D(canvas, picture, look);
       printer.ResetClip();
       canvas.Pen.Color = OutlineColour;
       DrawOutline(canvas, picture);
@@ -145,7 +146,7 @@ void TBasicSurfForm::OnPrint3D() {
   TCanvas& canvas = printer.Canvas();
   canvas.Brush.Style = TBrushStyle::Solid;
 
-  TSizedPicture printerSized(*this, PrinterPicture);
+  TSizedPicture printerSized(Cut, PrinterPicture, [this] { Drawing3D->Invalidate(); });
   printer.ClipToRect(picture);
   // The renderer's bitmap is two pixels wider and higher than the picture it
   // holds; the page shows the picture alone. The overlays go on this copy,
@@ -154,8 +155,8 @@ void TBasicSurfForm::OnPrint3D() {
   TCanvas& pageCanvas = page.Canvas();
   pageCanvas.Draw(0, 0, Cut.Renderer->Bitmap);
   pageCanvas.Pen.Width = PrinterOverlayPenWidth;
-  DrawSphere(pageCanvas);
-  DrawCurve3D(pageCanvas);
+  DrawSphere(Cut, pageCanvas);
+  DrawCurve3D(Cut, pageCanvas);
   PrintBitmap(picture, page);
   printer.ResetClip();
   printerSized.Restore();

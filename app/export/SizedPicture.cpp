@@ -1,24 +1,25 @@
 #include "SizedPicture.h"
 
 #include <string>
+#include <utility>
 
-#include "FBasicSurfForm.h"
+#include "Cut.h"
 #include "FRenderSurface.h"
-#include "PaintBox.h"
 
-TSizedPicture::TSizedPicture(TBasicSurfForm& form, const TRectangle& size) : Form(form) {
+TSizedPicture::TSizedPicture(TCut& cut, const TRectangle& size, std::function<void()> shown)
+    : Cut(cut), Shown(std::move(shown)) {
   std::string ignored;
-  Form.Cut.Renderer->RenderToSize(size, ignored);
+  Cut.Renderer->RenderToSize(size, ignored);
 }
 
 TSizedPicture::~TSizedPicture() {
   if (Restored) return;
   Restore();
-  Form.Drawing3D->Invalidate();
+  if (Shown) Shown();
 }
 
 void TSizedPicture::Restore() {
   Restored = true;
   std::string ignored;
-  Form.Cut.Renderer->RenderToSize(Form.Cut.Rect3D, ignored);
+  Cut.Renderer->RenderToSize(Cut.Rect3D, ignored);
 }

@@ -2,16 +2,19 @@
 // page or a print-resolution PDF.
 #pragma once
 
+#include <functional>
+
 #include "Vectors.h"
 
-class TBasicSurfForm;
+class TCut;
 
 // The picture at size until Restore, and at the screen's size again
 // afterwards whatever happens in between: a failed print or export must not
-// leave the view and its picking on the larger picture.
+// leave the view and its picking on the larger picture. A picture given back
+// by the destructor is then shown again through shown.
 class TSizedPicture {
  public:
-  TSizedPicture(TBasicSurfForm& form, const TRectangle& size);
+  TSizedPicture(TCut& cut, const TRectangle& size, std::function<void()> shown = {});
   ~TSizedPicture();
   TSizedPicture(const TSizedPicture&) = delete;
   TSizedPicture& operator=(const TSizedPicture&) = delete;
@@ -19,6 +22,7 @@ class TSizedPicture {
   void Restore();
 
  private:
-  TBasicSurfForm& Form;
+  TCut& Cut;
+  std::function<void()> Shown;
   bool Restored = false;
 };

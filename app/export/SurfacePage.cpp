@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "Canvas.h"
-#include "FBasicSurfForm.h"
+#include "Cut.h"
 #include "FRenderSurface.h"
+#include "Overlays.h"
 #include "SizedPicture.h"
 #include "VectorPicture.h"
 
@@ -19,18 +20,18 @@ constexpr double OverlayPoints = 1;
 
 }  // namespace
 
-QByteArray SurfacePdf(TBasicSurfForm& form, const QString& title, double centimetres) {
+QByteArray SurfacePdf(TCut& cut, const QString& title, double centimetres) {
   const double inches = centimetres / CentimetresPerInch;
   const int pixels = static_cast<int>(std::ceil(inches * SurfacePagePixelsPerInch));
   const double points = inches * PointsPerInch;
-  const TSizedPicture sized(form, {0, 0, pixels, pixels});
+  const TSizedPicture sized(cut, {0, 0, pixels, pixels});
   return PdfPicture(QSizeF(points, points), title, [&](TCanvas& canvas) {
     // The picture's pixels fill the page; the overlays are drawn in the same
     // pixel coordinates, as lines.
     canvas.Painter().scale(points / pixels, points / pixels);
-    canvas.Painter().drawImage(QPointF(0, 0), form.Cut.Renderer->Bitmap.Image(), QRectF(0, 0, pixels, pixels));
+    canvas.Painter().drawImage(QPointF(0, 0), cut.Renderer->Bitmap.Image(), QRectF(0, 0, pixels, pixels));
     canvas.Pen.Width = OverlayPoints * pixels / points;
-    form.DrawSphere(canvas);
-    form.DrawCurve3D(canvas);
+    DrawSphere(cut, canvas);
+    DrawCurve3D(cut, canvas);
   });
 }

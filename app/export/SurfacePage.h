@@ -6,11 +6,11 @@
 #include <QByteArray>
 #include <QString>
 
-class TBasicSurfForm;
+class TCut;
 
 inline constexpr double SurfacePageCentimetres = 10;
 inline constexpr int SurfacePagePixelsPerInch = 300;
 
 // The page of side centimetres as PDF. The window's view keeps its own
 // picture.
-QByteArray SurfacePdf(TBasicSurfForm& form, const QString& title, double centimetres = SurfacePageCentimetres);
+QByteArray SurfacePdf(TCut& cut, const QString& title, double centimetres = SurfacePageCentimetres);

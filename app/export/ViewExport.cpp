@@ -8,7 +8,10 @@
 
 #include "Canvas.h"
 #include "CriticalRadii.h"
+#include "CurveView.h"
+#include "Cut.h"
 #include "FBasicSurfForm.h"
+#include "Overlays.h"
 #include "PaintBox.h"
 #include "SurfaceFile.h"
 #include "SurfacePage.h"
@@ -20,10 +23,10 @@ const char* const SurfaceTitle = "Orbicut surface view";
 const char* const CurveTitle = "Orbicut curve view";
 
 // One line per curve node, in the order the tracer delivered them.
-QByteArray NodesTable(const TBasicSurfForm& form) {
+QByteArray NodesTable(const TCut& cut) {
   QString table = QString(NodesTableHeader) + '\n';
-  for (int i = 1; i <= form.Cut.NodeCount(); ++i) {
-    const Node3D& node = form.Cut.Curve.Nodes[i];
+  for (int i = 1; i <= cut.NodeCount(); ++i) {
+    const Node3D& node = cut.Curve.Nodes[i];
     table += QStringList{ExactNumber(node.UV.u), ExactNumber(node.UV.v), ExactNumber(node.P.x),
                          ExactNumber(node.P.y), ExactNumber(node.P.z), QString::number(node.Start)}
                  .join(',');
@@ -50,31 +53,53 @@ TViewPictures RepaintedViews(TBasicSurfForm& form) {
   return {form.Drawing3D->Surface(), form.drawing2D->Surface()};
 }
 
-QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder, std::optional<TFigureStyle> style) {
-  const TViewPictures views = RepaintedViews(form);
+TViewPictures DrawnViews(const TCut& cut, TCurveView& curveView) {
+  const TRectangle& rect = curveView.Rect2D;
+  TViewPictures views{QImage(cut.Rect3D.Right, cut.Rect3D.Bottom, QImage::Format_RGB32),
+                      QImage(rect.Right, rect.Bottom, QImage::Format_RGB32)};
+  views.Surface.fill(Qt::white);
+  views.Curve.fill(Qt::white);
+  TCanvas surface(&views.Surface), curve(&views.Curve);
+  if (cut.SurfaceReady) {
+    DrawSurfaceView(cut, surface);
+    curveView.DrawCurve2D(curve, rect);
+  } else {
+    surface.FillRect(cut.Rect3D);
+    curve.FillRect(rect);
+  }
+  surface.Release();
+  curve.Release();
+  return views;
+}
+
+QStringList WriteViewExport(TCut& cut, TCurveView& curveView, const TViewPictures& views, const QString& folder,
+                            std::optional<TFigureStyle> style) {
   // The screen's look on the view's own background, as the screen shows it.
-  const TBrush viewBrush = form.drawing2D->Canvas().Brush;
+  TBrush viewBrush;
+  if (const std::optional<TColour> ground = CurveViewLook(TFigureStyle::Screen).Ground)
+    viewBrush = {*ground, TBrushStyle::Solid};
   const TCurveViewLook vectorLook = CurveViewLook(style.value_or(TFigureStyle::Paper));
-  const auto drawCurve = [&form, &viewBrush, &vectorLook](TCanvas& canvas) {
+  const TRectangle& rect = curveView.Rect2D;
+  const auto drawCurve = [&curveView, &rect, &viewBrush, &vectorLook](TCanvas& canvas) {
     canvas.Brush = viewBrush;
-    form.DrawCurve2D(canvas, form.Rect2D, vectorLook);
+    curveView.DrawCurve2D(canvas, rect, vectorLook);
   };
-  const QSize curveSize(form.Rect2D.Right - form.Rect2D.Left, form.Rect2D.Bottom - form.Rect2D.Top);
+  const QSize curveSize(rect.Right - rect.Left, rect.Bottom - rect.Top);
   // The screen's picture unless another look is asked for.
   QImage curveImage = views.Curve;
   if (style.value_or(TFigureStyle::Screen) != TFigureStyle::Screen) {
     TCanvas canvas(&curveImage);
-    form.DrawCurve2D(canvas, form.Rect2D, CurveViewLook(*style));
+    curveView.DrawCurve2D(canvas, rect, CurveViewLook(*style));
   }
   // Everything is made before the first file is written.
   return WriteExportFiles(folder, {
       {SurfaceImageName, PngBytes(views.Surface)},
-      {SurfacePdfName, SurfacePdf(form, SurfaceTitle)},
+      {SurfacePdfName, SurfacePdf(cut, SurfaceTitle)},
       {CurveImageName, PngBytes(curveImage)},
       {CurveSvgName, SvgPicture(curveSize, CurveTitle, drawCurve)},
       {CurvePdfName, PdfPicture(curveSize, CurveTitle, drawCurve)},
-      {NodesTableName, NodesTable(form)},
-      {CriticalTableName, CriticalRadiiTable(form.Cut.CriticalRadii->Current(), form.Cut.CriticalRadii->State())},
+      {NodesTableName, NodesTable(cut)},
+      {CriticalTableName, CriticalRadiiTable(cut.CriticalRadii->Current(), cut.CriticalRadii->State())},
   });
 }
 

@@ -13,6 +13,8 @@
 #include "FigureStyle.h"
 
 class TBasicSurfForm;
+class TCurveView;
+class TCut;
 
 inline constexpr const char* SurfaceImageName = "surface.png";
 inline constexpr const char* SurfacePdfName = "surface.pdf";
@@ -27,6 +29,9 @@ struct TViewPictures {
   QImage Surface, Curve;
 };
 TViewPictures RepaintedViews(TBasicSurfForm& form);
+// The two views of the cut drawn without a window, as the window shows them
+// while it marks no critical points.
+TViewPictures DrawnViews(const TCut& cut, TCurveView& curveView);
 
 QByteArray PngBytes(const QImage& image);
 
@@ -42,7 +47,8 @@ using TExportFiles = std::vector<std::pair<const char*, QByteArray>>;
 // SurfaceFileError naming the first file that could not be written.
 QStringList WriteExportFiles(const QString& folder, const TExportFiles& files);
 
-// Writes the files into folder, which must exist: the views as PNG images;
+// Writes the files into folder, which must exist: the views as PNG images
+// (the pictures of views);
 // the surface view also as a PDF page rendered at print resolution with its
 // overlays as lines (SurfacePage.h); the curve view
 // also as vector graphics, SVG and PDF, drawn by the code that draws it on
@@ -53,5 +59,5 @@ QStringList WriteExportFiles(const QString& folder, const TExportFiles& files);
 // what was there. Returns the names of the files in
 // the order they were written; throws SurfaceFileError naming the first file
 // that could not be written.
-QStringList WriteViewExport(TBasicSurfForm& form, const QString& folder,
+QStringList WriteViewExport(TCut& cut, TCurveView& curveView, const TViewPictures& views, const QString& folder,
                             std::optional<TFigureStyle> style = std::nullopt);

@@ -26,12 +26,12 @@ void TBasicSurfForm::OnMouseMove2D(TShiftState shift, int X, int Y) {
   Drag.CurrentPt = {X, Y};
   if (!(Drag.LeftDrag && MovedBeyondThreshold(Drag.LastPt, Drag.CurrentPt))) return;
   const int dx = Drag.LastPt.x - X, dy = Drag.LastPt.y - Y;
-  if (ViewMode == ModeSphere) {
+  if (CurveView.ViewMode == ModeSphere) {
     MoveSphere(Drag.LastPt, Drag.CurrentPt);
   } else if (shift & ssCtrl) {
     CurveView.StereoCentre = {CurveView.StereoCentre.x - dx, CurveView.StereoCentre.y - dy};
     CurveView.PlaneOrigin = {CurveView.PlaneOrigin.x - dx, CurveView.PlaneOrigin.y - dy};
-    DrawCurve2D(drawing2D->Canvas(), Rect2D);
+    CurveView.DrawCurve2D(drawing2D->Canvas(), CurveView.Rect2D);
   } else {
     // Moving up by n pixels enlarges by (492 + 2n)/492, about the projection
     // centre and the point u = 0, v = 0. A move down by half the view or
@@ -42,7 +42,7 @@ void TBasicSurfForm::OnMouseMove2D(TShiftState shift, int X, int Y) {
       const double f = static_cast<double>(stretched) / View2DSize;
       CurveView.StereoScale *= f;
       CurveView.PlaneScale *= f;
-      DrawCurve2D(drawing2D->Canvas(), Rect2D);
+      CurveView.DrawCurve2D(drawing2D->Canvas(), CurveView.Rect2D);
     }
   }
   Drag.LastPt = Drag.CurrentPt;
@@ -55,7 +55,7 @@ void TBasicSurfForm::OnMouseMove2D(TShiftState shift, int X, int Y) {
 void TBasicSurfForm::MoveSphere(const TPixelPoint& from, const TPixelPoint& to) {
   const bool sphereSetUp = Cut.Sphere.HorizonRadius > 0;
   TVector a, b;
-  if (!sphereSetUp || !DefineUnitVector(from, a) || !DefineUnitVector(to, b)) return;
+  if (!sphereSetUp || !CurveView.DefineUnitVector(from, a) || !CurveView.DefineUnitVector(to, b)) return;
   const TVector sum = Sum(a, b);
   const TVector m = Scaled(sum, 1 / Norm(sum));
   const double c = DotProduct(b, m);
@@ -73,6 +73,6 @@ void TBasicSurfForm::MoveSphere(const TPixelPoint& from, const TPixelPoint& to) 
                                 Scaled(CurveView.ViewUp, CurveView.EyeInFrame.y)),
                             Scaled(CurveView.ViewDir, CurveView.EyeInFrame.z));
   TCanvas& canvas = drawing2D->Canvas();
-  canvas.FillRect(Rect2D);
-  DrawOnSphere(canvas, Rect2D);
+  canvas.FillRect(CurveView.Rect2D);
+  CurveView.DrawOnSphere(canvas, CurveView.Rect2D);
 }

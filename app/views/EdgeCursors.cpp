@@ -171,24 +171,15 @@ void TBasicSurfForm::PlaceCursor(int i) {
 
 // The sphere's centre stays at its point of space, so the curve shows how
 // the changed surface meets the unchanged sphere.
-bool TBasicSurfForm::RenderWithKeptView() {
+TCutStep TBasicSurfForm::RenderWithKeptView() {
   Document.ApplyParameterValues();
-  std::string errorText;
-  Cut.RenderDefinedSurface(false, errorText);
-  Cut.SurfaceReady = errorText.empty();
-  if (!Cut.SurfaceReady) {
-    ShowNoSurface(QString::fromStdString(errorText));
-    return false;
+  const TCutStep rendered = Cut.RenderKeptView();
+  if (rendered.Succeeded()) {
+    ShowViews();
+  } else {
+    ShowNoSurface(QString::fromStdString(*rendered.Failure));
   }
-  // The renderer holds the new surface already: a curve that fails leaves
-  // none drawn.
-  try {
-    TraceAndShow();
-  } catch (const std::exception& failure) {
-    ShowNoSurface(QString::fromStdString(failure.what()));
-    return false;
-  }
-  return true;
+  return rendered;
 }
 
 // Releasing a cursor traces the curve once more, although the last step
@@ -199,7 +190,7 @@ void TBasicSurfForm::OnMouseUpCursor(QFrame* Sender) {
   for (int i = 0; i < 4; ++i)
     draggedAndMoved = draggedAndMoved || (Drag.CursorDrag[i] && Drag.CursorMoved[i]);
   if (Cut.SurfaceReady && draggedAndMoved) {
-    TakeCutStep([this] { TraceAndShow(); });
+    TraceAndShow();
     TakeUndoStep();
   }
   Drag.CursorDrag.fill(false);

@@ -39,5 +39,5 @@ void TBasicSurfForm::EndDragsAndPicture() {
   Drag.RightDrag = Drag.LeftDrag = false;
   Drag.CursorDrag.fill(false);
   Drag.CursorMoved.fill(false);
-  Cut.SurfaceReady = false;
+  Cut.DropSurface();
 }

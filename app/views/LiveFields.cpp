@@ -83,9 +83,7 @@ void TBasicSurfForm::OnChangeEditField(QObject* Sender) {
     return;
   }
   try {
-    if (tag == TagCentreU) Cut.Sphere.CentreUV.u = EvaluateFieldText(text);
-    if (tag == TagCentreV) Cut.Sphere.CentreUV.v = EvaluateFieldText(text);
-    if (tag == TagRadius) Cut.Sphere.Radius = EvaluateFieldText(text);
+    if (!IsParameterTag(tag)) EvaluateFieldText(text);
   } catch (const std::exception&) {
     notANumberYet();
     return;

@@ -9,6 +9,7 @@
 #include "FBasicSurfForm.h"
 #include "FRenderSurface.h"
 #include "MouseInput.h"
+#include "Overlays.h"
 #include "PaintBox.h"
 
 namespace {
@@ -61,32 +62,13 @@ void TBasicSurfForm::OnMouseDown3D(TShiftState shift, int X, int Y) {
   if (picked && (shift & ssLeft)) {
     Drag.DownPt = Drag.LastPt = Drag.CurrentPt = pixel;
     Drag.LeftDrag = true;
-    const bool moved = TakeCutStep([this] {
-      Cut.Sphere.CentreUV = Drag.PickedUV;
-      Cut.Sphere.Centre = Drag.PickedP;
-      Cut.Renderer->MeasureDistances(Cut.Sphere.Centre);
-      ShowSphereAgain();
-    });
-    if (moved) {
+    if (ShowCutStep(Cut.MoveCentre(Drag.PickedUV, Drag.PickedP, CurveView.SphereEye))) {
       WriteNumberField(TagCentreU, Cut.Sphere.CentreUV.u);
       WriteNumberField(TagCentreV, Cut.Sphere.CentreUV.v);
     }
   } else if (shift & ssRight) {
     Drag.DownPt = Drag.LastPt = Drag.CurrentPt = pixel;
     Drag.RightDrag = true;
-  }
-}
-
-// The sphere of the centre and the radius held, set up again, and its curve;
-// a sphere refused shows neither. A click without a drag shows so the sphere
-// about the centre just picked, and a step of a radius sweep the new radius.
-void TBasicSurfForm::ShowSphereAgain() {
-  Cut.Curve.Nodes[0].Start = 0;
-  Cut.Sphere.HorizonRadius = 0;
-  if (ComputeSphereData()) {
-    TraceAndShow();
-  } else {
-    ShowViews();
   }
 }
 
@@ -103,17 +85,10 @@ void TBasicSurfForm::OnMouseMove3D(TShiftState shift, int X, int Y) {
     ShowViews();
   } else if (Drag.LeftDrag && Cut.SurfaceReady) {
     // The centre is picked again at the pixel of the press; the radius is its
-    // distance to the sight line through the pointer. A sphere refused keeps
-    // the last one, which the radius field still shows.
+    // distance to the sight line through the pointer.
     Drag.LastPt = Drag.CurrentPt;
-    const TSphereState kept = Cut.Sphere;
-    bool accepted = false;
-    const bool traced = TakeCutStep([&] {
-      accepted = ComputeSphCenterAndRadius(Drag.DownPt, Drag.CurrentPt) && ComputeSphereData();
-      if (accepted) TraceAndShow();
-    });
-    if (!accepted) Cut.Sphere = kept;
-    if (accepted && traced) WriteNumberField(TagRadius, Cut.Sphere.Radius);
+    if (ShowCutStep(Cut.SpanSphere(Drag.DownPt, Drag.CurrentPt, CurveView.SphereEye)))
+      WriteNumberField(TagRadius, Cut.Sphere.Radius);
   }
 }
 
@@ -127,8 +102,8 @@ void TBasicSurfForm::OnMouseUp3D() {
     ShowViews();
   } else if (Drag.LeftDrag) {
     TCanvas& canvas = Drawing3D->Canvas();
-    DrawSphere(canvas);
-    DrawCurve3D(canvas);
+    DrawSphere(Cut, canvas);
+    DrawCurve3D(Cut, canvas);
     TakeUndoStep();
   }
   Drag.LeftDrag = false;

@@ -1,12 +1,13 @@
 // The sphere's silhouette circle and the curve over the rendered surface, as
 // depth-tested 3D segments, so that the parts the surface hides stay hidden.
+#include "Overlays.h"
+
 #include <cmath>
 #include <numbers>
 
 #include "Canvas.h"
-#include "FBasicSurfForm.h"
+#include "Cut.h"
 #include "FRenderSurface.h"
-#include "PaintBox.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ constexpr TFrame VerticalCircleAxes = {{1, 0, 0}, {0, 1, 0}};
 
 // The circle lies in the plane normal to the direction from the renderer's
 // current eye to its centre.
-void TBasicSurfForm::DrawSphere(TCanvas& canvas) {
-  const TVector& H = Cut.Sphere.HorizonCentre;
-  const double rho = Cut.Sphere.HorizonRadius;
-  TVector D = Difference(H, Cut.Renderer->Eye);
+void DrawSphere(const TCut& cut, TCanvas& canvas) {
+  const TVector& H = cut.Sphere.HorizonCentre;
+  const double rho = cut.Sphere.HorizonRadius;
+  TVector D = Difference(H, cut.Renderer->Eye);
   Normalize(D);
 
   const TFrame axes = FrameAround(D, VerticalLimit, VerticalCircleAxes);
@@ -35,18 +36,24 @@ void TBasicSurfForm::DrawSphere(TCanvas& canvas) {
     const TVector P = Q;
     const double theta = k * 2 * std::numbers::pi / CircleSegments;
     Q = Sum(H, Scaled(Sum(Scaled(a, std::cos(theta)), Scaled(b, std::sin(theta))), rho));
-    Cut.Renderer->DrawSegment3D(canvas, P, Q, SphereStep, SphereColour);
+    cut.Renderer->DrawSegment3D(canvas, P, Q, SphereStep, SphereColour);
   }
-  Drawing3D->Canvas().Pen.Mode = TPenMode::Copy;
+  canvas.Pen.Mode = TPenMode::Copy;
 }
 
 // A node that opens a branch is not joined to the node before it.
-void TBasicSurfForm::DrawCurve3D(TCanvas& canvas) {
-  Drawing3D->Canvas().Pen.Color = CurveColour;
-  if (Cut.NodeCount() < 2) return;
-  for (int i = 2; i <= Cut.NodeCount(); ++i) {
-    if (Cut.Curve.Nodes[i].Start == 0) {
-      Cut.Renderer->DrawSegment3D(canvas, Cut.Curve.Nodes[i - 1].P, Cut.Curve.Nodes[i].P, CurveStep, CurveColour);
+void DrawCurve3D(const TCut& cut, TCanvas& canvas) {
+  canvas.Pen.Color = CurveColour;
+  if (cut.NodeCount() < 2) return;
+  for (int i = 2; i <= cut.NodeCount(); ++i) {
+    if (cut.Curve.Nodes[i].Start == 0) {
+      cut.Renderer->DrawSegment3D(canvas, cut.Curve.Nodes[i - 1].P, cut.Curve.Nodes[i].P, CurveStep, CurveColour);
     }
   }
+}
+
+void DrawSurfaceView(const TCut& cut, TCanvas& canvas) {
+  canvas.Draw(0, 0, cut.Renderer->Bitmap);
+  DrawSphere(cut, canvas);
+  DrawCurve3D(cut, canvas);
 }

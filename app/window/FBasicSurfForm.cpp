@@ -15,10 +15,10 @@
 
 #include "Beep.h"
 #include "FRenderSurface.h"
+#include "Overlays.h"
 #include "CriticalRadiiWindow.h"
 #include "PaintBox.h"
 #include "Printer.h"
-#include "RecentFiles.h"
 #include "ResStrings.h"
 
 namespace {
@@ -72,7 +72,7 @@ QLineEdit* FocusedEdit() { return qobject_cast<QLineEdit*>(QApplication::focusWi
 }  // namespace
 
 TBasicSurfForm::TBasicSurfForm(QWidget* parent)
-    : QMainWindow(parent), Cut(Document, {0, 0, View3DSize, View3DSize}) {
+    : QMainWindow(parent), Cut(Document, {0, 0, View3DSize, View3DSize}), CurveView(Cut) {
   CreateControls();
   CreateMenus();
   ConnectFileCommands();
@@ -99,8 +99,6 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent)
 TBasicSurfForm::~TBasicSurfForm() { OnDestroyForm(); }
 
 void TBasicSurfForm::OnCreateBasicForm() {
-  Rect2D = {0, 0, View2DSize, View2DSize};
-
   ShowFileInCaption();
   DrawButton->setText(ResStrings::sDraw);
   wLabel->setText(ResStrings::sGrid);
@@ -117,9 +115,6 @@ void TBasicSurfForm::OnCreateBasicForm() {
   GammaPicker->ShowSide(0, false);
 
   EndDragsAndPicture();
-
-  Projector = &TBasicSurfForm::StereoProj;
-  ViewMode = ModeStereographic;
 }
 
 // Their closing repaints the surface view, which needs the cut.
@@ -320,17 +315,15 @@ void TBasicSurfForm::PaintBox3D() {
     canvas.FillRect(Cut.Rect3D);
     return;
   }
-  canvas.Draw(0, 0, Cut.Renderer->Bitmap);
-  DrawSphere(canvas);
-  DrawCurve3D(canvas);
+  DrawSurfaceView(Cut, canvas);
   DrawCriticalMarks(canvas);
 }
 
 void TBasicSurfForm::PaintBox2D() {
   TCanvas& canvas = drawing2D->Canvas();
   if (Cut.SurfaceReady) {
-    DrawCurve2D(canvas, Rect2D);
+    CurveView.DrawCurve2D(canvas, CurveView.Rect2D);
   } else {
-    canvas.FillRect(Rect2D);
+    canvas.FillRect(CurveView.Rect2D);
   }
 }

@@ -1,6 +1,6 @@
 // The main window: the widgets, menus, views and mouse that show a surface
 // document and its cut by the sphere, and turn the user's gestures into
-// their calls. The curve view's cameras and the drags stay with the window.
+// their calls. It holds the curve view with its cameras, and the drags.
 #pragma once
 
 #include <QMainWindow>
@@ -15,6 +15,7 @@
 
 #include "Cut.h"
 #include "UndoHistory.h"
+#include "CurveView.h"
 #include "FigureStyle.h"
 #include "SurfaceDocument.h"
 #include "ViewState.h"
@@ -41,7 +42,6 @@ class TCriticalRadiiWindow;
 enum class TCriticalSide;
 class TPaintBox;
 class TPrinter;
-class TRecentFiles;
 
 class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   Q_OBJECT
@@ -56,13 +56,13 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   static constexpr int ParamMinTag(int i) { return TSurfaceDocument::ParamMinTag(i); }
 
   // Sizes of the two views and the centre of the curve view.
-  static constexpr int View3DSize = 400, View2DSize = 492;
-  static constexpr double View2DMiddle = View2DSize / 2;
-  // The sphere's outline in the curve view spans this share of the view.
-  static constexpr double SilhouetteShare = 15.0 / 16;
+  static constexpr int View3DSize = TCut::ViewSize, View2DSize = TCurveView::Size;
+  static constexpr double View2DMiddle = TCurveView::Middle;
 
   // Curve view modes, the Tags of the Preferences radio items.
-  static constexpr std::uint8_t ModeSphere = 0, ModeStereographic = 1, ModeParameterPlane = 2;
+  static constexpr std::uint8_t ModeSphere = TCurveView::ModeSphere,
+                                ModeStereographic = TCurveView::ModeStereographic,
+                                ModeParameterPlane = TCurveView::ModeParameterPlane;
 
   explicit TBasicSurfForm(QWidget* parent = nullptr);
   ~TBasicSurfForm() override;
@@ -87,38 +87,21 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // Reading the form: 1 when read and compiled, 2 after a reported failure.
   std::uint8_t ReadForm();
 
-  // Draw pipeline
+  // Draw pipeline: the gestures' calls of the cut, and what they show.
   void OnDrawIt();
   // "Draw" as the user asks for it (the button, Return in a field, the
   // menu): a reading that fails also puts the cursor into the field at
   // fault, which the live steps leave where the user types.
   void OnDrawCommand();
-  void SetDrawingParameters();
-  bool ComputeSphereData();
   void TraceAndShow();
-  // Runs a step of the sphere and the curve on the drawn surface; false,
-  // with the previous sphere and curve shown again, when it failed.
-  bool TakeCutStep(const std::function<void()>& step);
+  // A live step's views, or its failure in the status line; true when the
+  // step took something.
+  bool ShowCutStep(const TCutStep& step);
 
-  // Curve views and sphere geometry
-  // In the screen's look unless told otherwise.
-  void DrawCurve2D(TCanvas& canvas, const TRectangle& rect,
-                   const TCurveViewLook& look = CurveViewLook(TFigureStyle::Screen));
-  void DrawOnSphere(TCanvas& canvas, const TRectangle& rect,
-                    const TCurveViewLook& look = CurveViewLook(TFigureStyle::Screen));
-  // Where P shows in the sphere view, exactly and as a pixel.
-  void ProjectToPane(const TVector& P, TRealPoint& point) const;
-  void ProjectToPaneInt(const TVector& P, TPixelPoint& pixel) const;
-  bool InFront(const TVector& P) const;
-  void StereoProj(TRealPoint& point, const Node3D& node);
-  void ParamProj(TRealPoint& point, const Node3D& node);
+  // The curve view's mode
   void OnDrawUpon(QAction* item);
-  bool DefineUnitVector(const TPixelPoint& pixel, TVector& n) const;
-  bool ComputeSphCenterAndRadius(const TPixelPoint& pixelA, const TPixelPoint& pixelB);
 
-  // Overlays of the 3D view and repainting
-  void DrawSphere(TCanvas& canvas);
-  void DrawCurve3D(TCanvas& canvas);
+  // Repainting the views
   void PaintBox3D();
   void PaintBox2D();
 
@@ -153,9 +136,9 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // cursors.
   void OnExportFilm();
   bool AgreeToRemoveOldFilm(const QString& folder);
-  // False, with the message in the status line, when the step failed.
-  bool SweepRadiusTo(double radius);
-  bool SweepParameterTo(int i, double value);
+  // A failure is shown in the status line.
+  TCutStep SweepRadiusTo(double radius);
+  TCutStep SweepParameterTo(int i, double value);
 
   // Printing the views with the definition: the File menu's Print Curve and
   // Print Surface, and what they put on the page.
@@ -257,20 +240,13 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // The table of the mouse's gestures and the keys, made when first shown.
   std::unique_ptr<QDialog> MouseAndKeysWindow;
 
-  // State of the views, a record for each concern
-  TCurveViewCamera CurveView;
+  // The curve view with its cameras, and the mouse's gestures.
+  TCurveView CurveView;
   TDragState Drag;
 
-  // View and interaction state
-  TRectangle Rect2D;
-  std::uint8_t ViewMode = ModeStereographic;
-  // Maps a node to the curve view; empty on the sphere.
-  using TProjector = void (TBasicSurfForm::*)(TRealPoint&, const Node3D&);
-  TProjector Projector = nullptr;
   // Where the example surfaces are: share/orbicut/examples beside the
   // program's folder, as installed.
   QString ExamplesFolder;
-  std::unique_ptr<TRecentFiles> RecentFiles;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -304,8 +280,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void PlaceCursors(const std::array<bool, 4>& used);
   void SetDrawButtonColour(const QColor& colour);
   void ShowViews();
-  // The rest of a Draw once the surface is rendered.
-  void ShowDrawnSurface();
+  // The rest of a Draw once the cut has drawn the surface.
+  void ShowDrawnSurface(const TCutStep& drawn);
   // A Draw that failed: nothing is drawn, and the message says why.
   void ShowNoSurface(const QString& message);
   // Writes FixedText(4, value) into the field and its text into the document.
@@ -324,7 +300,6 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // The field texts into the fields, drawn.
   void ShowStep(const TFieldTexts& texts);
   void ShowToolTips();
-  void ShowSphereAgain();
   // Ends every drag without its release's work and marks the views as
   // showing no picture: the start, and every reading of the form, leave the
   // window so.
@@ -340,7 +315,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void DragCursorTo(int i, int position);
   void SetParameterValue(int i, double value);
   void PlaceCursor(int i);
-  bool RenderWithKeptView();
+  TCutStep RenderWithKeptView();
 
   std::array<QLineEdit*, FieldCount + 1> EditFields{};
   std::array<QFrame*, 4> ParamCursors{};

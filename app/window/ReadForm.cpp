@@ -1,6 +1,5 @@
 // Reading the form: the document reads the field texts, and the window
-// takes the sphere they ask for and shows the cursors of the parameters the
-// formulas use. The first fault is the one message the user sees.
+// shows the cursors of the parameters the formulas use. The first fault is the one message the user sees.
 #include <QFrame>
 #include <QLineEdit>
 
@@ -17,8 +16,6 @@ std::uint8_t TBasicSurfForm::ReadForm() {
     Beep();
     return 2;
   }
-  Cut.Sphere.CentreUV = Document.Surface.CentreUV;
-  Cut.Sphere.Radius = Document.Surface.Radius;
   PlaceCursors(Document.Surface.ParamUsed);
   return 1;
 }

@@ -6,11 +6,9 @@
 #include <QMenu>
 
 #include "FBasicSurfForm.h"
-#include "RecentFiles.h"
 #include "ResStrings.h"
 
 void TBasicSurfForm::ConnectRecentFiles() {
-  RecentFiles = std::make_unique<TRecentFiles>();
   RecentFilesMenu = new QMenu("Recent Files", FileMenu);
   FileMenu->insertMenu(Save1, RecentFilesMenu);
   RefreshRecentFilesMenu();
@@ -19,17 +17,17 @@ void TBasicSurfForm::ConnectRecentFiles() {
 void TBasicSurfForm::RefreshRecentFilesMenu() {
   RecentFilesMenu->clear();
   int number = 0;
-  for (const QString& fileName : RecentFiles->Names()) {
+  for (const QString& fileName : Document.RecentFiles.Names()) {
     QString caption = QDir::toNativeSeparators(fileName);
     caption.replace('&', "&&");
     QAction* item = RecentFilesMenu->addAction(QString("&%1  %2").arg(++number).arg(caption));
     connect(item, &QAction::triggered, this, [this, fileName] { OpenRecentFile(fileName); });
   }
-  RecentFilesMenu->menuAction()->setEnabled(!RecentFiles->Names().isEmpty());
+  RecentFilesMenu->menuAction()->setEnabled(!Document.RecentFiles.Names().isEmpty());
 }
 
 void TBasicSurfForm::RememberFile(const QString& fileName) {
-  RecentFiles->Add(fileName);
+  Document.RecentFiles.Add(fileName);
   RefreshRecentFilesMenu();
 }
 
@@ -41,7 +39,7 @@ void TBasicSurfForm::OpenAndRemember(const QString& fileName) {
 void TBasicSurfForm::OpenRecentFile(const QString& fileName) {
   if (Document.File.PrintingNow) return;
   if (!QFileInfo::exists(fileName)) {
-    RecentFiles->Remove(fileName);
+    Document.RecentFiles.Remove(fileName);
     RefreshRecentFilesMenu();
     Inform(QString(ResStrings::sRecentFileMissing).arg(QDir::toNativeSeparators(fileName)));
     return;

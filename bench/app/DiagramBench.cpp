@@ -49,7 +49,7 @@ void Diagram(benchmark::State& state, const TSurfaceTexts& surface, TDiagramSett
   TBasicSurfForm& form = DrawnForm(surface, state);
   if (!form.Cut.SurfaceReady) state.SkipWithError("the surface was not drawn");
   std::size_t curves = 0;
-  for (auto _ : state) curves = FormDiagram(form, settings).Curves.size();
+  for (auto _ : state) curves = FormDiagram(form.Cut, settings).Curves.size();
   state.counters["curves"] = static_cast<double>(curves);
 }
 

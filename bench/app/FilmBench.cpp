@@ -37,7 +37,7 @@ void FilmFrames(benchmark::State& state) {
   TBasicSurfForm& form = StartUpForm(state.range(0) != 0);
   const QTemporaryDir folder;
   int frames = 0;
-  for (auto _ : state) frames = WriteSweepFrames(form, RadiusSweep, folder.path(), {}).FramesWritten;
+  for (auto _ : state) frames = WriteSweepFrames(WindowSweep(form), RadiusSweep, folder.path(), {}).FramesWritten;
   state.counters["frames"] = frames;
   if (frames != RadiusSweep.Frames) state.SkipWithError("not every frame was written");
 }

@@ -71,11 +71,11 @@ TEST_F(CurveViewMouseTest, VerticalDragZoomsBothFlatViewsAboutTheirCentres) {
     const FlatViewState before = Flat();
     Node3D origin;
     TRealPoint originBefore, originAfter;
-    Form->ParamProj(originBefore, origin);
+    Form->CurveView.ParamProj(originBefore, origin);
     Drag({200, 250}, {200 + (c.up == 0 ? 40 : 0), 250 - c.up});
     EXPECT_DOUBLE_EQ(Form->CurveView.PlaneScale, before.planeScale * c.factor);
     EXPECT_DOUBLE_EQ(Form->CurveView.StereoScale, before.stereoScale * c.factor);
-    Form->ParamProj(originAfter, origin);
+    Form->CurveView.ParamProj(originAfter, origin);
     EXPECT_EQ(originAfter.x, originBefore.x);
     EXPECT_EQ(originAfter.y, originBefore.y);
     EXPECT_GT(CountColour(Form->drawing2D->Surface(), CurvePixel), 100);
@@ -109,7 +109,7 @@ TEST_F(CurveViewMouseTest, CtrlDragMovesBothFlatViews) {
 TEST_F(CurveViewMouseTest, SphereTurnsSoThatThePointUnderThePointerFollowsIt) {
   Form->DrawOnSphere1->trigger();
   TVector n;
-  ASSERT_TRUE(Form->DefineUnitVector({Middle.x(), Middle.y()}, n));
+  ASSERT_TRUE(Form->CurveView.DefineUnitVector({Middle.x(), Middle.y()}, n));
   const TVector front{Form->Cut.Sphere.Centre.x - Form->Cut.Sphere.Radius * n.x,
                       Form->Cut.Sphere.Centre.y - Form->Cut.Sphere.Radius * n.y,
                       Form->Cut.Sphere.Centre.z - Form->Cut.Sphere.Radius * n.z};
@@ -118,7 +118,7 @@ TEST_F(CurveViewMouseTest, SphereTurnsSoThatThePointUnderThePointerFollowsIt) {
 
   Drag(Middle, nearRim);
   TPixelPoint shown;
-  Form->ProjectToPaneInt(front, shown);
+  Form->CurveView.ProjectToPaneInt(front, shown);
   EXPECT_NEAR(shown.x, nearRim.x(), 1);
   EXPECT_NEAR(shown.y, nearRim.y(), 1);
   // The eye turned about the centre at its old distance, and the frame stays

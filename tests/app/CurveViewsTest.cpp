@@ -35,7 +35,7 @@ class CurveViewsTest : public FormFixture {
     image.fill(Qt::white);
     {
       TCanvas canvas(&image);
-      Form->DrawCurve2D(canvas, rect);
+      Form->CurveView.DrawCurve2D(canvas, rect);
     }
     return image;
   }
@@ -51,7 +51,7 @@ TEST_F(CurveViewsTest, FewerThanTwoNodesOnlyClearTheView) {
     SCOPED_TRACE(mode->text().toStdString());
     mode->trigger();
     Form->Cut.Curve.Nodes[0].Start = 1;
-    const QImage image = DrawInto(492, Form->Rect2D);
+    const QImage image = DrawInto(492, Form->CurveView.Rect2D);
     EXPECT_EQ(CountColour(image, White), 492 * 492);
   }
 }
@@ -69,8 +69,8 @@ TEST_F(CurveViewsTest, ChoosingTheCheckedModeDoesNotRedraw) {
   Form->DrawOnSphere1->trigger();
   EXPECT_TRUE(Form->DrawOnSphere1->isChecked());
   EXPECT_FALSE(Form->DrawStereographic1->isChecked());
-  EXPECT_EQ(Form->ViewMode, TBasicSurfForm::ModeSphere);
-  EXPECT_TRUE(Form->Projector == nullptr);
+  EXPECT_EQ(Form->CurveView.ViewMode, TBasicSurfForm::ModeSphere);
+  EXPECT_TRUE(Form->CurveView.Projector == nullptr);
   EXPECT_EQ(Form->drawing2D->Surface().pixel(5, 5), White);
   EXPECT_GT(CountColour(Form->drawing2D->Surface(), OutlinePixel), 100);
   EXPECT_GT(CountColour(Form->drawing2D->Surface(), FrontPixel) +
@@ -78,9 +78,9 @@ TEST_F(CurveViewsTest, ChoosingTheCheckedModeDoesNotRedraw) {
             100);
 
   Form->DrawOnParametersPlane1->trigger();
-  EXPECT_TRUE(Form->Projector == &TBasicSurfForm::ParamProj);
+  EXPECT_TRUE(Form->CurveView.Projector == &TCurveView::ParamProj);
   Form->DrawStereographic1->trigger();
-  EXPECT_TRUE(Form->Projector == &TBasicSurfForm::StereoProj);
+  EXPECT_TRUE(Form->CurveView.Projector == &TCurveView::StereoProj);
 }
 
 // Drawn at twice the size, every curve pixel sits at twice its place in the
@@ -99,7 +99,7 @@ TEST_F(CurveViewsTest, EveryModeScalesToALargerRectangleForThatDrawingOnly) {
     c.mode->trigger();
     const double sphereScale = Form->CurveView.SphereScale, stereoScale = Form->CurveView.StereoScale,
                  planeScale = Form->CurveView.PlaneScale;
-    const QImage small = DrawInto(492, Form->Rect2D);
+    const QImage small = DrawInto(492, Form->CurveView.Rect2D);
     const QImage large = DrawInto(984, {0, 0, 984, 984});
     EXPECT_EQ(Form->CurveView.SphereScale, sphereScale);
     EXPECT_EQ(Form->CurveView.StereoScale, stereoScale);
@@ -141,17 +141,17 @@ TEST_F(CurveViewsTest, NodeAtTheFarPoleBreaksTheStereographicLine) {
   Node3D right{{0, 0}, Along(C, R, Form->CurveView.ViewRight), 0};
 
   TRealPoint point;
-  Form->StereoProj(point, pole);
+  Form->CurveView.StereoProj(point, pole);
   EXPECT_EQ(point.x, 65535);
   EXPECT_EQ(point.y, 65535);
-  Form->StereoProj(point, right);
+  Form->CurveView.StereoProj(point, right);
   EXPECT_NEAR(point.x, 246 + 147.6, 1e-9);
   EXPECT_NEAR(point.y, 246, 1e-9);
 
   SetNodes({left, right});
-  EXPECT_EQ(DrawInto(492, Form->Rect2D).pixel(246, 246) | 0xFF000000u, CurvePixel);
+  EXPECT_EQ(DrawInto(492, Form->CurveView.Rect2D).pixel(246, 246) | 0xFF000000u, CurvePixel);
   SetNodes({left, pole, right});
-  const QImage broken = DrawInto(492, Form->Rect2D);
+  const QImage broken = DrawInto(492, Form->CurveView.Rect2D);
   EXPECT_EQ(CountColour(broken, CurvePixel), 0);
 }
 
@@ -159,7 +159,7 @@ TEST_F(CurveViewsTest, ParameterPlaneDrawsOnlyBetweenNodesInsideTheView) {
   Form->DrawOnParametersPlane1->trigger();
   // u = 2 lies right of the view (the u range is -1..1).
   SetNodes({{{-0.5, 0}, {}, 1}, {{0.5, 0}, {}, 0}, {{2, 0}, {}, 0}, {{0.5, 0.5}, {}, 0}, {{-0.5, 0.5}, {}, 0}});
-  const QImage image = DrawInto(492, Form->Rect2D);
+  const QImage image = DrawInto(492, Form->CurveView.Rect2D);
   EXPECT_EQ(image.pixel(246, 246) | 0xFF000000u, CurvePixel);        // first segment
   EXPECT_EQ(image.pixel(246, 123) | 0xFF000000u, CurvePixel);        // last segment
   EXPECT_EQ(image.pixel(400, 246), White);                           // not towards u = 2
@@ -168,25 +168,25 @@ TEST_F(CurveViewsTest, ParameterPlaneDrawsOnlyBetweenNodesInsideTheView) {
 
 TEST_F(CurveViewsTest, UnitVectorAtTheViewCentreIsTheLineOfSight) {
   TVector n;
-  ASSERT_TRUE(Form->DefineUnitVector({246, 246}, n));
+  ASSERT_TRUE(Form->CurveView.DefineUnitVector({246, 246}, n));
   EXPECT_NEAR(n.x, Form->CurveView.ViewDir.x, 1e-9);
   EXPECT_NEAR(n.y, Form->CurveView.ViewDir.y, 1e-9);
   EXPECT_NEAR(n.z, Form->CurveView.ViewDir.z, 1e-9);
 
   // Beyond the silhouette circle the sight line misses the sphere.
   n = {7, 7, 7};
-  EXPECT_FALSE(Form->DefineUnitVector({246 + 240, 246}, n));
+  EXPECT_FALSE(Form->CurveView.DefineUnitVector({246 + 240, 246}, n));
   EXPECT_EQ(n.x, 7);
 
   // A pixel inside the circle shows a sphere point facing the eye.
-  ASSERT_TRUE(Form->DefineUnitVector({246 + 100, 246 - 50}, n));
+  ASSERT_TRUE(Form->CurveView.DefineUnitVector({246 + 100, 246 - 50}, n));
   EXPECT_NEAR(Norm(n), 1, 1e-12);
   const TVector X = Along(Form->Cut.Sphere.Centre, -Form->Cut.Sphere.Radius, n);
   TPixelPoint pixel;
-  Form->ProjectToPaneInt(X, pixel);
+  Form->CurveView.ProjectToPaneInt(X, pixel);
   EXPECT_EQ(pixel.x, 346);
   EXPECT_EQ(pixel.y, 196);
-  EXPECT_TRUE(Form->InFront(X));
+  EXPECT_TRUE(Form->CurveView.InFront(X));
 }
 
 TEST_F(CurveViewsTest, SphereFromTwoPixelsOfTheSurfaceView) {
@@ -202,7 +202,7 @@ TEST_F(CurveViewsTest, SphereFromTwoPixelsOfTheSurfaceView) {
   renderer.ProjectToPixel(edge, q, edgeXY);
   const TPixelPoint pixelA{int(centreXY[0]), int(centreXY[1])}, pixelB{int(edgeXY[0]), int(edgeXY[1])};
 
-  ASSERT_TRUE(Form->ComputeSphCenterAndRadius(pixelA, pixelB));
+  ASSERT_TRUE(Form->Cut.ComputeSphCenterAndRadius(Form->Cut.Sphere, pixelA, pixelB));
   EXPECT_NEAR(Form->Cut.Sphere.CentreUV.u, 0.2, 0.02);
   EXPECT_NEAR(Form->Cut.Sphere.CentreUV.v, 0.3, 0.02);
   // The radius is the distance from the centre to the sight line through B.
@@ -215,7 +215,7 @@ TEST_F(CurveViewsTest, SphereFromTwoPixelsOfTheSurfaceView) {
   EXPECT_NEAR(Form->Cut.Sphere.ArcStep, Form->Cut.Sphere.Radius / 30, 1e-15);
 
   const TParameterPair before = Form->Cut.Sphere.CentreUV;
-  EXPECT_FALSE(Form->ComputeSphCenterAndRadius({1, 1}, pixelB));  // background
+  EXPECT_FALSE(Form->Cut.ComputeSphCenterAndRadius(Form->Cut.Sphere, {1, 1}, pixelB));  // background
   EXPECT_EQ(Form->Cut.Sphere.CentreUV.u, before.u);
 }
 

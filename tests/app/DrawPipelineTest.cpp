@@ -109,7 +109,7 @@ TEST_F(DrawPipelineTest, SilhouetteCircleFillsTheSphereView) {
     const TVector X = Plus(middle, Plus(Times(rho * std::cos(t), w1), Times(rho * std::sin(t), w2)));
     ASSERT_NEAR(Distance(X, C), R, 1e-12);
     TPixelPoint pixel;
-    Form->ProjectToPaneInt(X, pixel);
+    Form->CurveView.ProjectToPaneInt(X, pixel);
     EXPECT_NEAR(std::hypot(pixel.x - 246, pixel.y - 246), 230.625, 0.71) << k;
   }
 }
@@ -117,14 +117,14 @@ TEST_F(DrawPipelineTest, SilhouetteCircleFillsTheSphereView) {
 TEST_F(DrawPipelineTest, PlaneCutBySphereIsACircleInTheParameterPlaneView) {
   DrawPlane("0.5");
   Form->DrawOnParametersPlane1->trigger();
-  ASSERT_EQ(Form->ViewMode, TBasicSurfForm::ModeParameterPlane);
+  ASSERT_EQ(Form->CurveView.ViewMode, TBasicSurfForm::ModeParameterPlane);
   ASSERT_GT(Form->Cut.NodeCount(), 50);
 
   // 492 pixels for the u range of 2: the circle of radius 0.5 has 123 pixels.
   std::vector<double> angles;
   for (int i = 1; i <= Form->Cut.NodeCount(); ++i) {
     TRealPoint point;
-    Form->ParamProj(point, Form->Cut.Curve.Nodes[i]);
+    Form->CurveView.ParamProj(point, Form->Cut.Curve.Nodes[i]);
     ASSERT_NEAR(std::hypot(point.x - 246, point.y - 246), 123, 1e-5) << i;
     angles.push_back(std::atan2(Form->Cut.Curve.Nodes[i].UV.v, Form->Cut.Curve.Nodes[i].UV.u));
   }
@@ -253,7 +253,8 @@ TEST_F(DrawPipelineTest, SpheresThatCannotCutShowTheSurfaceOnly) {
     EXPECT_EQ(Form->Cut.NodeCount(), 0);
     EXPECT_EQ(BeepCount(), beeps);
     EXPECT_TRUE(Form->Print3D->isEnabled());
-    EXPECT_FALSE(Form->ComputeSphereData());
+    TSphereState sphere = Form->Cut.Sphere;
+    EXPECT_FALSE(Form->Cut.ComputeSphereData(sphere, Form->CurveView.SphereEye));
     EXPECT_EQ(CountColour(Form->drawing2D->Surface(), CurvePixel), 0);
     EXPECT_EQ(CountColour(Form->Drawing3D->Surface(), Curve3DPixel), 0);
   }
@@ -414,7 +415,7 @@ TEST_F(DrawPipelineTest, RepaintRebuildsTheSamePictures) {
   Form->DrawOnSphere1->trigger();
   const QImage surface = Form->Drawing3D->Surface().copy();
   const QImage curve = Form->drawing2D->Surface().copy();
-  Form->drawing2D->Canvas().FillRect(Form->Rect2D);
+  Form->drawing2D->Canvas().FillRect(Form->CurveView.Rect2D);
   Form->Drawing3D->Canvas().FillRect(Form->Cut.Rect3D);
   Form->Drawing3D->Invalidate();
   Form->drawing2D->Invalidate();
@@ -425,7 +426,8 @@ TEST_F(DrawPipelineTest, RepaintRebuildsTheSamePictures) {
 TEST_F(DrawPipelineTest, VerticalLineOfSightUsesFixedAxes) {
   DrawPlane("0.5");
   Form->CurveView.SphereEye = {Form->Cut.Sphere.Centre.x, Form->Cut.Sphere.Centre.y, Form->Cut.Sphere.Centre.z - 10};
-  ASSERT_TRUE(Form->ComputeSphereData());
+  ASSERT_TRUE(Form->SweepRadiusTo(0.5).Succeeded());
+  ASSERT_TRUE(Form->Cut.Sphere.Accepted);
   EXPECT_EQ(Form->CurveView.ViewDir.z, 1);
   EXPECT_EQ(Form->CurveView.ViewRight.x, 1);
   EXPECT_EQ(Form->CurveView.ViewUp.y, -1);

@@ -148,7 +148,7 @@ TEST_F(ReadFormTest, GridIsClamped) {
     Type(23, c.radius);
     ASSERT_EQ(Form->ReadForm(), 1);
     EXPECT_EQ(Form->Document.Surface.GridSize, c.size);
-    EXPECT_DOUBLE_EQ(Form->Cut.Sphere.Radius, c.value);
+    EXPECT_DOUBLE_EQ(Form->Document.Surface.Radius, c.value);
   }
   EXPECT_EQ(Form->Document.EditFStrings[8], "64");
   EXPECT_EQ(Form->radiusEdit->text(), "pi/4");

@@ -127,12 +127,12 @@ TEST_F(StartupTest, StateStartsUndrawnWithTheStereographicView) {
   EXPECT_EQ(Form->Document.EditFStrings[0], "23");
   EXPECT_EQ(Form->Cut.Curve.Nodes.size(), 1000u);
   EXPECT_EQ(Form->Cut.NodeCount(), 0);
-  EXPECT_EQ(Form->ViewMode, 1);
-  EXPECT_TRUE(Form->Projector == &TBasicSurfForm::StereoProj);
+  EXPECT_EQ(Form->CurveView.ViewMode, 1);
+  EXPECT_TRUE(Form->CurveView.Projector == &TCurveView::StereoProj);
   EXPECT_DOUBLE_EQ(Form->CurveView.StereoScale, 98.4);
   EXPECT_FALSE(Form->Cut.SurfaceReady);
   EXPECT_EQ(Form->Cut.Rect3D.Right, 400);
-  EXPECT_EQ(Form->Rect2D.Bottom, 492);
+  EXPECT_EQ(Form->CurveView.Rect2D.Bottom, 492);
 
   // Nothing drawn: both views show only their cleared background.
   for (TPaintBox* box : {Form->Drawing3D, Form->drawing2D}) {

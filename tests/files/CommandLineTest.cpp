@@ -448,6 +448,44 @@ TEST_F(Export, ARefusedFolderLeavesNoFolderBehind) {
   EXPECT_TRUE(QFileInfo(PathOf("kept")).isDir());
 }
 
+// Counts the events that reach any widget while it lives: a widget made,
+// even one thrown away again, gets its children or its polish through the
+// application.
+class TWidgetWatch : public QObject {
+ public:
+  TWidgetWatch() { QCoreApplication::instance()->installEventFilter(this); }
+  ~TWidgetWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent*) override {
+    if (watched->isWidgetType()) ++WidgetEvents;
+    return false;
+  }
+  int WidgetEvents = 0;
+};
+
+// The export, its sweep and diagram, and the critical radii draw on a
+// document and its cut: not one widget is made on the way.
+TEST_F(Export, CommandsRunWithoutAnyWidget) {
+  WriteSurfaceFile(PathOf("plane.oRb"), PlaneTexts);
+  const QString file = PathOf("plane.oRb");
+  const struct {
+    QStringList arguments;
+    int (*run)(const TCommandLine&);
+  } commands[] = {
+      {{"--export", PathOf("views"), file, "--diagram", "centre-u", "-0.5", "0.5", "3"}, RunExport},
+      {{"--sweep", "radius", "0.4", "0.6", "2", "--export", PathOf("film"), file}, RunExport},
+      {{"--critical", file}, RunCritical},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.arguments.join(' ').toStdString());
+    const TWidgetWatch watch;
+    EXPECT_EQ(command.run(ParseCommandLine(command.arguments)), ExitDrawn);
+    EXPECT_EQ(watch.WidgetEvents, 0);
+  }
+  EXPECT_TRUE(QFile::exists(PathOf("views/curve.svg")));
+  EXPECT_TRUE(QFile::exists(PathOf("views/diagram.csv")));
+  EXPECT_TRUE(QFile::exists(PathOf("film/frame-0002.png")));
+}
+
 // At start the file opens once the event loop runs; a broken one reaches the
 // general error handler instead of ending the program.
 TEST_F(Export, FileOpenedAtStartGoesThroughTheEventLoop) {

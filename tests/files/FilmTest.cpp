@@ -231,8 +231,8 @@ TEST_F(FilmFolder, MomentsOfARadiusSweepAreItsCriticalRadii) {
   form.OpenSurfaceFile(TorusFile);
   ASSERT_TRUE(form.Cut.SurfaceReady);
   const std::vector<double> critical = TorusCriticalRadii();
-  EXPECT_EQ(MomentsOfSweep(form, {TSweepSubject::Radius, 0.5, 2.5, 5}), critical);
-  const std::vector<double> plan = SweepFramePlan(2.5, 0.5, 5, MomentsOfSweep(form, {TSweepSubject::Radius, 2.5, 0.5, 5}));
+  EXPECT_EQ(MomentsOfSweep(form.Cut, {TSweepSubject::Radius, 0.5, 2.5, 5}), critical);
+  const std::vector<double> plan = SweepFramePlan(2.5, 0.5, 5, MomentsOfSweep(form.Cut, {TSweepSubject::Radius, 2.5, 0.5, 5}));
   for (double r : critical) {
     const bool inside = r >= 0.5 && r <= 2.5;
     EXPECT_EQ(std::ranges::find(plan, r) != plan.end(), inside) << r;
@@ -248,7 +248,7 @@ TEST_F(FilmFolder, MomentsOfAParameterSweepAreWhereTheRadiusIsCritical) {
   TBasicSurfForm form;
   form.OpenSurfaceFile(TorusFile);
   ASSERT_TRUE(form.Cut.SurfaceReady);
-  const std::vector<double> moments = MomentsOfSweep(form, {TSweepSubject::Q, 0.5, 1.5, 5});
+  const std::vector<double> moments = MomentsOfSweep(form.Cut, {TSweepSubject::Q, 0.5, 1.5, 5});
   EXPECT_TRUE(std::ranges::is_sorted(moments));
   EXPECT_TRUE(std::ranges::any_of(moments, [](double q) { return std::fabs(q - 1) < 1e-7; }));
   EXPECT_EQ(form.Document.Surface.ParamValue[1], 1);
@@ -279,7 +279,7 @@ TEST_F(FilmFolder, ParameterSweepTakesTheEdgeCursorsStep) {
 
   TBasicSurfForm swept;
   swept.OpenSurfaceFile(TorusFile);
-  const TSweepOutcome outcome = WriteSweepFrames(swept, {TSweepSubject::Q, value, value, 1, false}, Dir.path(), {});
+  const TSweepOutcome outcome = WriteSweepFrames(WindowSweep(swept), {TSweepSubject::Q, value, value, 1, false}, Dir.path(), {});
   EXPECT_EQ(outcome.FramesWritten, 1);
   EXPECT_TRUE(outcome.Failure.isEmpty()) << outcome.Failure.toStdString();
   EXPECT_EQ(DifferentPixels(QImage(PathOf("frame-0001.png")), draggedFrame), 0);
@@ -463,7 +463,7 @@ TEST_F(FilmCommand, AParameterFilmIsMadeAndTheParameterGoesBack) {
     dialog.FramesBox->setValue(3);
     dialog.accept();
     const TSweep& sweep = dialog.Sweep();
-    frames = static_cast<int>(SweepFramePlan(sweep.From, sweep.To, 3, MomentsOfSweep(Form, sweep)).size());
+    frames = static_cast<int>(SweepFramePlan(sweep.From, sweep.To, 3, MomentsOfSweep(Form.Cut, sweep)).size());
   };
   Form.ExportFilm1->trigger();
   EXPECT_GT(frames, 3);

@@ -90,7 +90,7 @@ class VectorExport : public ::testing::Test {
   QString OutPath(const char* name) const { return Dir.filePath(QString("out/") + name); }
   void Export(std::optional<TFigureStyle> style = TFigureStyle::Screen) {
     ASSERT_TRUE(QDir(Dir.path()).mkpath("out"));
-    WriteViewExport(Form, Dir.filePath("out"), style);
+    WriteViewExport(Form.Cut, Form.CurveView, RepaintedViews(Form), Dir.filePath("out"), style);
   }
 
   // The pieces the view draws on the parameter plane: runs of segments
@@ -372,7 +372,7 @@ TEST_F(VectorExport, AFailedWriteLosesNothing) {
   WriteWholeFile(OutPath("curve.pdf"), oldPdf);
   WriteWholeFile(OutPath("nodes.csv"), oldTable);
   try {
-    WriteViewExport(Form, Dir.filePath("out"));
+    WriteViewExport(Form.Cut, Form.CurveView, RepaintedViews(Form), Dir.filePath("out"));
     ADD_FAILURE() << "the export did not fail";
   } catch (const SurfaceFileError& error) {
     EXPECT_TRUE(QString(error.what()).contains("curve.svg")) << error.what();
