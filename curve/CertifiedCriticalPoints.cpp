@@ -65,6 +65,29 @@ TIntervalVector Cross(const TIntervalVector& a, const TIntervalVector& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
+// x over a box, narrowed by its centred form: x at the box's middle plus
+// the ranges of its derivatives over the box times the way from there. The
+// formulas' own ranges swell with every term of a polynomial that cancels
+// another; the centred form's shrink with the box.
+TInterval Centred(const TInterval& x, const TInterval& atMiddle, const TInterval& alongU, const TInterval& alongV,
+                  const TInterval& du, const TInterval& dv) {
+  const TInterval centred = atMiddle + alongU * du + alongV * dv;
+  return boost::numeric::overlap(x, centred) ? boost::numeric::intersect(x, centred) : x;
+}
+TIntervalVector Centred(const TIntervalVector& x, const TIntervalVector& atMiddle, const TIntervalVector& alongU,
+                        const TIntervalVector& alongV, const TInterval& du, const TInterval& dv) {
+  return {Centred(x.x, atMiddle.x, alongU.x, alongV.x, du, dv), Centred(x.y, atMiddle.y, alongU.y, alongV.y, du, dv),
+          Centred(x.z, atMiddle.z, alongU.z, alongV.z, du, dv)};
+}
+// The surface's point and first derivatives over the box U x V narrowed so,
+// from the jet M at the point (mu, mv) inside it.
+TSurfaceBoxJet Narrowed(TSurfaceBoxJet J, const TSurfaceBoxJet& M, const TInterval& du, const TInterval& dv) {
+  J.X = Centred(J.X, M.X, J.Xu, J.Xv, du, dv);
+  J.Xu = Centred(J.Xu, M.Xu, J.Xuu, J.Xuv, du, dv);
+  J.Xv = Centred(J.Xv, M.Xv, J.Xuv, J.Xvv, du, dv);
+  return J;
+}
+
 // f's gradient g = (D.X_u, D.X_v), D = X - C, and its second derivatives
 // H = (X_u.X_u + D.X_uu, X_u.X_v + D.X_uv, X_v.X_v + D.X_vv).
 struct TDistanceJet {
@@ -117,7 +140,8 @@ class TWorkCap {
   bool Take() {
     if (Stopped.load(std::memory_order_relaxed)) return false;
     const std::size_t n = ++Boxes;
-    if (n > Cap.Boxes || (n % BoxesPerClockReading == 0 && std::chrono::steady_clock::now() > Deadline)) {
+    if (n > Cap.Boxes || (n % BoxesPerClockReading == 0 && (std::chrono::steady_clock::now() > Deadline ||
+                                                            (Cap.Cancelled && Cap.Cancelled->load())))) {
       Stopped = true;
       return false;
     }
@@ -156,8 +180,18 @@ class TCertifier {
   };
 
   std::optional<TDistanceJet> JetOn(const TInterval& u, const TInterval& v) const;
-  TStep Krawczyk(const TInterval& U, const TInterval& V, const TDistanceJet& d) const;
-  TStep KrawczykAlong(const TEdge& e, const TInterval& T, const TDistanceJet& d) const;
+  // The jet over a box, narrowed about its middle, and the jet there.
+  struct TNarrowedJet {
+    TDistanceJet Box;
+    std::optional<TDistanceJet> AtMiddle;
+  };
+  std::optional<TNarrowedJet> NarrowedJetOn(const TInterval& u, const TInterval& v,
+                                            bool (*Decided)(const TDistanceJet&) = Undecided) const;
+  static bool Undecided(const TDistanceJet&) { return false; }
+  TStep Krawczyk(const TInterval& U, const TInterval& V, const TDistanceJet& d,
+                 const std::optional<TDistanceJet>& atMiddle) const;
+  TStep KrawczykAlong(const TEdge& e, const TInterval& T, const TDistanceJet& d,
+                      const std::optional<TDistanceJet>& atMiddle) const;
   void SearchInterior(const TBox& start, TPartFound& out);
   void DecideBox(const TBox& b, std::vector<TBox>& stack, TPartFound& out);
   void AcceptInterior(TInterval U, TInterval V, const TBox& b, TPartFound& out) const;
@@ -186,9 +220,24 @@ std::optional<TDistanceJet> TCertifier::JetOn(const TInterval& u, const TInterva
   return DistanceJet(*J, Task.Centre);
 }
 
-TStep TCertifier::Krawczyk(const TInterval& U, const TInterval& V, const TDistanceJet& d) const {
+// A box that the formulas' own ranges decide (Decided) needs no narrowing.
+std::optional<TCertifier::TNarrowedJet> TCertifier::NarrowedJetOn(const TInterval& u, const TInterval& v,
+                                                                  bool (*Decided)(const TDistanceJet&)) const {
+  const std::optional<TSurfaceBoxJet> J = Task.Surface(u, v);
+  if (!J) return std::nullopt;
+  const TDistanceJet own = DistanceJet(*J, Task.Centre);
+  if (Decided(own)) return TNarrowedJet{own, std::nullopt};
+  const double mu = Middle(u), mv = Middle(v);
+  const std::optional<TSurfaceBoxJet> M = Task.Surface(TInterval(mu), TInterval(mv));
+  if (!M) return TNarrowedJet{own, std::nullopt};
+  return TNarrowedJet{DistanceJet(Narrowed(*J, *M, u - mu, v - mv), Task.Centre), DistanceJet(*M, Task.Centre)};
+}
+
+// atMiddle: f's jet at the middle of U x V.
+TStep TCertifier::Krawczyk(const TInterval& U, const TInterval& V, const TDistanceJet& d,
+                           const std::optional<TDistanceJet>& atMiddle) const {
   const double mu = Middle(U), mv = Middle(V);
-  const std::optional<TDistanceJet> at = JetOn(TInterval(mu), TInterval(mv));
+  const std::optional<TDistanceJet>& at = atMiddle;
   if (!at) return {};
   const TInterval du = U - mu, dv = V - mv;
   // The mean-value form g(m) + H(X)(X - m) holds g over X too, and is much
@@ -211,10 +260,10 @@ TStep TCertifier::Krawczyk(const TInterval& U, const TInterval& V, const TDistan
 }
 
 // The same in one dimension along an edge: K = m - g(m)/y + (1 - h(T)/y)(T - m).
-TStep TCertifier::KrawczykAlong(const TEdge& e, const TInterval& T, const TDistanceJet& d) const {
+TStep TCertifier::KrawczykAlong(const TEdge& e, const TInterval& T, const TDistanceJet& d,
+                                const std::optional<TDistanceJet>& atMiddle) const {
   const double m = Middle(T);
-  const std::optional<TDistanceJet> at =
-      e.AlongU ? JetOn(TInterval(m), TInterval(e.Fixed)) : JetOn(TInterval(e.Fixed), TInterval(m));
+  const std::optional<TDistanceJet>& at = atMiddle;
   const TInterval& h = e.AlongU ? d.huu : d.hvv;
   if (!at) return {};
   const TInterval gm = e.AlongU ? at->gu : at->gv;
@@ -245,13 +294,16 @@ void TCertifier::SearchInterior(const TBox& start, TPartFound& out) {
 // place.
 void TCertifier::DecideBox(const TBox& b, std::vector<TBox>& stack, TPartFound& out) {
   const TInterval U = Widened(b.u), V = Widened(b.v);
-  std::optional<TDistanceJet> d = JetOn(U, V);
-  const bool widened = d.has_value();
-  if (!d) d = JetOn(b.u, b.v);
+  // Cleared where the gradient's range excludes 0.
+  const auto cleared = [](const TDistanceJet& d) { return !HasZero(d.gu) || !HasZero(d.gv); };
+  std::optional<TNarrowedJet> n = NarrowedJetOn(U, V, cleared);
+  const bool widened = n.has_value();
+  if (!n) n = NarrowedJetOn(b.u, b.v, cleared);
+  const std::optional<TDistanceJet> d = n ? std::optional(n->Box) : std::nullopt;
   if (d) {
     if (!HasZero(d->gu) || !HasZero(d->gv)) return;
     if (widened) {
-      const TStep step = Krawczyk(U, V, *d);
+      const TStep step = Krawczyk(U, V, *d, n->AtMiddle);
       if (step.Outcome == TOutcome::None) return;
       if (step.Outcome == TOutcome::One) return AcceptInterior(step.u, step.v, b, out);
     }
@@ -294,9 +346,9 @@ void TCertifier::Cut(const TBox& b, const TDistanceJet* d, std::vector<TBox>& st
 // the border of two boxes comes from both, and is told once by the list).
 void TCertifier::AcceptInterior(TInterval U, TInterval V, const TBox& b, TPartFound& out) const {
   for (int k = 0; k < TighteningSteps; ++k) {
-    const std::optional<TDistanceJet> d = JetOn(U, V);
-    if (!d) break;
-    const TStep step = Krawczyk(U, V, *d);
+    const std::optional<TNarrowedJet> n = NarrowedJetOn(U, V);
+    if (!n) break;
+    const TStep step = Krawczyk(U, V, n->Box, n->AtMiddle);
     if (step.Outcome != TOutcome::One) break;
     const double before = boost::numeric::width(U) + boost::numeric::width(V);
     U = boost::numeric::intersect(U, step.u);
@@ -343,15 +395,17 @@ void TCertifier::SearchEdge(const TEdge& e, TPartFound& out) {
     }
     const TInterval W = Widened(T);
     const auto [wu, wv] = on(W);
-    std::optional<TDistanceJet> d = JetOn(wu, wv);
-    const bool widened = d.has_value();
-    if (!d) d = JetOn(u, v);
-    if (d) {
-      const TInterval& g = e.AlongU ? d->gu : d->gv;
+    const auto cleared = e.AlongU ? [](const TDistanceJet& d) { return !HasZero(d.gu); }
+                                  : [](const TDistanceJet& d) { return !HasZero(d.gv); };
+    std::optional<TNarrowedJet> n = NarrowedJetOn(wu, wv, cleared);
+    const bool widened = n.has_value();
+    if (!n) n = NarrowedJetOn(u, v, cleared);
+    if (n) {
+      const TInterval& g = e.AlongU ? n->Box.gu : n->Box.gv;
       // No zero, or f flat to rounding along the piece.
       if (!HasZero(g) || Magnitude(g) * boost::numeric::width(T) <= Task.Flat) continue;
       if (widened) {
-        const TStep step = KrawczykAlong(e, W, *d);
+        const TStep step = KrawczykAlong(e, W, n->Box, n->AtMiddle);
         if (step.Outcome == TOutcome::None) continue;
         if (step.Outcome == TOutcome::One) {
           AcceptEdgePoint(e, step.u, T, out);
@@ -374,9 +428,10 @@ void TCertifier::AcceptEdgePoint(const TEdge& e, TInterval T, const TInterval& w
     return e.AlongU ? JetOn(S, TInterval(e.Fixed)) : JetOn(TInterval(e.Fixed), S);
   };
   for (int k = 0; k < TighteningSteps; ++k) {
-    const std::optional<TDistanceJet> d = jetOn(T);
-    if (!d) break;
-    const TStep step = KrawczykAlong(e, T, *d);
+    const std::optional<TNarrowedJet> n =
+        e.AlongU ? NarrowedJetOn(T, TInterval(e.Fixed)) : NarrowedJetOn(TInterval(e.Fixed), T);
+    if (!n) break;
+    const TStep step = KrawczykAlong(e, T, n->Box, n->AtMiddle);
     if (step.Outcome != TOutcome::One) break;
     const double before = boost::numeric::width(T);
     T = boost::numeric::intersect(T, step.u);

@@ -19,6 +19,7 @@
 // the boxes left when the work cap stops the search.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -39,6 +40,9 @@ using TBoxJetFunction =
 struct TCertificationCap {
   std::size_t Boxes = 2'000'000;
   std::chrono::milliseconds Time{3000};
+  // Set from another thread, it stops the search as the cap would: its
+  // answer is no longer wanted.
+  const std::atomic<bool>* Cancelled = nullptr;
 };
 
 struct TUnresolvedPlace {

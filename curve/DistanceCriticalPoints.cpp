@@ -408,3 +408,13 @@ TCertifiedRadii FindCertifiedCriticalRadii(const TCriticalRadiiSearch& Search, W
   RestoreFloatingPointFaults(faults);
   return radii;
 }
+
+std::vector<TExtremumPlace> ExtremumPlaces(const std::vector<TCriticalRadius>& Rows) {
+  std::vector<TExtremumPlace> places;
+  for (const TCriticalRadius& row : Rows) {
+    const bool unsure = row.Degenerate || row.Kind == TCriticalRadiusKind::Singular;
+    const bool minimum = row.Kind == TCriticalRadiusKind::Minimum, maximum = row.Kind == TCriticalRadiusKind::Maximum;
+    if (unsure || minimum || maximum) places.push_back({row.UV, unsure || minimum, unsure || maximum});
+  }
+  return places;
+}

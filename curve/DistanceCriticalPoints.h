@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "CertifiedCriticalPoints.h"
+#include "FImplicitCurveLine.h"
 #include "Vectors.h"
 #include "WorkerPool.h"
 
@@ -111,3 +112,9 @@ struct TCertifiedRadii {
   std::size_t BoxesVisited = 0;
 };
 TCertifiedRadii FindCertifiedCriticalRadii(const TCriticalRadiiSearch& Search, WorkerPool* Workers);
+
+// The places of the rows' minima and maxima and of their points of unsure
+// kind (degenerate, or singular points of the parametrisation): where the
+// distance may have a local extremum, which a closed piece of a cut may
+// surround. Saddles and the points of the edges are left out.
+std::vector<TExtremumPlace> ExtremumPlaces(const std::vector<TCriticalRadius>& Rows);

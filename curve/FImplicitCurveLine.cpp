@@ -69,7 +69,8 @@ void TImplicitCurveLine::TraceCurve(const TParameterPair& A,
                                     double Tolerance, TNodeCallback AddNode,
                                     TGradientCallback OutOfSphereGrad,
                                     TValueCallback OutOfSphere,
-                                    TStepFactorCallback SuggestFactor) {
+                                    TStepFactorCallback SuggestFactor, TTraceProof Proof) {
+  this->Proof = std::move(Proof);
   NodeCallback = std::move(AddNode);
   GradientCallback = std::move(OutOfSphereGrad);
   ValueCallback = std::move(OutOfSphere);

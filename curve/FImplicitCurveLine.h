@@ -7,8 +7,12 @@
 // twice. Two searches (CompletingSearches) then make the trace complete: a
 // piece that reaches the edge crosses it, and a closed piece inside encloses
 // an extremum of f, so the crossings of the four edges, and a segment from
-// every extremum of the seed samples to the edge, lead to the pieces, however
-// thin, that the seeds missed.
+// every extremum to the edge, lead to the pieces, however thin, that the
+// seeds missed. With f's sign on boxes and every extremum of f known
+// (TTraceProof), the crossings are isolated by interval arithmetic and the
+// segments start from those extrema, so that no piece is missed at all;
+// without, the crossings are found between samples, from the extrema of the
+// seed samples.
 #pragma once
 
 #include "SeedSearch.h"
@@ -16,11 +20,13 @@
 #include "Vectors.h"
 #include "VisitedMap.h"
 #include "WorkerPool.h"
+#include "ZeroIsolation.h"
 
 #include <functional>
 #include <limits>
 #include <optional>
 #include <span>
+#include <vector>
 
 // F := f(P): continuous, zero on the curve, of opposite signs on its sides.
 using TValueCallback = std::function<void(double& F, const TParameterPair& P)>;
@@ -46,6 +52,23 @@ struct TTracerSearches {
   bool Loops = true;          // from the extrema of f inside
 };
 
+// A point where f may have a local minimum or maximum: a closed piece of
+// the curve that surrounds it, if any, has f < 0 inside when it is a
+// minimum and f > 0 when it is a maximum.
+struct TExtremumPlace {
+  TParameterPair P;
+  bool MayBeMinimum = true, MayBeMaximum = true;
+};
+
+// What makes a trace whole by proof: f's sign on boxes (Boxes), and every
+// point of the rectangle where f may have a local minimum or maximum
+// (Extrema, when all are known), as a proven list of the critical points
+// gives them. Empty, the searches sample.
+struct TTraceProof {
+  TBoxValueCallback Boxes;
+  std::optional<std::vector<TExtremumPlace>> Extrema;
+};
+
 class TImplicitCurveLine {
  public:
   static constexpr int MaxSeedCells = TSeedSamples::MaxCells;
@@ -57,13 +80,14 @@ class TImplicitCurveLine {
   // upper corner B, reporting every point through AddNode. OutOfSphereGrad may
   // be empty: the gradient is then estimated by central differences.
   // SuggestFactor is the owner's step advice; when empty every step gets the
-  // factor 1. Nothing is kept between calls.
+  // factor 1. Proof, when given, makes the searches for the pieces the seeds
+  // missed certain. Nothing is kept between calls.
   void TraceCurve(const TParameterPair& A, const TParameterPair& B,
                   double MinSpacing, double Step, int GridCells, int SeedCells,
                   double Tolerance, TNodeCallback AddNode,
                   TGradientCallback OutOfSphereGrad,
                   TValueCallback OutOfSphere,
-                  TStepFactorCallback SuggestFactor = {});
+                  TStepFactorCallback SuggestFactor = {}, TTraceProof Proof = {});
 
   // The threads that take the seed samples and the first Newton step of
   // each seed cell's correction while the caller's thread searches and
@@ -117,6 +141,8 @@ class TImplicitCurveLine {
   void TraceFromEdge(const TParameterPair& E, const TParameterPair& Inward);
   void SearchLoops();
   void TraceCrossingsToEdge(const TParameterPair& P);
+  TIsolatedZeros Crossings(const TParameterPair& P0, const TParameterPair& P1, int Intervals) const;
+  void TraceNear(const TLinePoint& Near);
   TCorrection Correct(const TParameterPair& P, const TParameterPair& R) const;
   TCorrection CorrectFrom(const TParameterPair& P, double F, const TParameterPair& R,
                           bool SeedMode, const TNewtonStep* FirstStep = nullptr) const;
@@ -142,6 +168,7 @@ class TImplicitCurveLine {
   TGradientCallback GradientCallback;
   TNodeCallback NodeCallback;
   TStepFactorCallback StepFactorCallback;
+  TTraceProof Proof;
   TVisitedMap Map;
   TSeedSamples Seeds;
   TParameterPair A, B;

@@ -181,8 +181,14 @@ std::optional<TDerivatives<T>> FunctionDerivatives(char Code, const T& x) {
   const auto sq = [](const T& y) { return N<T>::Square(y); };
   const bool reachesClamp = !Within(x, -ExpReach, ExpReach);
   switch (Code) {
-    case 'A': return TDerivatives<T>{cos(x), -sin(x), -cos(x)};
-    case 'B': return TDerivatives<T>{sin(x), cos(x), -sin(x)};
+    case 'A': {  // each function once: over intervals they are the costly part
+      const T c = cos(x);
+      return TDerivatives<T>{c, -sin(x), -c};
+    }
+    case 'B': {
+      const T s = sin(x);
+      return TDerivatives<T>{s, cos(x), -s};
+    }
     case 'C': {
       if (reachesClamp) return std::nullopt;
       const T e = exp(x);
@@ -202,12 +208,16 @@ std::optional<TDerivatives<T>> FunctionDerivatives(char Code, const T& x) {
       const T t = tan(x), d = c(1) + sq(t);
       return TDerivatives<T>{t, d, c(2) * t * d};
     }
-    case 'H':
+    case 'H': {
       if (reachesClamp) return std::nullopt;
-      return TDerivatives<T>{sinh(x), cosh(x), sinh(x)};
-    case 'I':
+      const T s = sinh(x);
+      return TDerivatives<T>{s, cosh(x), s};
+    }
+    case 'I': {
       if (reachesClamp) return std::nullopt;
-      return TDerivatives<T>{cosh(x), sinh(x), cosh(x)};
+      const T c = cosh(x);
+      return TDerivatives<T>{c, sinh(x), c};
+    }
     case 'J': {  // t = tanh x; 1 - t^2; -2t(1 - t^2)
       const T t = tanh(x), d = c(1) - sq(t);
       return TDerivatives<T>{t, d, -c(2) * t * d};

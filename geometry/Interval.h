@@ -10,8 +10,8 @@
 // correctly rounded (it is not) or need a rigorous library; glibc instead
 // documents the largest error of each function in every rounding mode
 // ("Known Maximum Errors in Math Functions" in its manual: at most 3 ulps
-// on x86-64 for those used here), so each result is moved outward by
-// WidenedUlps, one more than that.
+// on x86-64 for those used here), so each result is moved outward by at
+// least WidenedUlps, one more than that.
 //
 // Arithmetic assumes the processor rounds upward, which a TRoundingScope
 // sets for its lifetime (and undoes at its end): setting the mode once per
@@ -23,19 +23,26 @@
 #include <boost/numeric/interval.hpp>
 
 #include <cmath>
+#include <limits>
 
 namespace interval {
 
-// The number of ulps a library result is moved outward.
+// The number of ulps a library result is moved outward, at the least.
 inline constexpr int WidenedUlps = 4;
+// It is moved in one step rather than an ulp at a time: an ulp of x is at
+// most 2^-52 |x|, and twice the distance leaves room for the rounding of the
+// step itself in any rounding mode; a result that is 0 or subnormal moves
+// by subnormals. Beyond the range of double, by one ulp to the largest.
+inline constexpr double WideningFactor = 2 * WidenedUlps * 0x1p-52;
+inline constexpr double SmallestWidening = WidenedUlps * std::numeric_limits<double>::denorm_min();
 
-inline double Below(double x, int ulps = WidenedUlps) {
-  for (int k = 0; k < ulps; ++k) x = std::nextafter(x, -HUGE_VAL);
-  return x;
+inline double Below(double x) {
+  if (!std::isfinite(x)) return std::nextafter(x, -HUGE_VAL);
+  return x - (std::fabs(x) * WideningFactor + SmallestWidening);
 }
-inline double Above(double x, int ulps = WidenedUlps) {
-  for (int k = 0; k < ulps; ++k) x = std::nextafter(x, HUGE_VAL);
-  return x;
+inline double Above(double x) {
+  if (!std::isfinite(x)) return std::nextafter(x, HUGE_VAL);
+  return x + (std::fabs(x) * WideningFactor + SmallestWidening);
 }
 
 // Arithmetic in upward rounding (lower bounds as negated upper ones), the

@@ -43,10 +43,13 @@ struct WorkerPool::Job {
   std::size_t Awaited = 0;  // parts 0..Awaited-1 are known to have ended
 };
 
-WorkerPool::WorkerPool(unsigned Threads) {
+WorkerPool::WorkerPool(unsigned Threads, TThreadPriority Priority) {
   for (unsigned k = 1; k < Threads; ++k) {
     try {
-      Workers.emplace_back([this] { Work(); });
+      Workers.emplace_back([this, Priority] {
+        SetThisThreadPriority(Priority);
+        Work();
+      });
     } catch (const std::system_error&) {
       break;  // fewer threads share the work
     }

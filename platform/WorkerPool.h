@@ -11,11 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "ThreadPriority.h"
+
 class WorkerPool {
  public:
   // Threads: how many threads work on a job, the caller's included; at
-  // least one.
-  explicit WorkerPool(unsigned Threads);
+  // least one. The pool's own threads run at Priority.
+  explicit WorkerPool(unsigned Threads, TThreadPriority Priority = TThreadPriority::Normal);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;

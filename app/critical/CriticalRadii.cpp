@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <iterator>
 
+#include "CriticalRadiiCertifier.h"
 #include "Cut.h"
 #include "SurfaceDocument.h"
 #include "FRenderSurface.h"
@@ -36,9 +36,6 @@ const QColor KindColours[] = {
 // and no more than this part of the way to the next listed radius.
 constexpr double JustRatio = 1e-3;
 constexpr double JustShareOfGap = 1.0 / 4;
-// The time a live step of the window gives the certification.
-constexpr std::chrono::milliseconds LiveCertificationTime{30};
-
 // Radii closer than this part of the box diagonal are one.
 constexpr double SameRadiusRatio = 1e-12;
 
@@ -131,9 +128,7 @@ std::string CriticalRadiiPrintLine(const std::vector<TCriticalRadius>& rows) {
   return ("Critical radii = " + (radii.isEmpty() ? QString("none found") : radii.join(", "))).toStdString();
 }
 
-std::optional<TCriticalRadiiList::TBasis> TCriticalRadiiList::BasisNow() const {
-  if (!Cut.SurfaceReady) return std::nullopt;
-  const TSphereState& sphere = Cut.Sphere;
+TCriticalRadiiList::TBasis TCriticalRadiiList::BasisOf(const TSphereState& sphere) const {
   TBasis basis{Cut.Document.SurfaceKey(), {}};
   std::ranges::transform(std::array{sphere.CentreUV.u, sphere.CentreUV.v, sphere.Centre.x, sphere.Centre.y,
                                     sphere.Centre.z},
@@ -141,26 +136,100 @@ std::optional<TCriticalRadiiList::TBasis> TCriticalRadiiList::BasisNow() const {
   return basis;
 }
 
+std::optional<TCriticalRadiiList::TBasis> TCriticalRadiiList::BasisNow() const {
+  if (!Cut.SurfaceReady) return std::nullopt;
+  return BasisOf(Cut.Sphere);
+}
+
 bool TCriticalRadiiList::OutOfDate() const { return BasisNow() != FoundFor; }
+
+TCriticalRadiiList::TCriticalRadiiList(const TCut& cut) : Cut(cut) {}
+TCriticalRadiiList::~TCriticalRadiiList() = default;
 
 // The grid the renderer sampled is the one the points are searched from:
 // the surface's points at its vertices are at hand.
 const std::vector<TCriticalRadius>& TCriticalRadiiList::Current(TCertification Depth) {
   const std::optional<TBasis> basis = BasisNow();
-  if (basis == FoundFor && !(CutShort && Depth == TCertification::Complete)) return Found;
+  if (Depth == TCertification::Live) {
+    if (basis && basis == FailedFor) std::rethrow_exception(Failure);
+    if (basis == FoundFor) return Found;
+    if (basis) {
+      StartLiveList(*basis);
+      return Found;
+    }
+  } else if (basis == FoundFor && !Certifying) {
+    return Found;
+  }
+  if (Certifier) Certifier->Cancel();
   // The list is recorded as that of the basis only once it is found: a
   // search that fails leaves the list out of date, to be searched again.
-  TCertifiedRadii found = basis ? Search(Depth) : TCertifiedRadii{};
+  TCertifiedRadii found = basis ? FindCriticalRadiiOfSurface(Search(), Cut.Renderer->Workers) : TCertifiedRadii{};
+  // The grid's answer of this basis, now certified, is the same list.
+  const bool certifiedNow = basis == FoundFor;
+  if (!certifiedNow) {
+    ++FindCount;
+    Chosen.reset();
+  }
   FoundFor = basis;
-  ++FindCount;
-  Chosen.reset();
-  Found = std::move(found.Rows);
-  Unresolved = found.Unresolved;
-  CutShort = found.Capped && Depth == TCertification::Live;
+  FailedFor.reset();
+  Take(std::move(found.Rows), found.Unresolved);
+  if (certifiedNow && Certified) Certified();
   return Found;
 }
 
-TCertifiedRadii TCriticalRadiiList::Search(TCertification Depth) const {
+// The grid's answer now, and its certification beside the steps.
+void TCriticalRadiiList::StartLiveList(const TBasis& basis) {
+  std::vector<TCriticalRadius> rows = FindCriticalRadii(Search(), Cut.Renderer->Workers);
+  ++FindCount;
+  Chosen.reset();
+  FoundFor = basis;
+  Take(std::move(rows), 0);
+  Certifying = true;
+  if (!Certifier) Certifier = std::make_unique<TCriticalRadiiCertifier>();
+  Certifier->Start(DetachedCriticalRadiiSearch(Cut), FindCriticalRadiiOfSurface,
+                   [this, basis](const TCertifiedRadii* found, std::exception_ptr failure) {
+                     TakeCertified(basis, found, failure);
+                   });
+}
+
+// The rows replace those of the grid while they belong to the list shown;
+// the chosen row stays chosen where the certified list has its radius.
+void TCriticalRadiiList::TakeCertified(const TBasis& basis, const TCertifiedRadii* found, std::exception_ptr failure) {
+  if (FoundFor != basis || !Certifying) return;
+  if (failure) {
+    FailedFor = basis;
+    Failure = failure;
+    FoundFor.reset();
+    Chosen.reset();
+    Take({}, 0);
+  } else {
+    const std::optional<double> chosen = Chosen ? std::optional(Found[Chosen->Row].Radius) : std::nullopt;
+    Take(found->Rows, found->Unresolved);
+    const auto same = std::ranges::find_if(Found, [&](const TCriticalRadius& row) {
+      return chosen && SameRadius(row.Radius, *chosen, Cut.Renderer->BoxDiagonal);
+    });
+    if (same == Found.end()) {
+      Chosen.reset();
+    } else if (Chosen) {
+      Chosen->Row = static_cast<std::size_t>(same - Found.begin());
+    }
+  }
+  if (Certified) Certified();
+}
+
+std::optional<std::vector<TExtremumPlace>> TCriticalRadiiList::ProvenExtrema(const TSphereState& sphere) const {
+  if (!FoundFor || *FoundFor != BasisOf(sphere) || Certifying || Unresolved != 0) return std::nullopt;
+  return ExtremumPlaces(Found);
+}
+
+void TCriticalRadiiList::Take(std::vector<TCriticalRadius> rows, int unresolved) {
+  Found = std::move(rows);
+  Unresolved = unresolved;
+  Certifying = false;
+  ++RowsRevision;
+}
+
+TCriticalRadiiSearch TCriticalRadiiList::Search() const {
   const TSurfaceDocument& document = Cut.Document;
   TCriticalRadiiSearch search;
   search.Point = [&document](const TParameterPair& P) {
@@ -184,8 +253,5 @@ TCertifiedRadii TCriticalRadiiList::Search(TCertification Depth) const {
   const auto boxes =
       std::make_shared<formula::TIntervalSurface>(*document.FunctionX, *document.FunctionY, *document.FunctionZ);
   search.BoxJet = [boxes](const interval::TInterval& u, const interval::TInterval& v) { return (*boxes)(u, v); };
-  if (Depth == TCertification::Live) search.Cap.Time = LiveCertificationTime;
-  TCertifiedRadii certified = FindCriticalRadiiOfSurface(search, renderer.Workers);
-  if (certified.Capped && Depth == TCertification::Live) certified.Rows = FindCriticalRadii(search, renderer.Workers);
-  return certified;
+  return search;
 }

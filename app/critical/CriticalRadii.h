@@ -10,7 +10,9 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +20,9 @@
 #include "DistanceCriticalPoints.h"
 #include "RenderedDefinition.h"
 
+class TCriticalRadiiCertifier;
 class TCut;
+struct TSphereState;
 
 inline constexpr const char* CriticalTableName = "critical.csv";
 inline constexpr const char* CriticalTableHeader = "kind,u,v,x,y,z,radius";
@@ -66,11 +70,14 @@ QByteArray CriticalRadiiTable(const std::vector<TCriticalRadius>& rows, const QS
 // found".
 std::string CriticalRadiiPrintLine(const std::vector<TCriticalRadius>& rows);
 
-// How long a certification may take: in full (an export, a print, a film,
-// --critical), or within what a live step of the window affords; a list cut
-// short there holds the grid's answer, and its state says how many places
-// the certification left.
+// How a list is wanted: certified in full (an export, a print, a film,
+// --critical), or at once for a live step of the window, which shows the
+// grid's answer until the certification, run beside the steps, replaces it.
 enum class TCertification { Complete, Live };
+
+// The state of a list that holds the grid's answer while its certification
+// runs.
+inline constexpr const char* NotYetCertifiedText = "not yet certified";
 
 // The search the list runs. It starts out as FindCertifiedCriticalRadii;
 // tests replace it to see how the list takes a search that fails.
@@ -82,10 +89,14 @@ extern TCriticalRadiiFinder FindCriticalRadiiOfSurface;
 // since: a new radius keeps it.
 class TCriticalRadiiList {
  public:
-  explicit TCriticalRadiiList(const TCut& cut) : Cut(cut) {}
+  explicit TCriticalRadiiList(const TCut& cut);
+  ~TCriticalRadiiList();
 
   // Found now if it is out of date, or when a complete list is asked for
-  // and the one at hand was cut short; empty while no surface is drawn.
+  // and the one at hand is the grid's; empty while no surface is drawn. A
+  // live list that is out of date is the grid's answer, certified beside
+  // the steps; a failure of that certification is thrown by the next live
+  // look at the list of the same surface and centre.
   const std::vector<TCriticalRadius>& Current(TCertification Depth = TCertification::Complete);
   // Whether Current would find the list again.
   bool OutOfDate() const;
@@ -93,8 +104,18 @@ class TCriticalRadiiList {
   // been found: a new count is a new list.
   const std::vector<TCriticalRadius>& Rows() const { return Found; }
   std::uint64_t Finds() const { return FindCount; }
+  // Counts every change of the rows: a new list, or its certified rows in
+  // place of the grid's.
+  std::uint64_t Revision() const { return RowsRevision; }
   // The state of the rows as last found.
-  QString State() const { return CriticalStateText(Unresolved); }
+  QString State() const { return Certifying ? QString(NotYetCertifiedText) : CriticalStateText(Unresolved); }
+  // While the list is certified complete and belongs to the surface and
+  // the centre of sphere, the places of its minima and maxima and of its
+  // points of unsure kind: all that a closed piece of the cut may surround.
+  std::optional<std::vector<TExtremumPlace>> ProvenExtrema(const TSphereState& sphere) const;
+  // Called when certified rows have replaced the grid's, or the
+  // certification failed.
+  std::function<void()> Certified;
 
   // The row the user chose last and the radius that reached, while the list
   // it belongs to stands.
@@ -115,15 +136,22 @@ class TCriticalRadiiList {
     std::array<std::uint64_t, 5> Centre{};
     bool operator==(const TBasis&) const = default;
   };
+  TBasis BasisOf(const TSphereState& sphere) const;
   std::optional<TBasis> BasisNow() const;
-  // The search from the surface drawn and its centre, certified in full or
-  // within a live step; cut short there, its rows are the grid's answer.
-  TCertifiedRadii Search(TCertification Depth) const;
+  TCriticalRadiiSearch Search() const;
+  void Take(std::vector<TCriticalRadius> rows, int unresolved);
+  void StartLiveList(const TBasis& basis);
+  void TakeCertified(const TBasis& basis, const TCertifiedRadii* found, std::exception_ptr failure);
 
   const TCut& Cut;
   std::vector<TCriticalRadius> Found;
   int Unresolved = 0;
-  bool CutShort = false;
+  // Found holds the grid's answer while the certification runs.
+  bool Certifying = false;
   std::optional<TBasis> FoundFor;
-  std::uint64_t FindCount = 0;
+  // The certification of this basis failed so.
+  std::optional<TBasis> FailedFor;
+  std::exception_ptr Failure;
+  std::uint64_t FindCount = 0, RowsRevision = 0;
+  std::unique_ptr<TCriticalRadiiCertifier> Certifier;
 };

@@ -50,6 +50,12 @@ void TBasicSurfForm::ConnectCriticalRadii() {
   CriticalRadiiWindow = std::make_unique<TCriticalRadiiWindow>(
       this, [this](std::size_t row) { ReachCriticalRadius(row, CriticalRadiiWindow->Side()); },
       [this](int direction) { StepCriticalRadius(direction); });
+  // Certified rows replace the grid's in the window and in the marks.
+  Cut.CriticalRadii->Certified = [this] {
+    if (!CriticalRadiiShown()) return;
+    FollowCriticalRadii();
+    Drawing3D->Invalidate();
+  };
   // Shown or hidden, the window's marks come or go with a fresh picture.
   new TEventHook(CriticalRadiiWindow.get(), [this](QEvent* event) {
     if (event->type() == QEvent::Hide) Drawing3D->Invalidate();
@@ -120,7 +126,7 @@ void TBasicSurfForm::FollowCriticalRadii() {
     CriticalRadiiWindow->ShowWithoutRows(NoneFoundText);
   } else {
     const double parameters = std::max(Document.Surface.UVMax.u - Document.Surface.UVMin.u, Document.Surface.UVMax.v - Document.Surface.UVMin.v);
-    CriticalRadiiWindow->ShowRows(rows, Cut.CriticalRadii->Finds(), Cut.CriticalRadii->ChosenRow(),
+    CriticalRadiiWindow->ShowRows(rows, Cut.CriticalRadii->Revision(), Cut.CriticalRadii->ChosenRow(),
                                   {parameters, Cut.Renderer->BoxDiagonal}, Cut.CriticalRadii->State());
   }
 }

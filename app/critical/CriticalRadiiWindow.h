@@ -33,7 +33,7 @@ class TCriticalRadiiWindow : public QWidget {
     double Parameters = 0;  // of u and v
     double Space = 0;       // of the radius and of x, y, z
   };
-  // The rows of the list found the given time, the chosen one selected;
+  // The rows of the list in the given revision, the chosen one selected;
   // nothing changes when they are shown already.
   // State is the list's word for what it is known to hold, shown under the
   // table.
@@ -54,6 +54,6 @@ class TCriticalRadiiWindow : public QWidget {
   std::function<void(std::size_t)> Choose;
   std::function<void(int)> Step;
   std::optional<std::size_t> Chosen;
-  // The list shown, by the time it was found.
+  // The revision of the list shown.
   std::optional<std::uint64_t> Shown;
 };

@@ -8,6 +8,7 @@
 #include "CriticalRadii.h"
 #include "FImplicitCurveLine.h"
 #include "FRenderSurface.h"
+#include "IntervalEvaluation.h"
 #include "SurfaceDocument.h"
 #include "WorkerPool.h"
 #include "picker/GammaRamps.h"
@@ -299,7 +300,10 @@ TTracedCurve TCut::TraceCurve(const TSphereState& sphere) const {
         [this, &sphere](double& value, const TParameterPair& uv) { OutOfSphere(sphere, value, uv); },
         [this, &sphere](const TParameterPair& uvA, const TParameterPair& uvB) {
           return SuggestFactor(sphere, uvA, uvB);
-        });
+        },
+        {OutOfSphereOnBoxes(formula::TIntervalSurface(*Document.FunctionX, *Document.FunctionY, *Document.FunctionZ),
+                            sphere.Centre, sphere.Radius),
+         CriticalRadii->ProvenExtrema(sphere)});
   }
   return traced;
 }

@@ -22,8 +22,9 @@
 // worker threads (pool:1, as the window runs) and on the caller's thread
 // alone (pool:0), in the same run. The live steps run with the window of the
 // critical radii closed (critical:0) and open (critical:1), when the list
-// follows every step that changes the surface or the centre and the surface
-// view marks the critical points. Every case runs on the vector code (x87:0),
+// follows every step that changes the surface or the centre (the grid's
+// answer within the step, its certification on threads of its own beside
+// the steps) and the surface view marks the critical points. Every case runs on the vector code (x87:0),
 // as the window does, and on the x87 code alone (x87:1). Times are
 // wall-clock times.
 #include <benchmark/benchmark.h>

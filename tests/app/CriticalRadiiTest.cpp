@@ -10,9 +10,12 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "CriticalRadii.h"
 #include "CriticalRadiiWindow.h"
@@ -81,6 +84,8 @@ TEST_F(CriticalRadiiTest, TheWindowListsTheCriticalRadiiOfTheDrawnSurface) {
   EXPECT_EQ(Window().Summary->text(), "No surface is drawn.");
 
   DrawPlane("0.5", "0.3", "0.6");
+  // Proven by interval arithmetic beside the steps, and said under the table.
+  QTRY_COMPARE(Window().StateLine->text(), QString("certified complete"));
   const struct {
     const char* kind;
     double radius;
@@ -104,8 +109,45 @@ TEST_F(CriticalRadiiTest, TheWindowListsTheCriticalRadiiOfTheDrawnSurface) {
   EXPECT_EQ(CellText(0, 6), "0");
   EXPECT_EQ(Window().Summary->text(),
             "9 critical radii. Choose one to draw the cut there; Up and Down step to the previous and the next.");
-  // Proven by interval arithmetic, said under the table.
-  EXPECT_EQ(Window().StateLine->text(), "certified complete");
+}
+
+// A live step shows the grid's answer at once, "not yet certified", and the
+// certification beside the steps replaces it with the proven rows; a run
+// for a centre the user has left is never shown, though it ends after the
+// one for the new centre began.
+TEST_F(CriticalRadiiTest, TheCertifiedListReplacesTheGridsAnswerOfTheCentreDrawnOnly) {
+  DrawPlane("0.5", "0.3", "0.6");
+  const TCriticalRadiiFinder finder = FindCriticalRadiiOfSurface;
+  // Each centre's run waits until it is let go; the first centre's then
+  // answers with a row that no search would give.
+  constexpr double FirstCentreU = 0.3, Stale = 42;
+  std::atomic<bool> firstGoes{false}, secondGoes{false};
+  FindCriticalRadiiOfSurface = [&](const TCriticalRadiiSearch& search, WorkerPool* workers) {
+    const bool first = search.Centre.x == FirstCentreU;
+    while (!(first ? firstGoes : secondGoes)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TCertifiedRadii found = finder(search, workers);
+    TCriticalRadius stale;
+    stale.Radius = Stale;
+    if (first) found.Rows.push_back(stale);
+    return found;
+  };
+  OpenWindow();
+  EXPECT_EQ(Window().StateLine->text(), "not yet certified");
+  EXPECT_EQ(Table().rowCount(), 9) << "the grid's answer";
+  Type(TBasicSurfForm::TagCentreU, "-0.2");
+  EXPECT_EQ(CellText(0, 2), "-0.2");
+
+  firstGoes = true;
+  QTest::qWait(200);
+  EXPECT_EQ(Window().StateLine->text(), "not yet certified");
+  for (int k = 0; k < Table().rowCount(); ++k) EXPECT_NE(CellText(k, 0), Shown(Stale)) << k;
+
+  secondGoes = true;
+  QTRY_COMPARE(Window().StateLine->text(), QString("certified complete"));
+  FindCriticalRadiiOfSurface = finder;
+  ASSERT_EQ(Table().rowCount(), 9);
+  EXPECT_EQ(CellText(0, 2), "-0.2");
+  EXPECT_FALSE(Form->Cut.CriticalRadii->OutOfDate());
 }
 
 // A click on a row takes the radius field to exactly that radius, as typing
@@ -268,8 +310,8 @@ TEST_F(CriticalRadiiTest, ASearchThatFailsIsNotRecordedAsTheList) {
   };
   OpenWindow();
   FindCriticalRadiiOfSurface = finder;
+  QTRY_COMPARE(Window().Summary->text(), QString("Floating point overflow"));
   EXPECT_EQ(Table().rowCount(), 0);
-  EXPECT_EQ(Window().Summary->text(), "Floating point overflow");
   EXPECT_TRUE(Form->Cut.CriticalRadii->OutOfDate());
   EXPECT_EQ(Rows().size(), 9u);
 }

@@ -2,15 +2,22 @@
 // touch the rectangle between two samples of its edge, loops between the
 // samples, loops inside loops, and the torus cut through its saddles. The
 // traced pieces must hold every point of a dense marching-squares reference
-// within two map cells, and every node must lie on the curve.
+// within two map cells, and every node must lie on the curve. With a proof
+// (f's sign on boxes and the extrema of f), so must the pieces that lie
+// closer together than the samples of 20 seed cells.
+#include "CriticalPoints.h"
 #include "FImplicitCurveLine.h"
+#include "FormulaSurface.h"
 #include "TracerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -119,5 +126,104 @@ TEST(CompleteTrace, CutsTheSeedCellsCannotSeeAreTracedWhole) {
     SCOPED_TRACE(c.what);
     ExpectTracedWhole(RunTrace(c.Curve, c.Settings), c.Curve, c.Settings, c.ReferenceCells,
                       c.Domain ? &*c.Domain : nullptr);
+  }
+}
+
+namespace {
+
+// z = 0.1 sin(20 u) sin(20 v): as formulas for the proof, and as functions
+// for the trace.
+const std::array<std::string, 3> WiggleFormulas{"u", "v", "0.1 sin(20u) sin(20v)"};
+TestSurface Wiggle() {
+  return {[](double u, double v) { return TVector{u, v, 0.1 * std::sin(20 * u) * std::sin(20 * v)}; },
+          [](double u, double v) { return TVector{1, 0, 2 * std::cos(20 * u) * std::sin(20 * v)}; },
+          [](double u, double v) { return TVector{0, 1, 2 * std::sin(20 * u) * std::cos(20 * v)}; }};
+}
+constexpr int CoarseGrid = 20;
+
+struct ProvenCase {
+  const char* what;
+  TestCurve Curve;
+  TraceSettings Settings;  // the proof included
+  TraceSettings Domain;
+  // The searches from samples miss a piece.
+  bool SamplesMissAPiece = false;
+};
+
+// The wiggle surface's cut as the main window traces it at grid 20, in the
+// rectangle of the grid cells the sphere may meet, with the proof it makes:
+// the sign of the distance's excess on boxes, and the extrema of the list of
+// critical radii, certified complete.
+ProvenCase WiggleCut(const char* what, double R) {
+  const TParameterPair low{-1, -1}, high{1, 1}, centre{0.1, 0.05};
+  TraceSettings settings = SphereWindow(Wiggle(), low, high, centre, R, CoarseGrid);
+  settings.SuggestFactor = SphereStepFactor(Wiggle(), centre);
+  const TCriticalRadiiSearch search = FormulaSurface(WiggleFormulas).Search(low, high, centre, CoarseGrid);
+  const TCertifiedRadii radii = FindCertifiedCriticalRadii(search, nullptr);
+  EXPECT_EQ(radii.Unresolved, 0);
+  settings.Proof = {OutOfSphereOnBoxes(search.BoxJet, search.Centre, R), ExtremumPlaces(radii.Rows)};
+  return {what, SphereCut(Wiggle(), centre, R), settings, Square()};
+}
+
+// The line v = 0 and, beside it, a small loop round a narrow dip of f,
+// both between two rows of the samples of 20 seed cells (at v = +-1/60):
+// no sample is lower than its neighbours near the dip, and each seed near it
+// is corrected onto the line. f is typed as a surface's z, so that its boxes
+// come from the formulas' interval jets; the dip's bottom, from Newton's
+// method on f's gradient, stands for a proven list of its extrema.
+ProvenCase LoopInADipBesideALine() {
+  constexpr double u0 = 0.1, v0 = 0.01, depth = 0.02, width = 0.004;
+  const auto dip = [=](double u, double v) {
+    return depth * std::exp(-((u - u0) * (u - u0) + (v - v0) * (v - v0)) / (width * width));
+  };
+  const TestCurve curve{"a line and a loop round a dip", [=](double u, double v) { return v - dip(u, v); },
+                        [=](double u, double v) {
+                          const double k = 2 * dip(u, v) / (width * width);
+                          return TParameterPair{k * (u - u0), 1 + k * (v - v0)};
+                        }};
+  const FormulaSurface formula({"u", "v", "v - 0.02 exp(-((u - 0.1)^2 + (v - 0.01)^2)/0.004^2)"});
+  const TBoxJetFunction boxes = formula.Search({-1, -1}, {1, 1}, {0, 0}, CoarseGrid).BoxJet;
+  const TPlaneFunction f{[curve](const TParameterPair& P) { return curve.f(P.u, P.v); },
+                         [curve](const TParameterPair& P) { return curve.Grad(P.u, P.v); }};
+  const TCriticalPointFinder finder(f, {-1, -1}, {1, 1}, {width / 4, width / 4});
+  const std::optional<TCriticalPoint> bottom = finder.Refine({{u0, v0}, f.Value({u0, v0}), TCriticalKind::Minimum});
+  EXPECT_TRUE(bottom && bottom->Value < 0);
+  TraceSettings settings;
+  settings.SeedCells = CoarseGrid;
+  settings.Proof = {[boxes](const interval::TInterval& u, const interval::TInterval& v) -> std::optional<TPlaneBoxJet> {
+                      const std::optional<interval::TSurfaceBoxJet> J = boxes(u, v);
+                      if (!J) return std::nullopt;
+                      return TPlaneBoxJet{J->X.z, J->Xu.z, J->Xv.z};
+                    },
+                    std::vector<TExtremumPlace>{}};
+  if (bottom) settings.Proof.Extrema->push_back({bottom->P, true, false});
+  return {"a small loop round a dip beside a line, between two rows of samples", curve, settings, Square(), true};
+}
+
+}  // namespace
+
+// Loops closer to another branch, or to a saddle, than the samples of a
+// coarse grid: with the proof, the segments start from the extrema of f
+// instead of the samples, and their crossings and the edges' are isolated
+// by interval arithmetic. The samples alone miss the loop in the dip.
+TEST(CompleteTrace, WithAProofTheLoopsBetweenTheSamplesOfACoarseGridAreTracedWhole) {
+  const ProvenCase cases[] = {
+      LoopInADipBesideALine(),
+      WiggleCut("the wiggle surface's one loop at R = 0.200", 0.200),
+      WiggleCut("the wiggle surface's two loops at R = 0.224", 0.224),
+      WiggleCut("the wiggle surface's loop at R = 0.228", 0.228),
+      WiggleCut("the wiggle surface's loops beside the saddle at R = 0.2296", 0.2296),
+  };
+  for (const ProvenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectTracedWhole(RunTrace(c.Curve, c.Settings), c.Curve, c.Settings, 2000, &c.Domain);
+    if (!c.SamplesMissAPiece) continue;
+    TraceSettings sampled = c.Settings;
+    sampled.Proof = {};
+    const double cell = MapCellSize(sampled);
+    EXPECT_FALSE(PointsFartherThan(MarchingSquaresPoints(c.Curve, c.Domain, 2000),
+                                   Densify(RunTrace(c.Curve, sampled).Pieces(), cell / 4), 2 * cell)
+                     .empty())
+        << "the samples alone find every piece: the case proves nothing";
   }
 }

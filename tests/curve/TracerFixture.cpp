@@ -41,7 +41,7 @@ TraceResult RunTrace(const TestCurve& curve, const TraceSettings& settings) {
   ImplicitCurveLine.TraceCurve(settings.A, settings.B, settings.MinSpacing, step,
                                settings.GridCells, settings.SeedCells,
                                settings.Tolerance, addNode, gradient, value,
-                               settings.SuggestFactor);
+                               settings.SuggestFactor, settings.Proof);
   return result;
 }
 

@@ -25,6 +25,7 @@ struct TraceSettings {
   double Tolerance = 1e-9;
   // Called for every accepted step instead of the owner's advice.
   TStepFactorCallback SuggestFactor;
+  TTraceProof Proof;
 };
 
 struct TracedNode {
