@@ -38,6 +38,8 @@ const char* const sReverseTab = "Standard, Reverse";
 
 const char* const sUMinMax = "The minimum of 'u' must be less than its maximum";
 const char* const sVMinMax = "The minimum of 'v' must be less than its maximum";
+const char* const sEmptyField = "%1 is empty: type a number";
+const char* const sNegativeRadius = "The radius must not be negative";
 const char* const sPValue = "The value of 'p' must be between its max and its min";
 const char* const sQValue = "The value of 'q' must be between its max and its min";
 const char* const sRValue = "The value of 'r' must be between its max and its min";

@@ -44,6 +44,9 @@ extern const char* const sReverseTab;
 // Reading the form
 extern const char* const sUMinMax;
 extern const char* const sVMinMax;
+// A numeric field left empty, named by %1; a radius below 0.
+extern const char* const sEmptyField;
+extern const char* const sNegativeRadius;
 extern const char* const sPValue;
 extern const char* const sQValue;
 extern const char* const sRValue;

@@ -19,16 +19,27 @@ constexpr int SignatureLine = 1;
 constexpr int KindLine = 2;
 constexpr int CountLine = 3;
 
-// The message of a line that is missing: its index counted from 0.
-[[noreturn]] void ThrowMissingLine(int lineNumber) {
-  throw SurfaceFileError(QStringLiteral("List index out of bounds (%1)")
-                             .arg(lineNumber - 1)
+// A file that ends before its last line, which `expected` numbers.
+[[noreturn]] void ThrowIncompleteFile(const QString& fileName, qsizetype lineCount, int expected) {
+  throw SurfaceFileError(QStringLiteral("\"%1\" is not a complete surface file: it ends after line %2 of %3")
+                             .arg(QFileInfo(fileName).fileName())
+                             .arg(lineCount)
+                             .arg(expected)
                              .toStdString());
 }
 
-const QString& LineAt(const QStringList& lines, int lineNumber) {
-  if (lineNumber > lines.size()) ThrowMissingLine(lineNumber);
-  return lines[lineNumber - 1];
+// The kind and the count are whole numbers.
+int NumberLine(const QStringList& lines, int lineNumber, const QString& fileName) {
+  if (lineNumber > lines.size()) ThrowIncompleteFile(fileName, lines.size(), SurfaceLineCount);
+  try {
+    return SurfaceLineToInt(lines[lineNumber - 1]);
+  } catch (const SurfaceFileError& error) {
+    throw SurfaceFileError(QStringLiteral("\"%1\" is not a surface file: line %2: %3")
+                               .arg(QFileInfo(fileName).fileName())
+                               .arg(lineNumber)
+                               .arg(QString::fromStdString(error.what()))
+                               .toStdString());
+  }
 }
 
 }  // namespace
@@ -109,13 +120,14 @@ int SurfaceLineToInt(const QString& text) {
   return value;
 }
 
-std::optional<TSurfaceFileTexts> ParseSurfaceLines(const QStringList& lines) {
-  if (lines.isEmpty() || LineAt(lines, SignatureLine) != QLatin1String(SurfaceSignature)) return std::nullopt;
+std::optional<TSurfaceFileTexts> ParseSurfaceLines(const QStringList& lines, const QString& fileName) {
+  if (lines.isEmpty() || lines[SignatureLine - 1] != QLatin1String(SurfaceSignature)) return std::nullopt;
   TSurfaceFileTexts result;
-  result.Kind = SurfaceLineToInt(LineAt(lines, KindLine));
+  result.Kind = NumberLine(lines, KindLine, fileName);
   // A larger count than the window has texts takes the texts it can hold.
-  const int count = std::min(SurfaceLineToInt(LineAt(lines, CountLine)), SurfaceTextCount);
-  for (int text = 1; text <= count; ++text) result.Texts.append(LineAt(lines, CountLine + text));
+  const int count = std::min(NumberLine(lines, CountLine, fileName), SurfaceTextCount);
+  if (CountLine + count > lines.size()) ThrowIncompleteFile(fileName, lines.size(), CountLine + count);
+  for (int text = 1; text <= count; ++text) result.Texts.append(lines[CountLine + text - 1]);
   return result;
 }
 

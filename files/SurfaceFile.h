@@ -67,10 +67,11 @@ struct TSurfaceFileTexts {
   QStringList Texts;
 };
 
-// Checks and takes apart the lines of a surface file. No value when line 1 is
-// not the signature. Throws SurfaceFileError when the kind or the count is
-// not an integer, or when the file ends before the texts it announces.
-std::optional<TSurfaceFileTexts> ParseSurfaceLines(const QStringList& lines);
+// Checks and takes apart the lines of the surface file fileName. No value
+// when line 1 is not the signature. Throws SurfaceFileError naming the file
+// when the kind or the count is not an integer, or when the file ends before
+// the texts it announces.
+std::optional<TSurfaceFileTexts> ParseSurfaceLines(const QStringList& lines, const QString& fileName);
 
 // A decimal integer as the file stores it; surrounding blanks are allowed.
 // Throws SurfaceFileError naming the text otherwise.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <numbers>
 #include <vector>
@@ -53,6 +54,13 @@ TEvaluatePoints PointByPoint(const TEvaluatePoint& EvaluatePoint) {
   return [&EvaluatePoint](std::span<const double> U, std::span<const double> V, std::span<TVector> P) {
     for (std::size_t i = 0; i < P.size(); ++i) EvaluatePoint(P[i], U[i], V[i]);
   };
+}
+
+// The message with the box's sizes.
+std::string NothingToShowText(const TVector& size) {
+  char text[256];
+  std::snprintf(text, sizeof text, NothingToShowMessage, size.x, size.y, size.z);
+  return text;
 }
 
 }  // namespace
@@ -120,8 +128,18 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
     std::string rasterError;
     RasteriseMesh(true, rasterError);
     if (!rasterError.empty()) throw std::runtime_error(rasterError);
+    // A camera the user moved may look away from the surface; the one placed
+    // here looks at all of it.
+    if (NewCamera && !ShowsAnyPixel()) throw std::runtime_error(NothingToShowText(BoxSize));
   });
   Rendered = ErrorText.empty();
+}
+
+bool TRenderSurface::ShowsAnyPixel() const {
+  for (int y = ViewRect.Top; y < ViewRect.Bottom; ++y)
+    for (int x = ViewRect.Left; x < ViewRect.Right; ++x)
+      if (DepthBuffer.RecipDepth.At(x, y) != 0) return true;
+  return false;
 }
 
 void TRenderSurface::MeasureBox() {

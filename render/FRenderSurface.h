@@ -114,6 +114,12 @@ inline constexpr std::uint8_t CtrlKeyBit = 4;
 
 // What a render answers for a surface whose every point is one.
 inline constexpr const char* SinglePointMessage = "The surface is a single point and cannot be drawn";
+// What a render with a new camera answers when the surface, fitted into the
+// view by its box, covers no pixel: its box, whose sizes the message names,
+// is too large beside the surface (a value far out) or the surface has no
+// area. A printf format of the three sizes.
+inline constexpr const char* NothingToShowMessage =
+    "Nothing of the surface can be drawn: it covers no pixel of a view that shows its whole box (%.6g x %.6g x %.6g)";
 
 class TRenderSurface {
  public:
@@ -125,6 +131,8 @@ class TRenderSurface {
                      int CellsV, std::uint8_t ColourMode, bool NewCamera, bool NewBox,
                      std::string& ErrorText, TEvaluatePoints EvaluatePoints = {});
   void MeasureBox();
+  // Some pixel of the view shows the surface.
+  bool ShowsAnyPixel() const;
   void SampleGrid();
   // Fills one vertex whose U and V are set from Samples, the surface at the
   // vertex and at the four points of its central differences, except where

@@ -71,26 +71,61 @@ TRenderedDefinition TCut::DefinitionToRender() const {
 
 // A full draw renders the surface only when the picture would change: typing
 // in the radius or the centre fields, or pressing "Draw" again, redraws the
-// sphere and the curve over the picture the renderer holds.
+// sphere and the curve over the picture the renderer holds, from the camera
+// the user turned to. A camera the user chose is kept for new values of the
+// parameters too, as their edge cursors keep it; new formulas, a new
+// rectangle or grid place a new one.
 void TCut::RenderFormSurface(std::string& errorText) {
   errorText.clear();
-  TRenderedDefinition definition = DefinitionToRender();
+  const TRenderedDefinition definition = DefinitionToRender();
   if (LastFullRender == definition) return;
-  LastFullRender.reset();
-  RenderDefinedSurface(true, errorText);
-  if (!errorText.empty()) return;
-  definition.RendererRevision = Renderer->Revision();
-  LastFullRender = std::move(definition);
+  if (!KeepsChosenView(definition)) {
+    RenderDefinedSurface(true, errorText);
+  } else if (LastFullRender->Surface != definition.Surface) {
+    RenderDefinedSurface(false, errorText);
+  } else {
+    RedrawGrid(errorText);
+  }
+}
+
+// The renderer's grid, seen from a camera the user chose, is of the
+// definition's shape, in the same view and palettes.
+bool TCut::KeepsChosenView(const TRenderedDefinition& definition) const {
+  if (!LastFullRender || !ViewChosen || !Renderer->Rendered) return false;
+  const TRenderedDefinition& held = *LastFullRender;
+  const TRectangle& view = Renderer->ViewRect;
+  return held.Surface.SameShape(definition.Surface) && held.View == definition.View &&
+         held.Palettes == definition.Palettes &&
+         std::array{view.Left, view.Top, view.Right, view.Bottom} == definition.View;
 }
 
 void TCut::RenderDefinedSurface(bool newView, std::string& errorText) {
   const TSurfaceDefinition& surface = Document.Surface;
+  LastFullRender.reset();
   Renderer->RenderSurface(
       Rect3D, surface.UVMin, [this](TVector& P, double u, double v) { Document.SurfacePoint(P, u, v); },
       surface.UVMax, surface.GridSize, surface.GridSize, 0, newView, newView, errorText,
       [this](std::span<const double> U, std::span<const double> V, std::span<TVector> P) {
         Document.SurfacePoints(U, V, P);
       });
+  if (!errorText.empty()) return;
+  LastFullRender = DefinitionToRender();
+  ViewChosen = !newView;
+}
+
+void TCut::DragView(const TPixelPoint& from, const TPixelPoint& to, std::uint8_t shift) {
+  std::string unusedErrorText;
+  Renderer->DragView(from, to, shift, unusedErrorText);
+  ViewChosen = true;
+}
+
+void TCut::FinishView(std::string& errorText) { RedrawGrid(errorText); }
+
+// The grid stays that of the surface drawn; only the record's revision
+// follows the new picture.
+void TCut::RedrawGrid(std::string& errorText) {
+  Renderer->RasteriseMesh(true, errorText);
+  if (LastFullRender && errorText.empty()) LastFullRender->RendererRevision = Renderer->Revision();
 }
 
 // Recolouring changes no geometry: a picture that was kept is, once

@@ -83,11 +83,17 @@ class TCut {
   TCut& operator=(const TCut&) = delete;
 
   // The full render of a Draw, unless the renderer holds its picture
-  // already; an error text when it failed.
+  // already; an error text when it failed. A surface the renderer holds
+  // seen from another camera keeps that camera: a turn, a move or a zoom of
+  // the view is a new picture of the same surface.
   void RenderFormSurface(std::string& errorText);
   // The surface rendered into the view's rectangle; a new view also
   // measures the box and places the camera.
   void RenderDefinedSurface(bool newView, std::string& errorText);
+  // A drag of the surface view: each step drawn quickly, and the picture
+  // drawn in full once the drag ends.
+  void DragView(const TPixelPoint& from, const TPixelPoint& to, std::uint8_t shift);
+  void FinishView(std::string& errorText);
   // ApplyPalette of the renderer, keeping the record of a kept picture.
   void RecolourPicture(int side);
 
@@ -165,6 +171,13 @@ class TCut {
   TCutStep TakeStep(const std::function<bool(TSphereState&)>& placeSphere, bool setsUpSphere);
   // A step that failed leaves no surface drawn.
   TCutStep Dropped(const std::exception& failure);
-  // The definition of the last successful full render.
+  bool KeepsChosenView(const TRenderedDefinition& definition) const;
+  // The grid drawn in full again from the renderer's camera.
+  void RedrawGrid(std::string& errorText);
+  // The definition of the renderer's grid, at the revision of its last
+  // picture drawn in full; none after a render that failed.
   std::optional<TRenderedDefinition> LastFullRender;
+  // The renderer's camera is one the user turned to, or one that a
+  // parameter's change kept, not the one a new render would place.
+  bool ViewChosen = false;
 };

@@ -5,14 +5,19 @@
 #include <cstdint>
 #include <vector>
 
-// What the drawn surface's grid depends on: the formulas, the parameters
-// they use, the rectangle and the grid, the numbers as bit patterns, so that
-// 0 and -0, which the compiled code may tell apart, differ here too.
+// What the drawn surface's grid depends on: the formulas, the rectangle and
+// the grid (its shape), and the values of the parameters the formulas use,
+// the numbers as bit patterns, so that 0 and -0, which the compiled code may
+// tell apart, differ here too.
 struct TSurfaceKey {
   std::array<QString, 3> Formulas;
   std::vector<std::uint64_t> Numbers;
+  std::vector<std::uint64_t> Parameters;
 
   bool operator==(const TSurfaceKey&) const = default;
+  // The same formulas over the same rectangle and grid, whatever the
+  // parameters.
+  bool SameShape(const TSurfaceKey& other) const { return Formulas == other.Formulas && Numbers == other.Numbers; }
 };
 
 // What a full render of the form's surface depends on: the surface, the view

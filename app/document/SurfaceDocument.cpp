@@ -30,6 +30,13 @@ class ReadFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The names of the fields by Tag, as messages name them.
+const char* const FieldNames[SurfaceTextCount + 1] = {
+    "",           "x(u,v)",        "y(u,v)",    "z(u,v)",        "The minimum of u", "The maximum of u",
+    "The minimum of v", "The maximum of v", "The grid", "The minimum of p", "p", "The maximum of p",
+    "The minimum of q", "q",       "The maximum of q", "The minimum of r", "r", "The maximum of r",
+    "The minimum of s", "s",       "The maximum of s", "The centre's u", "The centre's v", "The radius"};
+
 // Removes leading and trailing blanks and control characters.
 QString TrimText(const QString& text) {
   qsizetype first = 0, last = text.size();
@@ -45,8 +52,6 @@ int IntegerOfText(const QString& text) {
   if (!ok) throw ReadFailure(QString("'%1' is not a valid integer value").arg(text).toStdString());
   return value;
 }
-
-QString DefaultFromNumber(double x) { return QString::fromStdString(FixedText(4, x)); }
 
 // The three formulas of a document.
 using TFormulas = std::array<TOCFunctDDDoubleSafe*, 3>;
@@ -79,20 +84,21 @@ class TReading {
 
   void Run() {
     // Parameter rectangle
-    Surface.UVMin.u = EvaluateFieldText(Take(TSurfaceDocument::TagUMin));
-    Surface.UVMax.u = EvaluateFieldText(Take(TSurfaceDocument::TagUMax));
+    Surface.UVMin.u = Number(TSurfaceDocument::TagUMin);
+    Surface.UVMax.u = Number(TSurfaceDocument::TagUMax);
     if (!(Surface.UVMin.u < Surface.UVMax.u)) throw ReadFailure(ResStrings::sUMinMax);
-    Surface.UVMin.v = EvaluateFieldText(Take(TSurfaceDocument::TagVMin));
-    Surface.UVMax.v = EvaluateFieldText(Take(TSurfaceDocument::TagVMax));
+    Surface.UVMin.v = Number(TSurfaceDocument::TagVMin);
+    Surface.UVMax.v = Number(TSurfaceDocument::TagVMax);
     if (!(Surface.UVMin.v < Surface.UVMax.v)) throw ReadFailure(ResStrings::sVMinMax);
 
-    Surface.GridSize = std::clamp(IntegerOfText(Take(TSurfaceDocument::TagGrid)), MinGridSize, MaxGridSize);
+    Surface.GridSize =
+        std::clamp(IntegerOfText(NotEmpty(TSurfaceDocument::TagGrid)), MinGridSize, MaxGridSize);
 
     // Formulas, and which parameters they use
     for (int k = 1; k <= 3; ++k) {
       std::string message;
       Functions[k - 1]->Compile(Take(k).toStdString(), VariableNames, message, ParameterNames);
-      if (!message.empty()) throw ReadFailure(message);
+      if (!message.empty()) throw ReadFailure(Named(message));
     }
     Surface.ParamUsed = ParametersUsedBy(Formulas());
 
@@ -103,17 +109,18 @@ class TReading {
       double& min = Surface.ParamRange[2 * i];
       double& max = Surface.ParamRange[2 * i + 1];
       double& value = Surface.ParamValue[i];
-      min = Number(tag, "-2");
-      value = Number(tag + 1, DefaultFromNumber(min + 2));
+      min = Number(tag);
+      value = Number(tag + 1);
       if (used && min > value) throw ReadFailure(ParamValueMessages[i]);
-      max = Number(tag + 2, DefaultFromNumber(value + 2));
+      max = Number(tag + 2);
       if (used && value > max) throw ReadFailure(ParamValueMessages[i]);
     }
 
     // Sphere
-    Surface.CentreUV.u = Number(TSurfaceDocument::TagCentreU, "0");
-    Surface.CentreUV.v = Number(TSurfaceDocument::TagCentreV, "0");
-    Surface.Radius = std::abs(Number(TSurfaceDocument::TagRadius, "0.5"));
+    Surface.CentreUV.u = Number(TSurfaceDocument::TagCentreU);
+    Surface.CentreUV.v = Number(TSurfaceDocument::TagCentreV);
+    Surface.Radius = Number(TSurfaceDocument::TagRadius);
+    if (Surface.Radius < 0) throw ReadFailure(ResStrings::sNegativeRadius);
 
     for (TOCFunctDDDoubleSafe* function : Formulas()) {
       function->SetParameters(Surface.ParamValue);
@@ -127,18 +134,33 @@ class TReading {
   TEditFStrings Strings;
   TSurfaceDefinition Surface;
   const TFormulas Functions;
+  // The field read last: where a failure stopped the reading.
+  int Tag = 0;
 
  private:
   // The trimmed text of field tag, as the document keeps it.
   const QString& Take(int tag) {
+    Tag = tag;
     Strings[tag] = TrimText(Fields[tag]);
     return Strings[tag];
   }
-  // Reads field tag; an empty text becomes defaultText in the document only.
-  double Number(int tag, const QString& defaultText) {
-    if (Take(tag).isEmpty()) Strings[tag] = defaultText;
-    return EvaluateFieldText(Strings[tag]);
+  // A numeric field holds a number: an empty one is named, since a file
+  // must hold what the fields show.
+  const QString& NotEmpty(int tag) {
+    if (Take(tag).isEmpty()) throw ReadFailure(QString(ResStrings::sEmptyField).arg(FieldNames[tag]).toStdString());
+    return Strings[tag];
   }
+  double Number(int tag) {
+    try {
+      return EvaluateFieldText(NotEmpty(tag));
+    } catch (const ReadFailure&) {
+      throw;
+    } catch (const std::exception& failure) {
+      throw ReadFailure(Named(failure.what()));
+    }
+  }
+  // The compiler's message about the field read last, after the field's name.
+  std::string Named(const std::string& message) const { return std::string(FieldNames[Tag]) + ": " + message; }
 };
 
 }  // namespace
@@ -166,6 +188,7 @@ std::optional<QString> TSurfaceDocument::Read(const TFieldTexts& fields) {
     reading.Run();
   } catch (const std::exception& failure) {
     File.FormRead = false;
+    FaultTag = reading.Tag;
     return QString::fromStdString(failure.what());
   }
   if (!(reading.Strings == EditFStrings)) File.DataSaved = false;
@@ -220,11 +243,12 @@ void TSurfaceDocument::SurfaceDerivatives(TVector& P, TVector& Pu, TVector& Pv, 
 TSurfaceKey TSurfaceDocument::SurfaceKey() const {
   TSurfaceKey key;
   for (int k = 0; k < 3; ++k) key.Formulas[k] = EditFStrings[k + 1];
-  auto add = [&](double x) { key.Numbers.push_back(std::bit_cast<std::uint64_t>(x)); };
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  const auto add = [&](double x) { key.Numbers.push_back(bits(x)); };
   // A parameter the formulas do not use changes nothing of the surface.
   const std::array<bool, 4> used = ParametersUsed();
   for (int i = 0; i < 4; ++i)
-    if (used[i]) add(Surface.ParamValue[i]);
+    if (used[i]) key.Parameters.push_back(bits(Surface.ParamValue[i]));
   for (double x : {Surface.UVMin.u, Surface.UVMin.v, Surface.UVMax.u, Surface.UVMax.v}) add(x);
   add(Surface.GridSize);
   return key;
@@ -260,7 +284,7 @@ QStringList TSurfaceDocument::FileLines() const {
 // A file of another kind holds no texts this program can take.
 std::optional<QString> TSurfaceDocument::Open(const QString& fileName) {
   if (!HasSurfaceExtension(fileName)) return QString(ResStrings::sBadFileExtension);
-  const std::optional<TSurfaceFileTexts> file = ParseSurfaceLines(ReadTextFile(fileName));
+  const std::optional<TSurfaceFileTexts> file = ParseSurfaceLines(ReadTextFile(fileName), fileName);
   if (!file || file->Kind != 0) return QString(ResStrings::sBadFileType);
   for (int text = 1; text <= file->Texts.size(); ++text) EditFStrings[text] = file->Texts[text - 1];
   File.CurrentFileName = QFileInfo(fileName).absoluteFilePath();

@@ -82,9 +82,12 @@ class TSurfaceDocument {
 
   // Trims the texts, converts and checks the numbers in a fixed order,
   // compiles the three formulas and builds their derivative code. The first
-  // fault is the message returned; then nothing but FormRead changes. A
+  // fault is the message returned, a message of the compiler after the name
+  // of its field; an empty numeric field and a negative radius are faults; then nothing but FormRead changes. A
   // reading that takes other texts than the document held makes it unsaved.
   std::optional<QString> Read(const TFieldTexts& fields);
+  // The Tag of the field where the last failed reading stopped.
+  int FaultTag = 0;
 
   // The surface and its derivatives along u and v at (u, v); a point beyond
   // the range of double throws the overflow of the compiled code.

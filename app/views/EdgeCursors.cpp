@@ -189,7 +189,10 @@ void TBasicSurfForm::OnMouseUpCursor(QFrame* Sender) {
   bool draggedAndMoved = false;
   for (int i = 0; i < 4; ++i)
     draggedAndMoved = draggedAndMoved || (Drag.CursorDrag[i] && Drag.CursorMoved[i]);
-  if (Cut.SurfaceReady && draggedAndMoved) TraceAndShow();
+  if (Cut.SurfaceReady && draggedAndMoved) {
+    TraceAndShow();
+    TakeUndoStep();
+  }
   Drag.CursorDrag.fill(false);
 }
 

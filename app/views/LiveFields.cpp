@@ -38,7 +38,7 @@ const QRegularExpression NumberStart(R"(^\s*[+-]?([0-9]*[.,]?[0-9]*|([0-9]+[.,]?
 // A number typed only in part, such as "-", ".", "-.", "2." or "1e-": it
 // does not read as a number, but it is no fault of the user's yet.
 bool NumberBeingTyped(const QString& text) {
-  if (text.trimmed().isEmpty() || !NumberStart.match(text).hasMatch()) return false;
+  if (!NumberStart.match(text).hasMatch()) return false;
   try {
     EvaluateFieldText(text);
     return false;
@@ -77,12 +77,13 @@ void TBasicSurfForm::OnChangeEditField(QObject* Sender) {
     DrawButton->setEnabled(false);
     SetDrawButtonColour(PendingCaptionColour);
   };
-  if (IsParameterTag(tag) && NumberBeingTyped(text)) {
+  // An emptied field is a number not typed yet, which a Draw would name.
+  if (text.trimmed().isEmpty() || (IsParameterTag(tag) && NumberBeingTyped(text))) {
     notANumberYet();
     return;
   }
   try {
-    if (!text.isEmpty() && !IsParameterTag(tag)) EvaluateFieldText(text);
+    if (!IsParameterTag(tag)) EvaluateFieldText(text);
   } catch (const std::exception&) {
     notANumberYet();
     return;

@@ -3,7 +3,6 @@
 // and a left press on the surface places the sphere's centre there, whose
 // radius a left drag then sets, with the curve traced again at every move.
 #include <QLineEdit>
-#include <QStatusBar>
 #include <exception>
 
 #include "Canvas.h"
@@ -45,9 +44,13 @@ void TBasicSurfForm::ShowPointUnderMouse(const TPixelPoint& pixel) {
   TParameterPair uv;
   TVector P;
   try {
-    if (PickSurface(pixel, uv, P)) InfoBar->showMessage(HoverText(uv, P));
+    if (PickSurface(pixel, uv, P)) {
+      ShowHover(HoverText(uv, P));
+    } else {
+      EndHover();
+    }
   } catch (const std::exception& failure) {
-    InfoBar->showMessage(QString::fromStdString(failure.what()));
+    ShowHover(QString::fromStdString(failure.what()));
   }
 }
 
@@ -77,8 +80,7 @@ void TBasicSurfForm::OnMouseMove3D(TShiftState shift, int X, int Y) {
   Drag.CurrentPt = {X, Y};
   ShowPointUnderMouse(Drag.CurrentPt);
   if (Drag.RightDrag && Cut.SurfaceReady && MovedBeyondThreshold(Drag.LastPt, Drag.CurrentPt)) {
-    std::string unusedErrorText;
-    Cut.Renderer->DragView(Drag.LastPt, Drag.CurrentPt, shift, unusedErrorText);
+    Cut.DragView(Drag.LastPt, Drag.CurrentPt, shift);
     Drag.LastPt = Drag.CurrentPt;
     ShowViews();
   } else if (Drag.LeftDrag && Cut.SurfaceReady) {
@@ -95,13 +97,14 @@ void TBasicSurfForm::OnMouseMove3D(TShiftState shift, int X, int Y) {
 void TBasicSurfForm::OnMouseUp3D() {
   if (Drag.RightDrag && Cut.SurfaceReady) {
     std::string errorText;
-    Cut.Renderer->RasteriseMesh(true, errorText);
+    Cut.FinishView(errorText);
     Inform(QString::fromStdString(errorText));
     ShowViews();
   } else if (Drag.LeftDrag) {
     TCanvas& canvas = Drawing3D->Canvas();
     DrawSphere(Cut, canvas);
     DrawCurve3D(Cut, canvas);
+    TakeUndoStep();
   }
   Drag.LeftDrag = false;
   Drag.RightDrag = false;

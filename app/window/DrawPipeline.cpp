@@ -38,6 +38,7 @@ void TBasicSurfForm::OnDrawIt() {
 // The curve view starts afresh from the renderer's eye; a sphere refused
 // shows the surface alone.
 void TBasicSurfForm::ShowDrawnSurface(const TCutStep& drawn) {
+  ClearMessage();
   Save1->setEnabled(true);
   SaveAs1->setEnabled(true);
   CurveView.FollowDraw(Document.Surface, drawn);
@@ -51,6 +52,7 @@ void TBasicSurfForm::ShowDrawnSurface(const TCutStep& drawn) {
   }
   Print3D->setEnabled(true);
   Print2D->setEnabled(true);
+  TakeUndoStep();
 }
 
 // Nothing that needs the surface runs until the next Draw succeeds, and the

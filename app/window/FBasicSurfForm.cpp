@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,13 +92,16 @@ TBasicSurfForm::TBasicSurfForm(QWidget* parent)
   ConnectLiveFields();
   ConnectCurveViewMouse();
   ConnectGestureEnd();
+  ConnectStatusLine();
+  ConnectKeyCommands();
+  ConnectHelp();
   OnCreateBasicForm();
 }
 
 TBasicSurfForm::~TBasicSurfForm() { OnDestroyForm(); }
 
 void TBasicSurfForm::OnCreateBasicForm() {
-  setWindowTitle(ResStrings::sProgramName);
+  ShowFileInCaption();
   DrawButton->setText(ResStrings::sDraw);
   wLabel->setText(ResStrings::sGrid);
   wLabel->adjustSize();
@@ -125,6 +129,7 @@ void TBasicSurfForm::OnDestroyForm() {
 void TBasicSurfForm::Inform(const QString& text) {
   if (!text.isEmpty()) Beep();
   InfoBar->showMessage(text);
+  HoverShown = false;
 }
 
 // The field shows the number the document takes.
@@ -229,7 +234,7 @@ void TBasicSurfForm::CreateControls() {
   bold.setBold(true);
   DrawButton->setFont(bold);
   SetDrawButtonColour(DrawCaptionColour);
-  connect(DrawButton, &QPushButton::clicked, this, [this] { OnDrawIt(); });
+  connect(DrawButton, &QPushButton::clicked, this, [this] { OnDrawCommand(); });
 
   InfoBar = new QStatusBar(client);
   InfoBar->setGeometry(0, 585, 922, 20);
@@ -269,8 +274,9 @@ void TBasicSurfForm::CreateMenus() {
   connect(Paste1, &QAction::triggered, this, [this] {
     if (QLineEdit* edit = FocusedEdit()) EditFieldByMenu(edit, &QLineEdit::paste);
   });
+  ConnectUndo(edit);
 
-  QMenu* preferences = menuBar()->addMenu("&Preferences");
+  QMenu* preferences = PreferencesMenu = menuBar()->addMenu("&Preferences");
   ColorPalettes = preferences->addAction("Color Palettes");
   preferences->addSeparator();
   auto* group = new QActionGroup(this);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Cut.h"
+#include "UndoHistory.h"
 #include "CurveView.h"
 #include "FigureStyle.h"
 #include "SurfaceDocument.h"
@@ -26,6 +27,7 @@
 class QAction;
 class QActionGroup;
 class QCloseEvent;
+class QDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -71,13 +73,28 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void OnCreateBasicForm();
   void OnDestroyForm();
   void Inform(const QString& text);
+  // A command that succeeded leaves no old message behind.
+  void ClearMessage();
+  // The point under the pointer, shown until the pointer leaves the surface
+  // or another message replaces it.
+  void ShowHover(const QString& text);
+  void EndHover();
   QLineEdit* EditWithTag(int tag) const { return EditFields[tag]; }
+
+  // A step of the definition for Undo: after every Draw that succeeded and
+  // at the end of every live step.
+  void TakeUndoStep();
+  void RememberSavedTexts();
 
   // Reading the form: 1 when read and compiled, 2 after a reported failure.
   std::uint8_t ReadForm();
 
   // Draw pipeline: the gestures' calls of the cut, and what they show.
   void OnDrawIt();
+  // "Draw" as the user asks for it (the button, Return in a field, the
+  // menu): a reading that fails also puts the cursor into the field at
+  // fault, which the live steps leave where the user types.
+  void OnDrawCommand();
   void TraceAndShow();
   // A live step's views, or its failure in the status line; true when the
   // step took something.
@@ -157,7 +174,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // surface drawn.
   const TCriticalRadiiDiagram* ShownDiagram() const;
 
-  // The File menu's About and Quit
+  // The Help menu's "Mouse and keys" and About, and the File menu's Quit
+  void OnMouseAndKeys();
   void OnAbout();
   void OnCloseQuery();
   // Mouse in the 3D view
@@ -215,12 +233,16 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   QStatusBar* InfoBar;
 
   // Menu items
-  QMenu *FileMenu, *RecentFilesMenu, *ExamplesMenu;
+  QMenu *FileMenu, *RecentFilesMenu, *ExamplesMenu, *PreferencesMenu, *ViewMenu;
   QAction *ExportViews1, *ExportFilm1;
   QAction *AboutOrbicut, *Open1, *Save1, *SaveAs1, *Print2D, *Print3D, *Quit1;
-  QAction *Cut1, *Copy1, *Paste1;
+  QAction *Cut1, *Copy1, *Paste1, *Undo1, *Redo1;
   QAction *ColorPalettes, *DrawOnSphere1, *DrawStereographic1, *DrawOnParametersPlane1;
   QAction *CriticalRadii1, *CriticalRadiiDiagram1;
+  QAction *DrawItem, *MouseAndKeys1;
+
+  // The steps of the definition for Undo and Redo.
+  TUndoHistory History;
 
   // The surface document and its cut by the sphere, which the window shows.
   TSurfaceDocument Document;
@@ -231,6 +253,8 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   // The window of the critical radii.
   std::unique_ptr<TCriticalRadiiWindow> CriticalRadiiWindow;
   std::unique_ptr<TCriticalRadiiDiagramWindow> CriticalRadiiDiagramWindow;
+  // The table of the mouse's gestures and the keys, made when first shown.
+  std::unique_ptr<QDialog> MouseAndKeysWindow;
 
   // The curve view with its cameras, and the mouse's gestures.
   TCurveView CurveView;
@@ -268,6 +292,7 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectProgramCommands();
   QLineEdit* CreateEdit(QWidget* parent, int tag, int left, int top, int width, const QString& text);
   void ReadField(int tag);
+  void ShowFaultyField();
   double ReadNumber(int tag, const QString& defaultText);
   void PlaceCursors(const std::array<bool, 4>& used);
   void SetDrawButtonColour(const QColor& colour);
@@ -285,6 +310,13 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   void ConnectLiveFields();
   void ConnectCurveViewMouse();
   void ConnectGestureEnd();
+  void ConnectStatusLine();
+  void ConnectKeyCommands();
+  void ConnectHelp();
+  void ConnectUndo(QMenu* edit);
+  // The field texts into the fields, drawn.
+  void ShowStep(const TFieldTexts& texts);
+  void ShowToolTips();
   // Ends every drag without its release's work and marks the views as
   // showing no picture: the start, and every reading of the form, leave the
   // window so.
@@ -307,6 +339,10 @@ class TBasicSurfForm : public QMainWindow, public TGammaPickerOwner {
   QAction* CheckedUponItem = nullptr;
   // Created at the first print; keeps the user's printer settings.
   std::unique_ptr<TPrinter> Printer;
+  // The texts last opened or saved.
+  std::optional<TEditFStrings> SavedTexts;
+  // The status line shows the point under the pointer.
+  bool HoverShown = false;
   // The window of the critical radii has been placed beside this one.
   bool CriticalRadiiPlaced = false, CriticalRadiiDiagramPlaced = false;
 };

@@ -27,3 +27,16 @@ void TBasicSurfForm::PlaceCursors(const std::array<bool, 4>& used) {
     if (used[i]) PlaceCursor(i);
   }
 }
+
+void TBasicSurfForm::OnDrawCommand() {
+  OnDrawIt();
+  if (!Document.File.FormRead) ShowFaultyField();
+}
+
+// The compiler does not say where in a text it stopped, so the cursor goes
+// to the field's end.
+void TBasicSurfForm::ShowFaultyField() {
+  QLineEdit* field = EditFields[Document.FaultTag];
+  field->setFocus(Qt::OtherFocusReason);
+  field->end(false);
+}

@@ -7,6 +7,7 @@
 #include <QValidator>
 #include <limits>
 
+#include "Beep.h"
 #include "CommandLine.h"
 #include "DialogSeams.h"
 #include "FBasicSurfForm.h"
@@ -67,6 +68,7 @@ bool TBasicSurfForm::OpenSurfaceFile(const QString& fileName) {
   FillEditFields(0);
   OnDrawIt();
   Document.File.DataSaved = true;
+  RememberSavedTexts();
   return true;
 }
 
@@ -89,30 +91,37 @@ void TBasicSurfForm::OnSave() {
   WriteSurfaceFile(Document.File.CurrentFileName);
 }
 
-// The program writes no surface file that it would refuse to open.
+// The program writes no surface file that it would refuse to open: the
+// dialog comes back with the name typed and the refusal in its caption, so
+// that only the extension needs to be typed again.
 void TBasicSurfForm::OnSaveAs() {
   if (Document.File.PrintingNow || !ReadFieldsBeforeSaving()) return;
-  const TFileDialogRequest request{"Save", QString(), SurfaceExtension, SurfaceFileFilters};
-  const std::optional<QString> fileName = ChooseSaveFileName(this, request);
-  if (!fileName) return;
-  if (!HasSurfaceExtension(*fileName)) {
-    Inform(ResStrings::sBadFileExtension);
-    return;
+  TFileDialogRequest request{"Save", QString(), SurfaceExtension, SurfaceFileFilters};
+  std::optional<QString> fileName;
+  while ((fileName = ChooseSaveFileName(this, request)) && !HasSurfaceExtension(*fileName)) {
+    Beep();
+    request.Caption = QString("Save: %1").arg(ResStrings::sBadFileExtension);
+    request.InitialName = *fileName;
   }
-  WriteSurfaceFile(QFileInfo(*fileName).absoluteFilePath());
+  if (fileName) WriteSurfaceFile(QFileInfo(*fileName).absoluteFilePath());
 }
 
 // The file name, the caption and the recent files change only once the
 // file is written.
 void TBasicSurfForm::WriteSurfaceFile(const QString& fileName) {
   Document.Save(fileName);
+  RememberSavedTexts();
+  ClearMessage();
   ShowFileInCaption();
   RememberFile(Document.File.CurrentFileName);
 }
 
+// "[*]" is where the window shows that there is unsaved work.
 void TBasicSurfForm::ShowFileInCaption() {
-  setWindowTitle(Document.File.CurrentFileName.isEmpty() ? QString(ResStrings::sProgramName)
-                                                : SavedFileCaption(Document.File.CurrentFileName));
+  setWindowTitle((Document.File.CurrentFileName.isEmpty() ? QString(ResStrings::sProgramName)
+                                                 : SavedFileCaption(Document.File.CurrentFileName)) +
+                 "[*]");
+  setWindowModified(Document.HasUnsavedWork());
 }
 
 void OpenFileAtStart(TBasicSurfForm& form, const TCommandLine& commandLine) {

@@ -341,9 +341,10 @@ TEST_F(DrawPipelineTest, AfterAFailedReadingNothingNeedingTheSurfaceRuns) {
   const struct Case {
     const char* what;
     int tag;
+    const char* message;
   } failures[] = {
-      {"a formula field", 3},
-      {"a numeric field", TBasicSurfForm::TagUMin},
+      {"a formula field", 3, "z(u,v): You did use a character not allowed."},
+      {"a numeric field", TBasicSurfForm::TagUMin, "The minimum of u: You did use a character not allowed."},
   };
   int dialogs = 0;
   const TPrintDialogRunner savedPrintDialog = RunPrintDialog;
@@ -365,7 +366,7 @@ TEST_F(DrawPipelineTest, AfterAFailedReadingNothingNeedingTheSurfaceRuns) {
     Form->EditWithTag(c.tag)->setText("é");  // not typed: QTest types ASCII only
     ClickDraw();
     EXPECT_FALSE(Form->Cut.SurfaceReady);
-    EXPECT_EQ(StatusText(), "You did use a character not allowed.");
+    EXPECT_EQ(StatusText(), c.message);
 
     for (QAction* item : {Form->Print2D, Form->Print3D}) EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
     emit Form->FileMenu->aboutToShow();
@@ -378,7 +379,7 @@ TEST_F(DrawPipelineTest, AfterAFailedReadingNothingNeedingTheSurfaceRuns) {
     Form->OnExportViews();
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(BeepCount(), beeps);
-    EXPECT_EQ(StatusText(), "You did use a character not allowed.");
+    EXPECT_EQ(StatusText(), c.message);
 
     // Drawing the corrected form makes them available again.
     Type(c.tag, typed);

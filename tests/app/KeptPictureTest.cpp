@@ -123,27 +123,6 @@ TEST_F(KeptPictureTest, DrawAfterAChangeShowsWhatAFreshWindowShows) {
     std::function<void()> make;
     bool changesThePicture = true;
   } cases[] = {
-      {"turning the view",
-       [this] {
-         QWidget* view = Form->Drawing3D;
-         Press(view, Qt::RightButton, {200, 200});
-         DragTo(view, {240, 230});
-         Release(view, Qt::RightButton, {240, 230});
-       },
-       false},
-      {"turning the view, the button still down",
-       [this] {
-         Press(Form->Drawing3D, Qt::RightButton, {200, 200});
-         DragTo(Form->Drawing3D, {240, 230});
-       },
-       false},
-      {"moving p's cursor",
-       [this] {
-         const int start = Form->pCursor->x();
-         Press(Form->pCursor, Qt::LeftButton, OnTrack(start));
-         DragTo(Form->pCursor, OnTrack(start + 30));
-         Release(Form->pCursor, Qt::LeftButton, {2, 2});
-       }},
       {"typing p", [this] { Type(TagP, "1.5"); }},
       {"typing a formula", [this] { Type(1, "u + 0.1 v"); }},
       {"typing a range", [this] { Type(TBasicSurfForm::TagUMax, "1.2"); }},
@@ -166,6 +145,102 @@ TEST_F(KeptPictureTest, DrawAfterAChangeShowsWhatAFreshWindowShows) {
     }
     TearDown();
   }
+}
+
+bool operator==(const TVector& a, const TVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The camera of a picture: where it looks from, how it is turned, its zoom
+// and where the box's centre is on the view.
+struct TCamera {
+  TVector Eye, AxisX, AxisY;
+  double Zoom;
+  bool operator==(const TCamera&) const = default;
+};
+TCamera CameraOf(const TRenderSurface& renderer) {
+  return {renderer.Eye, renderer.AxisX, renderer.AxisY, renderer.Zoom};
+}
+
+// A turn, a move or a zoom of the view is a new picture of the same
+// surface: a draw of the same surface, and a new value of a parameter,
+// keep the camera the user chose; only new formulas place a new one.
+TEST_F(KeptPictureTest, ADrawKeepsTheCameraTheUserChose) {
+  const auto dragView = [this](Qt::KeyboardModifiers keys, bool release) {
+    QWidget* view = Form->Drawing3D;
+    Press(view, Qt::RightButton, {200, 200}, keys);
+    DragTo(view, {240, 230}, keys);
+    if (release) Release(view, Qt::RightButton, {240, 230}, keys);
+  };
+  const struct {
+    const char* gesture;
+    std::function<void()> make;
+  } gestures[] = {
+      {"turning the view", [&] { dragView({}, true); }},
+      {"turning the view, the button still down", [&] { dragView({}, false); }},
+      {"moving the view", [&] { dragView(Qt::ControlModifier, true); }},
+      {"zooming the view", [&] { dragView(Qt::ShiftModifier, true); }},
+      {"moving p's cursor",
+       [this] {
+         const int start = Form->pCursor->x();
+         Press(Form->pCursor, Qt::LeftButton, OnTrack(start));
+         DragTo(Form->pCursor, OnTrack(start + 30));
+         Release(Form->pCursor, Qt::LeftButton, {2, 2});
+       }},
+  };
+  const struct {
+    const char* then;
+    std::function<void()> make;
+    bool keepsCamera;
+  } thens[] = {
+      {"a new radius typed", [this] { Type(TBasicSurfForm::TagRadius, "0.3"); }, true},
+      {"the centre typed", [this] { Type(TBasicSurfForm::TagCentreU, "0.2"); }, true},
+      {"Draw pressed", [this] { ClickDraw(); }, true},
+      {"p typed", [this] { Type(TagP, "1.5"); }, true},
+      {"a new formula drawn",
+       [this] {
+         Type(1, "u + 0.1 v");
+         ClickDraw();
+       },
+       false},
+  };
+  for (const auto& gesture : gestures) {
+    for (const auto& then : thens) {
+      SCOPED_TRACE(std::string(gesture.gesture) + ", then " + then.then);
+      SetUp();
+      DrawSaddle();
+      const TCamera drawn = CameraOf(*Form->Cut.Renderer);
+      gesture.make();
+      const TCamera chosen = CameraOf(*Form->Cut.Renderer);
+      then.make();
+      ASSERT_TRUE(Form->Cut.SurfaceReady);
+      const TCamera shown = CameraOf(*Form->Cut.Renderer);
+      if (then.keepsCamera) {
+        EXPECT_TRUE(shown == chosen);
+      } else {
+        EXPECT_EQ(FormFingerprint(*Form), FreshDrawOfTheSameFields());
+      }
+      EXPECT_FALSE(shown == drawn && chosen != drawn);
+      TearDown();
+    }
+  }
+}
+
+// The picture a radius keystroke keeps after a turn is the turned one: the
+// same bytes as a Draw of it once the radius is typed back, and not those of
+// a fresh window.
+TEST_F(KeptPictureTest, ATurnedPictureIsKeptByTheNextDraw) {
+  DrawSaddle();
+  QWidget* view = Form->Drawing3D;
+  Press(view, Qt::RightButton, {200, 200});
+  DragTo(view, {260, 140});
+  Release(view, Qt::RightButton, {260, 140});
+  ClickDraw();
+  const std::uint64_t turned = FormFingerprint(*Form);
+  const std::uint64_t revision = Form->Cut.Renderer->Revision();
+  Type(TBasicSurfForm::TagRadius, "0.3");
+  EXPECT_EQ(Form->Cut.Renderer->Revision(), revision);
+  Type(TBasicSurfForm::TagRadius, "0.5");
+  EXPECT_EQ(FormFingerprint(*Form), turned);
+  EXPECT_NE(turned, FreshDrawOfTheSameFields());
 }
 
 // Recolouring changes no geometry: the recoloured picture is the one the

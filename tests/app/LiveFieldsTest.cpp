@@ -53,7 +53,8 @@ TEST_F(LiveFieldsTest, TypingARadiusDrawsAtEveryKeyThatLeavesANumber) {
     double radius;
     bool curve;
   } steps[] = {
-      {"Delete empties the field, which draws with the default 0.5", Qt::Key_Delete, true, Navy, 0.5, true},
+      {"Delete empties the field, which is no number yet: nothing is drawn", Qt::Key_Delete, false, Red, 0.7,
+       true},
       {"0 draws a sphere too small for any curve", Qt::Key_0, true, Navy, 0, false},
       {"the point leaves no number: nothing is drawn", Qt::Key_Period, false, Red, 0, false},
       {"3 gives 0.3, drawn again", Qt::Key_3, true, Navy, 0.3, true},
@@ -167,14 +168,16 @@ TEST_F(LiveFieldsTest, AParameterTypedLiveWaitsSilentlyWhileItsNumberIsIncomplet
   QLineEdit* field = Form->pEdit;
   field->selectAll();
   QTest::keyClick(field, Qt::Key_Delete);
-  ASSERT_EQ(Form->Document.Surface.ParamValue[0], -1);  // empty: pMin + 2
+  // An empty field is no number yet either: p stays as it was drawn.
+  EXPECT_FALSE(Form->DrawButton->isEnabled());
+  ASSERT_EQ(Form->Document.Surface.ParamValue[0], 1);
   const struct Step {
     const char* what;
     Qt::Key key;
     bool drawn;
     double p;
   } steps[] = {
-      {"a minus sign alone is no number yet", Qt::Key_Minus, false, -1},
+      {"a minus sign alone is no number yet", Qt::Key_Minus, false, 1},
       {"-0 is drawn", Qt::Key_0, true, -0.0},
       {"-0. ends with its point", Qt::Key_Period, false, -0.0},
       {"-0.5 is drawn", Qt::Key_5, true, -0.5},
@@ -201,8 +204,8 @@ TEST_F(LiveFieldsTest, AParameterTextThatCanNeverBeANumberIsNamedByTheReading) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"2x", "Some function or variable was miswritten."},
-      {"2;", "You did use a character not allowed."},
+      {"2x", "p: Some function or variable was miswritten."},
+      {"2;", "p: You did use a character not allowed."},
       {"-.", ""},
       {"1e-", ""},
       {"0,", ""},
@@ -259,9 +262,11 @@ TEST_F(LiveFieldsTest, CutAndPasteThroughTheEditMenuInALiveFieldDrawLikeAKeyRele
     QAction* TBasicSurfForm::*command;
     const char* clipboard;
     double p, radius;
+    bool drawn = true;
   } cases[] = {
       {"pasting a radius", TBasicSurfForm::TagRadius, &TBasicSurfForm::Paste1, "0.3", 1, 0.3},
-      {"cutting p's value: p is drawn at its default", TagP, &TBasicSurfForm::Cut1, "", -1, 0.5},
+      {"cutting p's value leaves no number yet: nothing is drawn", TagP, &TBasicSurfForm::Cut1, "", 1, 0.5,
+       false},
       {"pasting p's value", TagP, &TBasicSurfForm::Paste1, "2", 2, 0.5},
   };
   for (const Case& c : cases) {
@@ -277,8 +282,8 @@ TEST_F(LiveFieldsTest, CutAndPasteThroughTheEditMenuInALiveFieldDrawLikeAKeyRele
     EXPECT_EQ(Form->Document.Surface.ParamValue[0], c.p);
     EXPECT_EQ(Form->Cut.Sphere.Radius, c.radius);
     // The whole form is read again, as at a key release.
-    EXPECT_EQ(Form->Cut.Renderer->CellsU, 20);
-    EXPECT_EQ(DrawCaptionColour(), Navy);
+    EXPECT_EQ(Form->Cut.Renderer->CellsU == 20, c.drawn);
+    EXPECT_EQ(DrawCaptionColour(), c.drawn ? Navy : Red);
   }
 }
 

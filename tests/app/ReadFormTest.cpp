@@ -26,26 +26,58 @@ class ReadFormTest : public FormFixture {
   }
 };
 
+// A message of the compiler names its field, and a Draw that fails puts the
+// cursor into that field.
 TEST_F(ReadFormTest, EachFailureStopsWithItsMessage) {
   const struct {
     int tag;
     const char* text;
     const char* message;
+    int faultyField;
   } cases[] = {
-      {4, "1", "The minimum of 'u' must be less than its maximum"},
-      {7, "-2", "The minimum of 'v' must be less than its maximum"},
-      {8, "12.5", "'12.5' is not a valid integer value"},
-      {8, "", "'' is not a valid integer value"},
-      {2, "u;", "You did use a character not allowed."},
-      {5, "1..2", "There is a miswritten number."},
-      {23, "", ""},
-      {21, "", ""},
+      {4, "1", "The minimum of 'u' must be less than its maximum", 5},
+      {7, "-2", "The minimum of 'v' must be less than its maximum", 7},
+      {8, "12.5", "'12.5' is not a valid integer value", 8},
+      {2, "u;", "y(u,v): You did use a character not allowed.", 2},
+      {3, "sinn(u)", "z(u,v): Some function or variable was miswritten.", 3},
+      {5, "1..2", "The maximum of u: There is a miswritten number.", 5},
+      {22, "2x", "The centre's v: Some function or variable was miswritten.", 22},
+      {23, "-0.2", "The radius must not be negative", 23},
+      {23, "0", "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     Form = std::make_unique<TBasicSurfForm>();
+    Form->show();
     Type(c.tag, c.text);
     ExpectReading(c.message);
+    if (c.faultyField == 0) continue;
+    Form->DrawButton->setFocus();
+    ClickDraw();
+    EXPECT_EQ(Form->focusWidget(), Form->EditWithTag(c.faultyField));
+  }
+}
+
+// A file holds what the fields show: no numeric field is read as a number
+// it does not show.
+TEST_F(ReadFormTest, AnEmptyNumericFieldIsRefusedByItsName) {
+  const struct {
+    int tag;
+    const char* name;
+  } cases[] = {
+      {4, "The minimum of u"}, {5, "The maximum of u"}, {6, "The minimum of v"},
+      {7, "The maximum of v"}, {8, "The grid"},         {9, "The minimum of p"},
+      {10, "p"},               {11, "The maximum of p"}, {19, "s"},
+      {21, "The centre's u"},  {22, "The centre's v"},  {23, "The radius"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form = std::make_unique<TBasicSurfForm>();
+    // No formula uses p or s: their fields are read all the same.
+    SetFormulas("u", "v", "u*v");
+    Type(c.tag, "  ");
+    ExpectReading(QString(c.name) + " is empty: type a number");
+    EXPECT_EQ(Form->Document.FaultTag, c.tag);
   }
 }
 
@@ -99,15 +131,15 @@ TEST_F(ReadFormTest, AFailureKeepsTheDefinitionWhole) {
   EXPECT_TRUE(Form->Document.HasUnsavedWork());
 }
 
-TEST_F(ReadFormTest, GridIsClampedAndRadiusMadePositive) {
+TEST_F(ReadFormTest, GridIsClamped) {
   const struct {
     const char* grid;
     int size;
     const char* radius;
     double value;
   } cases[] = {
-      {"5", 20, "-0.2", 0.2},
-      {"500", 127, "", 0.5},
+      {"5", 20, "0.2", 0.2},
+      {"500", 127, "0", 0},
       {" 64 ", 64, "pi/4", 0.7853981633974483},
   };
   for (const auto& c : cases) {
@@ -120,25 +152,6 @@ TEST_F(ReadFormTest, GridIsClampedAndRadiusMadePositive) {
   }
   EXPECT_EQ(Form->Document.EditFStrings[8], "64");
   EXPECT_EQ(Form->radiusEdit->text(), "pi/4");
-}
-
-TEST_F(ReadFormTest, EmptyFieldsGetDefaultsInTheDefinitionOnly) {
-  SetFormulas("u", "v", "u*v");
-  for (int tag = 9; tag <= 22; ++tag) Type(tag, "");
-  ASSERT_EQ(Form->ReadForm(), 1);
-  for (int i = 0; i < 4; ++i) {
-    const int tag = TBasicSurfForm::ParamMinTag(i);
-    EXPECT_EQ(Form->Document.EditFStrings[tag], "-2");
-    EXPECT_EQ(Form->Document.EditFStrings[tag + 1], "0.00");
-    EXPECT_EQ(Form->Document.EditFStrings[tag + 2], "2.00");
-    EXPECT_EQ(Form->EditWithTag(tag + 1)->text(), "");
-    EXPECT_DOUBLE_EQ(Form->Document.Surface.ParamRange[2 * i + 1], 2);
-  }
-  EXPECT_EQ(Form->Document.EditFStrings[21], "0");
-  EXPECT_EQ(Form->Document.EditFStrings[22], "0");
-  for (const QFrame* cursor : {Form->pCursor, Form->qCursor, Form->rCursor, Form->sCursor}) {
-    EXPECT_FALSE(cursor->isVisible());
-  }
 }
 
 TEST_F(ReadFormTest, TextsAreTrimmedOfBlanksAndControlCharacters) {

@@ -19,7 +19,7 @@ QRect GeometryIn(const QWidget* widget, const QWidget* ancestor) {
 
 TEST_F(StartupTest, WindowAndViewsHaveTheirPlacesSizesAndColours) {
   EXPECT_EQ(Form->size(), QSize(930, 659));
-  EXPECT_EQ(Form->windowTitle(), "Orbicut");
+  EXPECT_EQ(Form->windowTitle(), "Orbicut[*]");
   QWidget* client = Form->centralWidget();
 
   const struct {
@@ -96,7 +96,11 @@ TEST_F(StartupTest, MenusHaveTheirCaptionsShortcutsAndStartStates) {
       {Form->AboutOrbicut, "About Orbicut...", "", true},
       {Form->Open1, "&Open...", "Ctrl+O", true},
       {Form->Save1, "Save", "Ctrl+S", false},
-      {Form->SaveAs1, "Save As...", "", false},
+      {Form->SaveAs1, "Save As...", "Ctrl+Shift+S", false},
+      {Form->DrawItem, "Draw", "F5", true},
+      {Form->Undo1, "Undo", "Ctrl+Z", true},
+      {Form->Redo1, "Redo", "Ctrl+Shift+Z", true},
+      {Form->MouseAndKeys1, "Mouse and keys", "", true},
       {Form->Print2D, "Print Curve...", "Ctrl+P", true},
       {Form->Print3D, "Print Surface...", "", false},
       {Form->Quit1, "Quit", "Ctrl+Q", true},

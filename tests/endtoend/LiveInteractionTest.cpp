@@ -83,6 +83,34 @@ TEST_F(LiveInteraction, LeftDragSetsTheRadiusAndTracesTheCurveAgain) {
   EXPECT_GT(ShareOfDifferentPixels(Drawn, dragged, Screen->View3D()), 0);
 }
 
+// A keystroke in the radius draws the new sphere over the picture the user
+// turned to: only the sphere's outline and the curve change, while going
+// back to the first camera would change most of the view.
+TEST_F(LiveInteraction, TypingInTheRadiusKeepsTheTurnedView) {
+  const QRect view = Screen->View3D();
+  Session->Drag(3, InView3D(150, 250), {70, -60}, 10);
+  const QImage turned = Session->WaitForSteadyScreen(
+      view, [&](const QImage& picture) { return ShareOfDifferentPixels(Drawn, picture, view) > 0; },
+      "the turned view");
+  const double turning = ShareOfDifferentPixels(Drawn, turned, view);
+
+  Session->Click(Screen->RadiusField().center());
+  Session->Key("End");
+  Session->Type("5");
+  const QImage typed = Session->WaitForChange(view, turned, "the sphere of radius 0.55");
+  EXPECT_LT(ShareOfDifferentPixels(turned, typed, view), turning / 4);
+  EXPECT_GT(ShareOfDifferentPixels(Drawn, typed, view), turning / 2);
+}
+
+// Return in a field draws, as the Draw button does.
+TEST_F(LiveInteraction, ReturnInAFieldDraws) {
+  Session->Click(Screen->ZField().center());
+  Session->Key("ctrl+a");
+  Session->Type("u v");
+  Session->Key("Return");
+  Session->WaitForChange(Screen->View3D(), Drawn, "the saddle drawn");
+}
+
 TEST_F(LiveInteraction, EdgeCursorTurnsRedUnderThePointerAndDragsItsParameter) {
   // Let the surface use p: its cursor appears on the top edge.
   Session->Click(Screen->ZField().center());

@@ -1,5 +1,7 @@
 #include "XSession.h"
 
+#include <QRegularExpression>
+
 #include <QDir>
 #include <QThread>
 #include <algorithm>
@@ -21,14 +23,15 @@ const char* const CacheFolderName = "cache";
 const char* const RuntimeFolderName = "runtime";
 
 // A window title as a whole-name pattern for `xdotool search`, which reads
-// POSIX extended regular expressions.
+// POSIX extended regular expressions. The main window marks unsaved work
+// with a "*" after its name, which the pattern allows.
 QString WholeNamePattern(const QString& name) {
   QString pattern;
   for (const QChar c : name) {
     if (QString(".[]{}()\\*+?|^$").contains(c)) pattern += '\\';
     pattern += c;
   }
-  return "^" + pattern + "$";
+  return "^" + pattern + "\\*?$";
 }
 
 void StopProcess(QProcess* process) {
@@ -206,8 +209,8 @@ void TXSession::WaitUntil(const std::function<bool()>& holds, const QString& wha
 }
 
 void TXSession::WaitForFocus(const QString& name, std::chrono::milliseconds patience) {
-  WaitUntil([&] { return FocusedWindowName() == name; }, "the keyboard in the window \"" + name + "\"",
-            patience);
+  WaitUntil([&] { return QRegularExpression(WholeNamePattern(name)).match(FocusedWindowName()).hasMatch(); },
+            "the keyboard in the window \"" + name + "\"", patience);
 }
 
 QRect TXSession::WaitForWindow(const QString& name, std::chrono::milliseconds patience) {

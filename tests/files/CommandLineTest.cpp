@@ -404,6 +404,10 @@ TEST_F(Export, RefusedFilesAndDefinitionsFailWithTheirMessage) {
   ASSERT_TRUE(badCountFile.open(QIODevice::WriteOnly));
   badCountFile.write(JoinLines(badCount));
   badCountFile.close();
+  QFile shortFile(PathOf("short.oRb"));
+  ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
+  shortFile.write(JoinLines(QStringList{"OrbFile", "0", "23", "u"}));
+  shortFile.close();
 
   struct Case {
     const char* file;
@@ -413,7 +417,8 @@ TEST_F(Export, RefusedFilesAndDefinitionsFailWithTheirMessage) {
       {"unbalanced.oRb", "Check, please, the parentheses."},
       {"signature.oRb", "Bad file type"},
       {"plane.txt", "Bad file extension. Must be 'oRb'"},
-      {"count.oRb", "'many' is not a valid integer value"},
+      {"count.oRb", "\"count.oRb\" is not a surface file: line 3: 'many' is not a valid integer value"},
+      {"short.oRb", "\"short.oRb\" is not a complete surface file: it ends after line 4 of 26"},
       {"absent.oRb", "Cannot open file"},
   };
   for (const Case& c : cases) {
@@ -440,6 +445,11 @@ TEST_F(Export, SurfacesThatCannotBeDrawnFailWithTheirMessageInEveryCommand) {
   farCentre[20] = "1";
   farCentre[21] = "0";
   WriteSurfaceFile(PathOf("far-centre.oRb"), farCentre);
+  // x runs to 1e24 near u = 1: a view of the whole box shows the rest of
+  // the surface in less than a pixel.
+  QStringList farOut = PlaneTexts;
+  farOut[0] = "u + exp(exp(7u))";
+  WriteSurfaceFile(PathOf("far-out.oRb"), farOut);
   struct Case {
     const char* file;
     const char* message;
@@ -447,6 +457,8 @@ TEST_F(Export, SurfacesThatCannotBeDrawnFailWithTheirMessageInEveryCommand) {
   const Case cases[] = {
       {"point.oRb", "The surface is a single point and cannot be drawn"},
       {"far-centre.oRb", "Floating point overflow"},
+      {"far-out.oRb",
+       "Nothing of the surface can be drawn: it covers no pixel of a view that shows its whole box (1e+24 x 2 x 0)"},
   };
   for (const Case& c : cases) {
     const TRun exported = RunOrbicut({"--export", Dir.filePath("out"), PathOf(c.file)});

@@ -128,7 +128,7 @@ TEST_F(FileMenu, ExamplesAreListedByTitleAndOpenUntitled) {
   Form->OnDrawIt();
   SaveAnswer = PathOf("mine.oRb");
   Form->OnSaveAs();
-  ASSERT_EQ(Form->windowTitle(), "mine");
+  ASSERT_EQ(Form->windowTitle(), "mine[*]");
 
   const QString torus = QDir(ORBICUT_EXAMPLES_DIR).filePath("torus.oRb");
   const QByteArray original = ReadBytes(torus);
@@ -137,7 +137,7 @@ TEST_F(FileMenu, ExamplesAreListedByTitleAndOpenUntitled) {
   EXPECT_GT(Form->Cut.NodeCount(), 20);
   EXPECT_EQ(Form->f1Edit->text(), "(p + q cos(v)) cos(u)");
   EXPECT_TRUE(Form->Document.File.CurrentFileName.isEmpty());
-  EXPECT_EQ(Form->windowTitle(), "Orbicut");
+  EXPECT_EQ(Form->windowTitle(), "Orbicut[*]");
   EXPECT_EQ(Captions(Form->RecentFilesMenu), QStringList{"&1  " + PathOf("mine.oRb")})
       << "examples are not recent files";
 

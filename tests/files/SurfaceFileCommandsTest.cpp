@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Beep.h"
 #include "DialogSeams.h"
@@ -111,7 +112,7 @@ TEST_F(SurfaceFileCommands, DialogsAreAskedWithTheirTitlesFiltersAndNames) {
     EXPECT_EQ(request.Filters, "Orbicut File (*.oRb);;All Files (*.*)");
   }
   // Both were cancelled: nothing changed.
-  EXPECT_EQ(Form.windowTitle(), "Orbicut");
+  EXPECT_EQ(Form.windowTitle(), "Orbicut[*]");
   EXPECT_TRUE(Form.Document.File.CurrentFileName.isEmpty());
   EXPECT_FALSE(Form.Document.File.DataSaved);
 }
@@ -130,7 +131,7 @@ TEST_F(SurfaceFileCommands, SavedDefinitionOpensIdenticallyInAnotherWindow) {
   Form.OnSaveAs();
   EXPECT_TRUE(Form.Document.File.DataSaved);
   EXPECT_EQ(Form.Document.File.CurrentFileName, PathOf("plane.oRb"));
-  EXPECT_EQ(Form.windowTitle(), "plane");
+  EXPECT_EQ(Form.windowTitle(), "plane[*]");
   EXPECT_EQ(ReadBytes(PathOf("plane.oRb")), FileBytes("0", "23", PlaneTexts));
 
   TBasicSurfForm other;
@@ -141,7 +142,7 @@ TEST_F(SurfaceFileCommands, SavedDefinitionOpensIdenticallyInAnotherWindow) {
   EXPECT_TRUE(other.Cut.SurfaceReady);
   EXPECT_TRUE(other.Document.File.DataSaved);
   EXPECT_EQ(other.Document.File.CurrentFileName, PathOf("plane.oRb"));
-  EXPECT_EQ(other.windowTitle(), "plane") << "the caption names the file opened";
+  EXPECT_EQ(other.windowTitle(), "plane[*]") << "the caption names the file opened";
   EXPECT_GT(other.Cut.NodeCount(), 0);
   EXPECT_EQ(other.Cut.NodeCount(), Form.Cut.NodeCount());
 }
@@ -174,9 +175,11 @@ TEST_F(SurfaceFileCommands, RefusedFilesChangeNothing) {
       {"signature in other case", "a.oRb", JoinLines(QStringList{"orbfile", "0", "23"} + PlaneTexts), "Bad file type", ""},
       {"signature with a blank", "b.oRb", JoinLines(QStringList{"OrbFile ", "0", "23"} + PlaneTexts), "Bad file type", ""},
       {"empty file", "c.oRb", "", "Bad file type", ""},
-      {"count not an integer", "d.oRb", FileBytes("0", "x", PlaneTexts), "", "'x' is not a valid integer value"},
-      {"kind not an integer", "e.oRb", FileBytes("0.0", "23", PlaneTexts), "", "'0.0' is not a valid integer value"},
-      {"a text missing", "f.oRb", short25, "", "List index out of bounds (25)"},
+      {"count not an integer", "d.oRb", FileBytes("0", "x", PlaneTexts), "",
+       "\"d.oRb\" is not a surface file: line 3: 'x' is not a valid integer value"},
+      {"kind not an integer", "e.oRb", FileBytes("0.0", "23", PlaneTexts), "",
+       "\"e.oRb\" is not a surface file: line 2: '0.0' is not a valid integer value"},
+      {"a text missing", "f.oRb", short25, "", "\"f.oRb\" is not a complete surface file: it ends after line 25 of 26"},
       {"another kind", "g.oRb", FileBytes("1", "23", PlaneTexts), "Bad file type", ""},
   };
   Form.OnDrawIt();
@@ -266,7 +269,7 @@ TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatChanged) {
   SaveAnswer = PathOf("torus.oRb");
   Form.OnSave();
   EXPECT_EQ(SaveRequests.size(), 1u);
-  EXPECT_EQ(Form.windowTitle(), "torus");
+  EXPECT_EQ(Form.windowTitle(), "torus[*]");
   EXPECT_TRUE(Form.Document.File.DataSaved);
   const QString name = PathOf("torus.oRb");
   EXPECT_EQ(ReadBytes(name), JoinLines(AllStrings(Form)));
@@ -289,7 +292,7 @@ TEST_F(SurfaceFileCommands, SaveWritesOnlyWhatChanged) {
   // Save As runs although the data are saved.
   SaveAnswer = PathOf("again.ORB");
   Form.OnSaveAs();
-  EXPECT_EQ(Form.windowTitle(), "again.ORB");
+  EXPECT_EQ(Form.windowTitle(), "again.ORB[*]");
   EXPECT_EQ(ReadBytes(PathOf("again.ORB")), JoinLines(AllStrings(Form)));
 }
 
@@ -310,7 +313,7 @@ TEST_F(SurfaceFileCommands, SaveAndSaveAsWriteWhatWasTypedSinceTheLastDraw) {
   SaveAnswer = PathOf("doubled.oRb");
   Form.OnSaveAs();
   EXPECT_EQ(ReadBytes(PathOf("doubled.oRb")), FileBytes("0", "23", typed));
-  EXPECT_EQ(Form.windowTitle(), "doubled");
+  EXPECT_EQ(Form.windowTitle(), "doubled[*]");
   EXPECT_TRUE(Form.Document.File.DataSaved);
 }
 
@@ -340,19 +343,42 @@ TEST_F(SurfaceFileCommands, TypedFieldsThatDoNotReadAreNotSaved) {
   EXPECT_EQ(Form.f1Edit->text(), "u+") << "the typing stays";
 }
 
-// The program writes no file that it would refuse to open.
+// The program writes no file that it would refuse to open: the dialog comes
+// back with the name and the refusal, until a name that opens again or a
+// Cancel; the refusal stays in the dialog, not in the status line.
 TEST_F(SurfaceFileCommands, SaveAsRefusesANameThatWouldNotOpen) {
   Form.OnDrawIt();
   for (const char* name : {"plain.txt", "plain", "plain.oRb.txt"}) {
-    SCOPED_TRACE(name);
-    Form.Inform("");
-    SaveAnswer = PathOf(name);
-    Form.OnSaveAs();
-    EXPECT_EQ(Status(Form), "Bad file extension. Must be 'oRb'");
-    EXPECT_FALSE(QFile::exists(PathOf(name)));
-    EXPECT_FALSE(Form.Document.File.DataSaved);
-    EXPECT_TRUE(Form.Document.File.CurrentFileName.isEmpty());
-    EXPECT_EQ(Form.windowTitle(), "Orbicut");
+    for (const bool thenCancel : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (thenCancel ? ", then Cancel" : ", then plain.oRb"));
+      Form.Inform("Bad file extension. Must be 'oRb'");
+      std::vector<std::optional<QString>> answers = {PathOf(name), PathOf(name)};
+      answers.push_back(thenCancel ? std::nullopt : std::optional(PathOf("plain.oRb")));
+      SaveRequests.clear();
+      ChooseSaveFileName = [&](QWidget*, const TFileDialogRequest& request) {
+        SaveRequests.push_back(request);
+        return answers[SaveRequests.size() - 1];
+      };
+      const int beeps = BeepCount();
+      Form.OnSaveAs();
+      ASSERT_EQ(SaveRequests.size(), 3u);
+      EXPECT_EQ(BeepCount() - beeps, 2);
+      for (std::size_t k : {1u, 2u}) {
+        EXPECT_EQ(SaveRequests[k].InitialName, PathOf(name));
+        EXPECT_TRUE(SaveRequests[k].Caption.contains("Bad file extension. Must be 'oRb'"));
+      }
+      EXPECT_FALSE(QFile::exists(PathOf(name)));
+      EXPECT_EQ(QFile::exists(PathOf("plain.oRb")), !thenCancel);
+      EXPECT_EQ(Form.Document.File.DataSaved, !thenCancel);
+      EXPECT_EQ(Form.windowTitle(), thenCancel ? "Orbicut[*]" : "plain[*]");
+      if (!thenCancel) {
+        EXPECT_EQ(Status(Form), "") << "a save clears an old refusal";
+      }
+      QFile::remove(PathOf("plain.oRb"));
+      Form.Document.File.CurrentFileName.clear();
+      Form.Document.File.DataSaved = false;
+      Form.ShowFileInCaption();
+    }
   }
 }
 

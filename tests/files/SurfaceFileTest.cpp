@@ -43,7 +43,7 @@ QStringList FileLines(const QString& kind, const QString& count, const QStringLi
 
 std::string ErrorOf(const QStringList& lines) {
   try {
-    ParseSurfaceLines(lines);
+    ParseSurfaceLines(lines, "/somewhere/s.oRb");
   } catch (const SurfaceFileError& e) {
     return e.what();
   }
@@ -189,7 +189,7 @@ TEST(SurfaceFile, ParseTakesKindAndTheAnnouncedTexts) {
       {"blanks around numbers", FileLines(" 0 ", " 23", DefaultTexts), 0, 23},
   };
   for (const Case& c : cases) {
-    const auto parsed = ParseSurfaceLines(c.lines);
+    const auto parsed = ParseSurfaceLines(c.lines, "s.oRb");
     ASSERT_TRUE(parsed.has_value()) << c.what;
     EXPECT_EQ(parsed->Kind, c.kind) << c.what;
     EXPECT_EQ(parsed->Texts, DefaultTexts.mid(0, c.textCount)) << c.what;
@@ -200,12 +200,13 @@ TEST(SurfaceFile, ParseRefusesAnythingButTheExactSignature) {
   for (const char* first : {"orbfile", "ORBFILE", "OrbFile ", " OrbFile", "OrbFil", ""}) {
     QStringList lines = FileLines("0", "23", DefaultTexts);
     lines[0] = first;
-    EXPECT_FALSE(ParseSurfaceLines(lines).has_value()) << first;
+    EXPECT_FALSE(ParseSurfaceLines(lines, "s.oRb").has_value()) << first;
   }
-  EXPECT_FALSE(ParseSurfaceLines({}).has_value());
+  EXPECT_FALSE(ParseSurfaceLines({}, "s.oRb").has_value());
 }
 
-TEST(SurfaceFile, ParseFailuresCarryTheStandardMessages) {
+// A damaged file is named, with what is wrong with it.
+TEST(SurfaceFile, ParseFailuresNameTheFileAndTheFault) {
   QStringList short25 = FileLines("0", "23", DefaultTexts);
   short25.removeLast();
   struct Case {
@@ -214,15 +215,20 @@ TEST(SurfaceFile, ParseFailuresCarryTheStandardMessages) {
     std::string message;
   };
   const Case cases[] = {
-      {"kind not a number", FileLines("zero", "23", DefaultTexts), "'zero' is not a valid integer value"},
-      {"count not a number", FileLines("0", "2.5", DefaultTexts), "'2.5' is not a valid integer value"},
-      {"empty count", FileLines("0", "", DefaultTexts), "'' is not a valid integer value"},
+      {"kind not a number", FileLines("zero", "23", DefaultTexts),
+       "\"s.oRb\" is not a surface file: line 2: 'zero' is not a valid integer value"},
+      {"count not a number", FileLines("0", "2.5", DefaultTexts),
+       "\"s.oRb\" is not a surface file: line 3: '2.5' is not a valid integer value"},
+      {"empty count", FileLines("0", "", DefaultTexts),
+       "\"s.oRb\" is not a surface file: line 3: '' is not a valid integer value"},
       {"count too large for an integer", FileLines("0", "99999999999", DefaultTexts),
-       "'99999999999' is not a valid integer value"},
-      {"a text missing", short25, "List index out of bounds (25)"},
-      {"count above the lines present", FileLines("0", "5", {"a", "b"}), "List index out of bounds (5)"},
-      {"signature only", {SurfaceSignature}, "List index out of bounds (1)"},
-      {"no count line", {SurfaceSignature, "0"}, "List index out of bounds (2)"},
+       "\"s.oRb\" is not a surface file: line 3: '99999999999' is not a valid integer value"},
+      {"a text missing", short25, "\"s.oRb\" is not a complete surface file: it ends after line 25 of 26"},
+      {"count above the lines present", FileLines("0", "5", {"a", "b"}),
+       "\"s.oRb\" is not a complete surface file: it ends after line 5 of 8"},
+      {"signature only", {SurfaceSignature}, "\"s.oRb\" is not a complete surface file: it ends after line 1 of 26"},
+      {"no count line", {SurfaceSignature, "0"},
+       "\"s.oRb\" is not a complete surface file: it ends after line 2 of 26"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.lines), c.message) << c.what;
 }
