@@ -130,9 +130,18 @@ void TRenderSurface::RenderSurface(const TRectangle& ViewRect, const TParameterP
     if (!rasterError.empty()) throw std::runtime_error(rasterError);
     // A camera the user moved may look away from the surface; the one placed
     // here looks at all of it.
-    if (NewCamera && !ShowsAnyPixel()) throw std::runtime_error(NothingToShowText(BoxSize));
+    // A surface without area anywhere (a line) has no pixel to show either,
+    // and is drawn as the empty view it is.
+    if (NewCamera && HasAnyNormal() && !ShowsAnyPixel()) throw std::runtime_error(NothingToShowText(BoxSize));
   });
   Rendered = ErrorText.empty();
+}
+
+bool TRenderSurface::HasAnyNormal() const {
+  for (const auto& row : Vertices)
+    for (const auto& vertex : row)
+      if (vertex.Normal.x != NoNormal) return true;
+  return false;
 }
 
 bool TRenderSurface::ShowsAnyPixel() const {

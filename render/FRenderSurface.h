@@ -116,8 +116,9 @@ inline constexpr std::uint8_t CtrlKeyBit = 4;
 inline constexpr const char* SinglePointMessage = "The surface is a single point and cannot be drawn";
 // What a render with a new camera answers when the surface, fitted into the
 // view by its box, covers no pixel: its box, whose sizes the message names,
-// is too large beside the surface (a value far out) or the surface has no
-// area. A printf format of the three sizes.
+// is too large beside the surface (a value far out). A surface with no area
+// anywhere is drawn as an empty view instead. A printf format of the three
+// sizes.
 inline constexpr const char* NothingToShowMessage =
     "Nothing of the surface can be drawn: it covers no pixel of a view that shows its whole box (%.6g x %.6g x %.6g)";
 
@@ -133,6 +134,8 @@ class TRenderSurface {
   void MeasureBox();
   // Some pixel of the view shows the surface.
   bool ShowsAnyPixel() const;
+  // Some vertex has a normal: the surface has area somewhere.
+  bool HasAnyNormal() const;
   void SampleGrid();
   // Fills one vertex whose U and V are set from Samples, the surface at the
   // vertex and at the four points of its central differences, except where

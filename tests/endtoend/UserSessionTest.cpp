@@ -355,7 +355,8 @@ class UserSession : public ::testing::Test {
   // OK closes the window, and the main window shows again what it showed.
   void OpenAbout() {
     const QImage before = Session->Screenshot();
-    Session->Key("alt+f Return");
+    // About is the Help menu's second item, after "Mouse and keys".
+    Session->Key("alt+h Down Return");
     const QRect about = Session->WaitForWindow("About Orbicut");
     Session->WaitForFocus("About Orbicut");
     Session->WaitForSteadyScreen(
