@@ -129,8 +129,8 @@ void TBasicSurfForm::OnPrint2D() {
   Drawing3D->Invalidate();
 }
 
-// One page with the surface rendered again at printer size, its sphere and
-// curve drawn on that picture with a wider pen.
+// One page with the surface rendered again at printer size on paper's white
+// ground, its sphere and curve drawn on that picture in the paper's pens.
 void TBasicSurfForm::OnPrint3D() {
   if (Document.File.PrintingNow || !Cut.SurfaceReady) return;
   const TRaisedFlag printing(Document.File.PrintingNow);
@@ -145,7 +145,9 @@ void TBasicSurfForm::OnPrint3D() {
   TCanvas& canvas = printer.Canvas();
   canvas.Brush.Style = TBrushStyle::Solid;
 
-  TSizedPicture printerSized(Cut, PrinterPicture, [this] { Drawing3D->Invalidate(); });
+  // Printing is for paper: the surface on a white ground, as surface.pdf.
+  TSizedPicture printerSized(Cut, PrinterPicture, [this] { Drawing3D->Invalidate(); },
+                             CurveViewLook(TFigureStyle::Paper).Ground);
   printer.ClipToRect(picture);
   // The renderer's bitmap is two pixels wider and higher than the picture it
   // holds; the page shows the picture alone. The overlays go on this copy,

@@ -335,14 +335,15 @@ TEST_F(PrintCommands, SurfacePageShowsThePictureRenderedAtPrinterSize) {
   EXPECT_FALSE(Form.Document.File.PrintingNow);
   EXPECT_EQ(Status(), "");
 
-  // The picture sent is the 1026 x 1026 rendering with the sphere's circle
-  // and the curve drawn on it for paper, mid grey and dark blue, and nothing
-  // of the renderer's bitmap beyond it: its right column and bottom row are
-  // the background's.
+  // The picture sent is the 1026 x 1026 rendering on paper's white ground
+  // (not the screen's pale cyan) with the sphere's circle and the curve drawn
+  // on it for paper, mid grey and dark blue, and nothing of the renderer's
+  // bitmap beyond it: its right column and bottom row are the ground's.
   EXPECT_EQ(sent.size(), QSize(1026, 1026));
   EXPECT_GT(CountColour(sent, sent.rect(), qRgb(0x80, 0x80, 0x80)), 500);
   EXPECT_GT(CountColour(sent, sent.rect(), qRgb(0x1B, 0x2A, 0x6B)), 500);
-  const QRgb background = qRgb(0xDD, 0xFF, 0xFF);
+  EXPECT_EQ(CountColour(sent, sent.rect(), qRgb(0xDD, 0xFF, 0xFF)), 0) << "the screen's ground";
+  const QRgb background = qRgb(0xFF, 0xFF, 0xFF);
   const int edge = sent.width() - 1;
   EXPECT_EQ(CountColour(sent, QRect(edge, 0, 1, sent.height()), background), sent.height()) << "right column";
   EXPECT_EQ(CountColour(sent, QRect(0, edge, sent.width(), 1), background), sent.width()) << "bottom row";
@@ -351,8 +352,12 @@ TEST_F(PrintCommands, SurfacePageShowsThePictureRenderedAtPrinterSize) {
   constexpr int dpi = 100;
   const QImage page = RenderPage(Pdf, dpi, Dir.path());
   const QRect picture = PageRect(Picture, dpi);
-  EXPECT_EQ(CountColour(page, picture.adjusted(2, 2, -2, -2), qRgb(0xFF, 0xFF, 0xFF)) * 100 / (picture.width() * picture.height()),
-            0)
+  // The picture fills its square: the page shows as much white ground in it
+  // as the picture sent has.
+  const auto whitePercent = [](const QImage& image, const QRect& rect) {
+    return CountColour(image, rect, qRgb(0xFF, 0xFF, 0xFF)) * 100 / (rect.width() * rect.height());
+  };
+  EXPECT_NEAR(whitePercent(page, picture.adjusted(2, 2, -2, -2)), whitePercent(sent, sent.rect()), 3)
       << "the picture fills its square";
   // The grey frame: pen width w = picture width / 400 + 1, drawn 5 w outside.
   const int w = (Picture.Right - Picture.Left) / 400 + 1;
@@ -408,7 +413,10 @@ TEST_F(PrintCommands, FailedBitmapTransferIsReportedAndThePictureDrawnThroughThe
   constexpr int dpi = 50;
   const QImage page = RenderPage(Pdf, dpi, Dir.path());
   const QRect picture = PageRect(Picture, dpi);
-  EXPECT_EQ(CountColour(page, picture.adjusted(2, 2, -2, -2), qRgb(0xFF, 0xFF, 0xFF)), 0) << "the picture is there";
+  // The plane covers about a quarter of its white square.
+  const QRect inside = picture.adjusted(2, 2, -2, -2);
+  EXPECT_LT(CountColour(page, inside, qRgb(0xFF, 0xFF, 0xFF)), inside.width() * inside.height() * 85 / 100)
+      << "the picture is there";
 }
 
 TEST_F(PrintCommands, CancelledDialogPrintsNothing) {
