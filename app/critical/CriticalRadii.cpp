@@ -235,8 +235,7 @@ void TCriticalRadiiList::Take(std::vector<TCriticalRadius> rows, int unresolved)
   ++RowsRevision;
 }
 
-TCriticalRadiiSearch TCriticalRadiiList::Search() const {
-  const TSurfaceDocument& document = Cut.Document;
+TCriticalRadiiSearch DocumentSearch(const TSurfaceDocument& document, const TVector& centre, int cellsU, int cellsV) {
   TCriticalRadiiSearch search;
   search.Point = [&document](const TParameterPair& P) {
     TVector X;
@@ -248,12 +247,18 @@ TCriticalRadiiSearch TCriticalRadiiList::Search() const {
     document.SurfaceDerivatives(J.X, J.Xu, J.Xv, P.u, P.v);
     return J;
   };
-  search.Centre = Cut.Sphere.Centre;
+  search.Centre = centre;
   search.Low = document.Surface.UVMin;
   search.High = document.Surface.UVMax;
+  search.CellsU = cellsU;
+  search.CellsV = cellsV;
+  return search;
+}
+
+TCriticalRadiiSearch TCriticalRadiiList::Search() const {
+  const TSurfaceDocument& document = Cut.Document;
   const TRenderSurface& renderer = *Cut.Renderer;
-  search.CellsU = renderer.CellsU;
-  search.CellsV = renderer.CellsV;
+  TCriticalRadiiSearch search = DocumentSearch(document, Cut.Sphere.Centre, renderer.CellsU, renderer.CellsV);
   search.GridPoint = [&renderer](int i, int j) { return renderer.Vertices[i][j].Position; };
   // Proven by interval arithmetic; the grid only tells rounding from change.
   const auto boxes =

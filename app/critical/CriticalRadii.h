@@ -22,6 +22,7 @@
 
 class TCriticalRadiiCertifier;
 class TCut;
+class TSurfaceDocument;
 struct TSphereState;
 
 inline constexpr const char* CriticalTableName = "critical.csv";
@@ -86,6 +87,10 @@ inline constexpr const char* NotYetCertifiedText = "not yet certified";
 
 // The search the list runs. It starts out as FindCertifiedCriticalRadii;
 // tests replace it to see how the list takes a search that fails.
+// The search of the document's surface about centre over its rectangle,
+// started from a grid of cellsU by cellsV cells.
+TCriticalRadiiSearch DocumentSearch(const TSurfaceDocument& document, const TVector& centre, int cellsU, int cellsV);
+
 using TCriticalRadiiFinder = std::function<TCertifiedRadii(const TCriticalRadiiSearch&, WorkerPool*)>;
 extern TCriticalRadiiFinder FindCriticalRadiiOfSurface;
 

@@ -255,25 +255,8 @@ namespace {
 // a time.
 TCriticalRadiiFamily DocumentFamily(const TSurfaceDocument& document, const TDiagramCut& cut,
                                     const TDiagramSettings& settings, WorkerPool* workers) {
-  const TParameterPair low = document.Surface.UVMin, high = document.Surface.UVMax;
-  const auto searchAbout = [&document, low, high, cut](const TVector& centre) {
-    TCriticalRadiiSearch search;
-    search.Point = [&document](const TParameterPair& P) {
-      TVector X;
-      document.SurfacePoint(X, P.u, P.v);
-      return X;
-    };
-    search.Jet = [&document](const TParameterPair& P) {
-      TSurfaceJet J;
-      document.SurfaceDerivatives(J.X, J.Xu, J.Xv, P.u, P.v);
-      return J;
-    };
-    search.Centre = centre;
-    search.Low = low;
-    search.High = high;
-    search.CellsU = cut.CellsU;
-    search.CellsV = cut.CellsV;
-    return search;
+  const auto searchAbout = [&document, cut](const TVector& centre) {
+    return DocumentSearch(document, centre, cut.CellsU, cut.CellsV);
   };
   TCriticalRadiiFamily family;
   family.From = settings.From;
